@@ -1,0 +1,40 @@
+# Small helpers shared by the folders' CMakeLists.
+
+# folivo_add_test(NAME SOURCES a.cpp b.cpp LIBS x y [GUI])
+# One GoogleTest binary; GUI tests get the shared QApplication main, others the plain main.
+# Test binaries live in <build>/tests so the program folder stays what a user gets.
+function(folivo_add_test name)
+    if(NOT FOLIVO_BUILD_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(T "GUI;QT" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    if(T_GUI)
+        target_link_libraries(${name} PRIVATE folivo_testmain_gui)
+    elseif(T_QT)
+        target_link_libraries(${name} PRIVATE folivo_testmain_core)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FOLIVO_BIN_DIR=${FOLIVO_BIN_DIR}"
+                   LABELS ${name})
+endfunction()
+
+# Fails the configure step when TARGET links directly to a library matching REGEX.
+function(folivo_forbid_links target regex)
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    get_target_property(ilibs ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(lib IN LISTS libs ilibs)
+        if(lib MATCHES "${regex}")
+            message(FATAL_ERROR "${target} may not link ${lib}: it would break the layer order")
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+#include "leafdb/leafdb_error.h"

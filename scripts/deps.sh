@@ -1,0 +1,35 @@
+# Sourced by scripts/run and scripts/test: installs the Debian packages Folivo builds with,
+# when any is missing. Quick when everything is there.
+FOLIVO_PACKAGES=(
+    cmake ninja-build ccache g++ pkg-config
+    qt6-base-dev qt6-multimedia-dev libgl-dev
+    zlib1g-dev libjpeg62-turbo-dev libbotan-2-dev libsqlite3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-dejavu-core
+)
+
+folivo_install_deps() {
+    local missing=() pkg
+    for pkg in "${FOLIVO_PACKAGES[@]}" "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+folivo_configure() { # build-dir, extra cmake args...
+    local dir=$1; shift
+    local gen=()
+    command -v ninja >/dev/null && gen=(-G Ninja)
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S . -B "$dir" "${gen[@]}" "$@"
+    else
+        cmake -S . -B "$dir" "$@" >/dev/null
+    fi
+}
