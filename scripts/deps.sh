@@ -23,6 +23,11 @@ folivo_install_deps() {
         "${missing[@]}"
 }
 
+# ccache keys on paths relative to the checkout, so a fresh clone in another folder (CI)
+# still hits the cache of earlier builds.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export CCACHE_NOHASHDIR=1
+
 folivo_configure() { # build-dir, extra cmake args...
     local dir=$1; shift
     local gen=()
