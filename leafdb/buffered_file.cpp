@@ -1,0 +1,226 @@
+#include "leafdb/buffered_file.h"
+
+#include "leafdb/format.h"
+#include "leafdb/leafdb_error.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace folivo::leafdb {
+
+TBufferedFile::TBufferedFile(TLeafFile& file)
+    : m_file(file), m_size(file.Size()), m_fileSize(m_size) {}
+
+void TBufferedFile::CheckRange(int64_t pos, size_t len) const {
+    if (pos < 0 || pos > m_size || static_cast<int64_t>(len) > m_size - pos)
+        ThrowDamaged(m_file.Name(), "read of " + std::to_string(len) + " bytes past the end", pos);
+}
+
+TBufferedFile::TPage& TBufferedFile::GetPage(int64_t index, bool forWrite) {
+    if (index == m_lastIndex) {
+        m_lastPage->lastUse = ++m_clock;
+        return *m_lastPage;
+    }
+    auto it = m_pages.find(index);
+    if (it == m_pages.end()) {
+        EvictIfFull();
+        TPage page;
+        page.data = std::make_unique<uint8_t[]>(kPageSize);
+        const int64_t start = index * kPageSize;
+        if (start < m_fileSize) {
+            const int64_t avail = std::min(kPageSize, m_fileSize - start);
+            m_file.ReadAt(start, page.data.get(), static_cast<size_t>(avail));
+            std::memset(page.data.get() + avail, 0, static_cast<size_t>(kPageSize - avail));
+        } else {
+            std::memset(page.data.get(), 0, kPageSize);
+        }
+        it = m_pages.emplace(index, std::move(page)).first;
+    }
+    (void)forWrite;
+    it->second.lastUse = ++m_clock;
+    m_lastIndex = index;
+    m_lastPage = &it->second;
+    return it->second;
+}
+
+void TBufferedFile::EvictIfFull() {
+    if (m_pages.size() < kMaxPages)
+        return;
+    auto victim =
+        std::min_element(m_pages.begin(), m_pages.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUse < b.second.lastUse;
+        });
+    if (victim->second.dirty)
+        Flush(); // all dirty pages go out together, in order
+    if (m_lastIndex == victim->first) {
+        m_lastIndex = -1;
+        m_lastPage = nullptr;
+    }
+    m_pages.erase(victim);
+}
+
+void TBufferedFile::DropPages(int64_t pos, size_t len) {
+    if (len == 0)
+        return;
+    const int64_t first = pos / kPageSize;
+    const int64_t last = (pos + static_cast<int64_t>(len) - 1) / kPageSize;
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (it->first >= first && it->first <= last) {
+            if (it->first == m_lastIndex) {
+                m_lastIndex = -1;
+                m_lastPage = nullptr;
+            }
+            it = m_pages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TBufferedFile::Read(int64_t pos, void* buffer, size_t len) {
+    CheckRange(pos, len);
+    if (len == 0)
+        return;
+    if (len >= kDirectThreshold) {
+        Flush();
+        m_file.ReadAt(pos, buffer, len);
+        return;
+    }
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (len > 0) {
+        const int64_t index = pos / kPageSize;
+        const int64_t inPage = pos - index * kPageSize;
+        const size_t n = static_cast<size_t>(std::min<int64_t>(len, kPageSize - inPage));
+        TPage& page = GetPage(index, false);
+        std::memcpy(out, page.data.get() + inPage, n);
+        out += n;
+        pos += static_cast<int64_t>(n);
+        len -= n;
+    }
+}
+
+std::vector<uint8_t> TBufferedFile::Read(int64_t pos, size_t len) {
+    CheckRange(pos, len);
+    std::vector<uint8_t> bytes(len);
+    Read(pos, bytes.data(), len);
+    return bytes;
+}
+
+void TBufferedFile::Write(int64_t pos, const void* data, size_t len) {
+    if (pos < 0 || pos > m_size)
+        throw ELeafDBError("Write past the end of " + m_file.Name());
+    if (len == 0)
+        return;
+    if (static_cast<int64_t>(len) > kMaxFileSize - pos)
+        throw ELeafDBError(FormatMessage("Database file '%s' is too large", m_file.Name()));
+    if (len >= kDirectThreshold) {
+        Flush();
+        DropPages(pos, len);
+        m_file.WriteAt(pos, data, len);
+        m_size = std::max(m_size, pos + static_cast<int64_t>(len));
+        m_fileSize = std::max(m_fileSize, m_size);
+        return;
+    }
+    const auto* in = static_cast<const uint8_t*>(data);
+    while (len > 0) {
+        const int64_t index = pos / kPageSize;
+        const int64_t inPage = pos - index * kPageSize;
+        const size_t n = static_cast<size_t>(std::min<int64_t>(len, kPageSize - inPage));
+        TPage& page = GetPage(index, true);
+        std::memcpy(page.data.get() + inPage, in, n);
+        if (!page.dirty) {
+            page.dirty = true;
+            ++m_dirtyCount;
+        }
+        in += n;
+        pos += static_cast<int64_t>(n);
+        len -= n;
+        m_size = std::max(m_size, pos);
+    }
+}
+
+int64_t TBufferedFile::Append(const void* data, size_t len) {
+    const int64_t pos = m_size;
+    Write(pos, data, len);
+    return pos;
+}
+
+int64_t TBufferedFile::AppendZeros(size_t len) {
+    const int64_t pos = m_size;
+    if (len == 0)
+        return pos;
+    if (len >= kDirectThreshold) {
+        const std::vector<uint8_t> zeros(len);
+        Write(pos, zeros.data(), len);
+        return pos;
+    }
+    static const uint8_t kZeros[4096] = {};
+    size_t left = len;
+    while (left > 0) {
+        const size_t n = std::min(left, sizeof kZeros);
+        Write(m_size, kZeros, n);
+        left -= n;
+    }
+    return pos;
+}
+
+void TBufferedFile::ReadFromMedium(int64_t pos, void* buffer, size_t len) {
+    CheckRange(pos, len);
+    Flush();
+    m_file.ReadAt(pos, buffer, len);
+}
+
+void TBufferedFile::Flush() {
+    if (m_dirtyCount == 0)
+        return;
+    std::vector<int64_t> dirty;
+    dirty.reserve(m_dirtyCount);
+    for (const auto& [index, page] : m_pages)
+        if (page.dirty)
+            dirty.push_back(index);
+    std::sort(dirty.begin(), dirty.end());
+    std::vector<uint8_t> staging;
+    size_t i = 0;
+    while (i < dirty.size()) {
+        size_t j = i + 1;
+        while (j < dirty.size() && dirty[j] == dirty[j - 1] + 1)
+            ++j;
+        const int64_t start = dirty[i] * kPageSize;
+        const int64_t end = std::min(m_size, (dirty[j - 1] + 1) * kPageSize);
+        if (end > start) {
+            if (j - i == 1) {
+                m_file.WriteAt(start, m_pages[dirty[i]].data.get(),
+                               static_cast<size_t>(end - start));
+            } else {
+                staging.resize(static_cast<size_t>(end - start));
+                for (size_t k = i; k < j; ++k) {
+                    const int64_t pageStart = dirty[k] * kPageSize;
+                    const int64_t n = std::min(kPageSize, end - pageStart);
+                    std::memcpy(staging.data() + (pageStart - start), m_pages[dirty[k]].data.get(),
+                                static_cast<size_t>(n));
+                }
+                m_file.WriteAt(start, staging.data(), staging.size());
+            }
+            m_fileSize = std::max(m_fileSize, end);
+        }
+        for (size_t k = i; k < j; ++k)
+            m_pages[dirty[k]].dirty = false;
+        m_dirtyCount -= j - i;
+        i = j;
+    }
+}
+
+void TBufferedFile::Sync() {
+    Flush();
+    m_file.Sync();
+}
+
+void TBufferedFile::Reset() {
+    Flush();
+    m_pages.clear();
+    m_lastIndex = -1;
+    m_lastPage = nullptr;
+    m_size = m_fileSize = m_file.Size();
+}
+
+} // namespace folivo::leafdb

@@ -1,0 +1,90 @@
+// TBufferedFile: the engine's own I/O buffer over a TLeafFile.
+//
+// Design. The file is seen as pages of kPageSize bytes. Up to kMaxPages pages are cached;
+// reads and writes of small structures (headers, tab items, record areas, key fields) go to
+// the cached pages only. Writes mark pages dirty and may grow the file's logical size past
+// what the medium holds; every byte between the medium's size and the logical size lives in
+// a dirty page. Dirty pages reach the medium when Flush() is called, when the cache is full
+// (then all dirty pages go at once), or before a large direct transfer: Flush writes them in
+// file order and joins runs of neighbouring dirty pages into one write, so an append of a
+// record with its tab items costs no system call at all, and a batch of appends reaches the
+// medium in a few large writes. Transfers of kDirectThreshold bytes or more (blobs) skip the
+// cache: the dirty pages are flushed first, cached copies of the range are dropped, and the
+// bytes go to or come from the medium in one call.
+//
+// Reads past the logical end are refused as a damaged file: callers check offsets from the
+// file, and this is the last line of defence. Writes may start at most at the logical end
+// (the heap only grows by appending).
+//
+// Not thread-safe; the database serialises its users.
+#pragma once
+
+#include "leafdb/file_object.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace folivo::leafdb {
+
+class TBufferedFile {
+public:
+    static constexpr int64_t kPageSize = 64 * 1024;
+    static constexpr size_t kMaxPages = 64;
+    static constexpr size_t kDirectThreshold = 256 * 1024;
+
+    // file must outlive this object.
+    explicit TBufferedFile(TLeafFile& file);
+    TBufferedFile(const TBufferedFile&) = delete;
+    TBufferedFile& operator=(const TBufferedFile&) = delete;
+
+    TLeafFile& File() { return m_file; }
+    const std::string& Name() const { return m_file.Name(); }
+    // The logical size: what the file holds once flushed.
+    int64_t Size() const { return m_size; }
+
+    void Read(int64_t pos, void* buffer, size_t len);
+    std::vector<uint8_t> Read(int64_t pos, size_t len);
+    void Write(int64_t pos, const void* data, size_t len);
+    // Appends at the logical end; returns the position written.
+    int64_t Append(const void* data, size_t len);
+    // Appends len zero bytes; returns their position.
+    int64_t AppendZeros(size_t len);
+
+    // Reads from the medium itself, past the cache (after flushing it): to verify a write.
+    void ReadFromMedium(int64_t pos, void* buffer, size_t len);
+
+    // Writes every dirty page to the medium.
+    void Flush();
+    // Flush, then ask the medium to keep the bytes (fsync).
+    void Sync();
+    // Forgets every cached page (after Flush) and re-reads the medium's size.
+    void Reset();
+
+    bool HasDirtyPages() const { return m_dirtyCount > 0; }
+
+private:
+    struct TPage {
+        std::unique_ptr<uint8_t[]> data;
+        bool dirty = false;
+        uint64_t lastUse = 0;
+    };
+
+    TPage& GetPage(int64_t index, bool forWrite);
+    void EvictIfFull();
+    void DropPages(int64_t pos, size_t len);
+    void CheckRange(int64_t pos, size_t len) const;
+
+    TLeafFile& m_file;
+    int64_t m_size;     // logical size
+    int64_t m_fileSize; // bytes the medium holds
+    std::unordered_map<int64_t, TPage> m_pages;
+    size_t m_dirtyCount = 0;
+    uint64_t m_clock = 0;
+    int64_t m_lastIndex = -1;
+    TPage* m_lastPage = nullptr;
+};
+
+} // namespace folivo::leafdb

@@ -1,0 +1,175 @@
+#include "leafdb/file_object.h"
+
+#include "leafdb/leafdb_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace folivo::leafdb {
+
+namespace {
+
+[[noreturn]] void ThrowIo(const char* what, const std::string& name) {
+    throw ELeafDBError(std::string(what) + " " + name + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+// ---- TDiskFile ----
+
+TDiskFile::TDiskFile(std::string path, int fd, bool readOnly)
+    : m_path(std::move(path)), m_fd(fd), m_readOnly(readOnly) {}
+
+TDiskFile::~TDiskFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::unique_ptr<TDiskFile> TDiskFile::Open(const std::string& path, TMode mode) {
+    const bool readOnly = mode == TMode::ReadOnly;
+    const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        throw ELeafDBError(FormatMessage("Cannot open file %s", path));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw ELeafDBError(FormatMessage("Cannot open file %s", path));
+    }
+    return std::unique_ptr<TDiskFile>(new TDiskFile(path, fd, readOnly));
+}
+
+std::unique_ptr<TDiskFile> TDiskFile::Create(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    return std::unique_ptr<TDiskFile>(new TDiskFile(path, fd, false));
+}
+
+int64_t TDiskFile::Size() {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        ThrowIo("Cannot read file", m_path);
+    return st.st_size;
+}
+
+void TDiskFile::ReadAt(int64_t pos, void* buffer, size_t len) {
+    auto* out = static_cast<char*>(buffer);
+    while (len > 0) {
+        const ssize_t n = ::pread(m_fd, out, len, pos);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ThrowIo("Cannot read file", m_path);
+        if (n == 0)
+            throw ELeafDBError("Cannot read file " + m_path + ": unexpected end of file");
+        out += n;
+        pos += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+void TDiskFile::WriteAt(int64_t pos, const void* data, size_t len) {
+    if (m_readOnly)
+        throw ELeafDBError("Cannot modify a read-only database");
+    const auto* in = static_cast<const char*>(data);
+    while (len > 0) {
+        const ssize_t n = ::pwrite(m_fd, in, len, pos);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ThrowIo("Cannot write file", m_path);
+        in += n;
+        pos += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+void TDiskFile::Sync() {
+    if (!m_readOnly && ::fsync(m_fd) != 0)
+        ThrowIo("Cannot write file", m_path);
+}
+
+// A process-level byte-range lock on byte 1. A file opened for reading only cannot hold a
+// write lock, so it takes a read lock: that still keeps writers of other processes out
+// while it loads a table.
+bool TDiskFile::TryLock() {
+    struct flock fl {};
+    fl.l_type = m_readOnly ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 1;
+    fl.l_len = 1;
+    return ::fcntl(m_fd, F_SETLK, &fl) == 0;
+}
+
+void TDiskFile::Unlock() {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 1;
+    fl.l_len = 1;
+    ::fcntl(m_fd, F_SETLK, &fl);
+}
+
+// ---- TMemoryStream ----
+
+void TMemoryStream::ReadAt(int64_t pos, void* buffer, size_t len) {
+    if (pos < 0 || static_cast<uint64_t>(pos) > m_bytes.size() || len > m_bytes.size() - pos)
+        throw ELeafDBError("Cannot read file " + m_name + ": unexpected end of file");
+    std::memcpy(buffer, m_bytes.data() + pos, len);
+}
+
+void TMemoryStream::WriteAt(int64_t pos, const void* data, size_t len) {
+    if (pos < 0)
+        throw ELeafDBError("Cannot write file " + m_name);
+    const size_t end = static_cast<size_t>(pos) + len;
+    if (end > m_bytes.size())
+        m_bytes.resize(end);
+    std::memcpy(m_bytes.data() + pos, data, len);
+}
+
+// ---- TFailingFile ----
+
+void TFailingFile::ReadAt(int64_t pos, void* buffer, size_t len) {
+    ++m_readCalls;
+    if (m_readsLeft == 0)
+        throw ELeafDBError("Cannot read file " + Name() + ": injected failure");
+    if (m_readsLeft > 0)
+        --m_readsLeft;
+    m_inner.ReadAt(pos, buffer, len);
+    if (m_corruptTimes > 0 && pos < m_corruptPos + m_corruptLen &&
+        m_corruptPos < pos + static_cast<int64_t>(len)) {
+        --m_corruptTimes;
+        auto* bytes = static_cast<uint8_t*>(buffer);
+        const int64_t from = std::max(pos, m_corruptPos);
+        const int64_t to = std::min(pos + static_cast<int64_t>(len), m_corruptPos + m_corruptLen);
+        for (int64_t i = from; i < to; ++i)
+            bytes[i - pos] ^= 0xFF;
+    }
+}
+
+void TFailingFile::WriteAt(int64_t pos, const void* data, size_t len) {
+    ++m_writeCalls;
+    if (m_writesLeft == 0)
+        throw ELeafDBError("Cannot write file " + Name() + ": injected failure");
+    if (m_writesLeft > 0)
+        --m_writesLeft;
+    m_inner.WriteAt(pos, data, len);
+}
+
+bool TFailingFile::TryLock() {
+    ++m_lockCalls;
+    if (m_lockBusy)
+        return false;
+    m_locked = true;
+    return true;
+}
+
+void TFailingFile::Unlock() {
+    m_locked = false;
+}
+
+} // namespace folivo::leafdb

@@ -1,0 +1,988 @@
+#include "leafdb/table_io.h"
+
+#include "leafdb/text_compare.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <locale.h>
+#include <zlib.h>
+
+namespace folivo::leafdb {
+
+namespace {
+
+constexpr int kVerifyAttempts = 3;
+
+template <typename T> int Sign(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+std::string_view AsText(std::span<const uint8_t> bytes) {
+    const auto* p = reinterpret_cast<const char*>(bytes.data());
+    const std::string_view all(p, bytes.size());
+    return all.substr(0, all.find('\0'));
+}
+
+bool IsTextKey(TFieldType type) {
+    return IsStringType(type) || IsBlobType(type);
+}
+
+// Day number (0001-01-01 is day 1) to a civil date.
+bool CivilFromDayNumber(int64_t day, int& y, unsigned& m, unsigned& d) {
+    if (day < 1 || day > 3652059) // 9999-12-31
+        return false;
+    const int64_t z = day - 719163 + 719468; // days since 0000-03-01
+    const int64_t era = z / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<int>(yoe) + static_cast<int>(era) * 400 + (m <= 2 ? 1 : 0);
+    return true;
+}
+
+locale_t TimeLocale() {
+    static const locale_t locale = [] {
+        locale_t l = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+        return l ? l : newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+    }();
+    return locale;
+}
+
+std::string FormatTm(const std::tm& tm, const char* format) {
+    char text[128];
+    const size_t n = strftime_l(text, sizeof text, format, &tm, TimeLocale());
+    return std::string(text, n);
+}
+
+bool DateText(int64_t day, std::string& out) {
+    int y;
+    unsigned m, d;
+    if (!CivilFromDayNumber(day, y, m, d))
+        return false;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = static_cast<int>(m) - 1;
+    tm.tm_mday = static_cast<int>(d);
+    out = FormatTm(tm, "%x");
+    return true;
+}
+
+bool TimeText(int64_t ms, std::string& out) {
+    if (ms < 0 || ms >= 86400000)
+        return false;
+    std::tm tm{};
+    tm.tm_hour = static_cast<int>(ms / 3600000);
+    tm.tm_min = static_cast<int>(ms / 60000 % 60);
+    tm.tm_sec = static_cast<int>(ms / 1000 % 60);
+    out = FormatTm(tm, "%X");
+    return true;
+}
+
+uint32_t Crc32(std::span<const uint8_t> bytes) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const auto n = static_cast<uInt>(std::min<size_t>(bytes.size() - done, 1u << 30));
+        crc = crc32(crc, bytes.data() + done, n);
+        done += n;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+} // namespace
+
+TLeafTableIO::TLeafTableIO(TLeafDBFileIO& db, std::string tableName)
+    : m_db(db), m_tableName(std::move(tableName)) {}
+
+int TLeafTableIO::FieldNumber(std::string_view name) const {
+    for (size_t i = 0; i < m_fieldDefs.size(); ++i)
+        if (SameNameLocale(m_fieldDefs[i].name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TLeafTableIO::IndexNumber(std::string_view name) const {
+    for (size_t i = 0; i < m_indexDefs.size(); ++i)
+        if (SameNameLocale(m_indexDefs[i].name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---- Loading ----
+
+void TLeafTableIO::OpenTable() {
+    if (m_openCount == 0 || !m_loaded) {
+        TLeafDBFileIO::TWriteLock lock(m_db);
+        Load();
+    }
+    ++m_openCount;
+}
+
+void TLeafTableIO::CloseTable() {
+    if (m_openCount > 0)
+        --m_openCount;
+    if (m_openCount == 0)
+        Unload();
+}
+
+void TLeafTableIO::Unload() {
+    m_loaded = false;
+    m_tableNumber = -1;
+    m_header = {};
+    m_fieldDefs.clear();
+    m_indexDefs.clear();
+    m_fieldOffsets.clear();
+    m_recordSize = 0;
+    m_autoIncField = -1;
+    m_recordTab = {};
+    m_recordBlocks.clear();
+    m_indexBlocks.clear();
+    m_indexNext.clear();
+    m_lists.clear();
+}
+
+void TLeafTableIO::Load() {
+    Unload();
+    const auto& names = m_db.TableNames();
+    int number = -1;
+    for (size_t i = 0; i < names.size() && number < 0; ++i)
+        if (SameNameLocale(names[i], m_tableName))
+            number = static_cast<int>(i);
+    if (number < 0)
+        throw ELeafDBError(FormatMessage("Table '%s' not found", m_tableName));
+
+    TTableHeader header = m_db.ReadTableHeader(number);
+    TBufferedFile& buf = m_db.Buffer();
+    const int64_t fileSize = buf.Size();
+
+    std::vector<int32_t> offsets;
+    int32_t recordSize = 0;
+    int autoInc = -1;
+    for (size_t i = 0; i < header.fields.size(); ++i) {
+        offsets.push_back(recordSize);
+        recordSize += StoredWidth(header.fields[i].type, header.fields[i].size);
+        if (header.fields[i].type == TFieldType::ftAutoInc && autoInc < 0)
+            autoInc = static_cast<int>(i);
+    }
+
+    // Record tab chain.
+    const int32_t count = header.recordCount;
+    std::vector<TRecordTabItem> tab;
+    std::vector<int64_t> recordBlocks;
+    TOrderList natural;
+    {
+        int64_t pos = header.recordTabOffset;
+        const int blocks = (count + kTabItemsPerBlock - 1) / kTabItemsPerBlock;
+        std::vector<uint8_t> block(kRecordTabBlockSize);
+        for (int b = 0; b < blocks; ++b) {
+            if (pos < kPrefixSize || pos > fileSize - kRecordTabBlockSize)
+                m_db.Damaged("record tab block offset " + std::to_string(pos), header.offset);
+            if (std::find(recordBlocks.begin(), recordBlocks.end(), pos) != recordBlocks.end())
+                m_db.Damaged("record tab chain loops", pos);
+            recordBlocks.push_back(pos);
+            buf.Read(pos, block.data(), block.size());
+            const int items = std::min(kTabItemsPerBlock, count - b * kTabItemsPerBlock);
+            for (int i = 0; i < items; ++i) {
+                const uint8_t* p = block.data() + 4 + i * kRecordTabItemSize;
+                TRecordTabItem item{GetI32(p), p[4]};
+                const int32_t n = b * kTabItemsPerBlock + i;
+                if (!item.deleted) {
+                    if (item.dataOffset < kPrefixSize || item.dataOffset > fileSize - recordSize)
+                        m_db.Damaged("record " + std::to_string(n) + " data offset " +
+                                         std::to_string(item.dataOffset),
+                                     pos + 4 + i * kRecordTabItemSize);
+                    natural.push_back({item.dataOffset, n});
+                }
+                tab.push_back(item);
+            }
+            pos = GetI32(block.data());
+        }
+    }
+
+    // Index chains.
+    std::vector<std::vector<int64_t>> indexBlocks(header.indexes.size());
+    std::vector<std::vector<int32_t>> indexNext(header.indexes.size());
+    std::vector<TOrderList> lists;
+    lists.push_back(natural);
+    for (size_t k = 0; k < header.indexes.size(); ++k) {
+        const TIndexEntry& entry = header.indexes[k];
+        TOrderList order;
+        if (count > 0) {
+            int64_t pos = entry.indexTabOffset;
+            const int blocks = (count + kTabItemsPerBlock - 1) / kTabItemsPerBlock;
+            std::vector<uint8_t> block(kIndexTabBlockSize);
+            std::vector<int32_t>& next = indexNext[k];
+            next.reserve(static_cast<size_t>(count));
+            for (int b = 0; b < blocks; ++b) {
+                if (pos < kPrefixSize || pos > fileSize - kIndexTabBlockSize)
+                    m_db.Damaged("index tab block offset " + std::to_string(pos), header.offset);
+                if (std::find(indexBlocks[k].begin(), indexBlocks[k].end(), pos) !=
+                    indexBlocks[k].end())
+                    m_db.Damaged("index tab chain loops", pos);
+                indexBlocks[k].push_back(pos);
+                buf.Read(pos, block.data(), block.size());
+                const int items = std::min(kTabItemsPerBlock, count - b * kTabItemsPerBlock);
+                for (int i = 0; i < items; ++i) {
+                    const int32_t nx = GetI32(block.data() + 4 + i * kIndexTabItemSize + 4);
+                    if (nx < -1 || nx >= count)
+                        m_db.Damaged("index next " + std::to_string(nx),
+                                     pos + 4 + i * kIndexTabItemSize + 4);
+                    next.push_back(nx);
+                }
+                pos = GetI32(block.data());
+            }
+            // Walk the chain; a record met twice means the chain loops.
+            std::vector<bool> seen(static_cast<size_t>(count), false);
+            int32_t r = entry.firstRecord;
+            for (int32_t steps = 0; r != -1 && steps < count; ++steps) {
+                if (seen[r])
+                    m_db.Damaged("index chain loops", entry.indexTabOffset);
+                seen[r] = true;
+                if (!tab[r].deleted)
+                    order.push_back({tab[r].dataOffset, r});
+                r = next[r];
+            }
+            if (order.size() != natural.size())
+                m_db.Damaged("index chain misses live records", entry.indexTabOffset);
+        }
+        lists.push_back(std::move(order));
+    }
+
+    m_tableNumber = number;
+    m_header = std::move(header);
+    m_fieldDefs = m_header.fields;
+    for (const TIndexEntry& e : m_header.indexes)
+        m_indexDefs.push_back(e.def);
+    m_fieldOffsets = std::move(offsets);
+    m_recordSize = recordSize;
+    m_autoIncField = autoInc;
+    m_recordTab = std::move(tab);
+    m_recordBlocks = std::move(recordBlocks);
+    m_indexBlocks = std::move(indexBlocks);
+    m_indexNext = std::move(indexNext);
+    m_lists = std::move(lists);
+    m_loaded = true;
+}
+
+// ---- Reading ----
+
+bool TLeafTableIO::IsEncrypted(int field) const {
+    return m_db.Header().encrypted && m_fieldDefs[field].processingMode == 0;
+}
+
+bool TLeafTableIO::IsCompressed(int field) const {
+    return m_db.Header().compressed && IsBlobType(m_fieldDefs[field].type) &&
+           m_fieldDefs[field].processingMode == 0;
+}
+
+void TLeafTableIO::CheckBuffers(const TFieldBuffers& buffers) const {
+    if (!m_loaded)
+        throw ELeafDBError(FormatMessage("Table '%s' is not open", m_tableName));
+    bool ok = buffers.size() == m_fieldDefs.size();
+    for (size_t i = 0; ok && i < buffers.size(); ++i) {
+        const TFieldBufferItem& item = buffers[i];
+        if (item.type != m_fieldDefs[i].type)
+            ok = false;
+        else if (IsBlobType(item.type))
+            ok = item.blob != nullptr;
+        else
+            ok = item.value != nullptr &&
+                 item.dataSize == StoredWidth(m_fieldDefs[i].type, m_fieldDefs[i].size);
+    }
+    if (!ok)
+        throw ELeafDBError(FormatMessage("Record buffer does not match table '%s'", m_tableName));
+}
+
+TBytes TLeafTableIO::ReadBlob(int64_t descriptorPos, bool compressed, bool encrypted) {
+    TBufferedFile& buf = m_db.Buffer();
+    uint8_t desc[kBlobDescriptorSize];
+    buf.Read(descriptorPos, desc, sizeof desc);
+    const int32_t offset = GetI32(desc);
+    const int32_t length = GetI32(desc + 4);
+    if (length < 0 || (length > 0 && (offset < kPrefixSize || offset > buf.Size() - length)))
+        m_db.Damaged("blob at " + std::to_string(offset) + " of " + std::to_string(length) +
+                         " bytes",
+                     descriptorPos);
+    if (length == 0)
+        return {};
+    const TBytes stored = buf.Read(offset, static_cast<size_t>(length));
+    return m_db.DecodeBlob(stored, compressed, encrypted, offset);
+}
+
+void TLeafTableIO::ReadRecord(TFieldBuffers& buffers, int list, int position) {
+    CheckBuffers(buffers);
+    const TOrderList& order = m_lists.at(list);
+    if (position < 0 || position >= static_cast<int>(order.size()))
+        throw ELeafDBError("No records");
+    const int64_t dataOffset = order[position].dataOffset;
+    const TBytes fixed = m_db.Buffer().Read(dataOffset, static_cast<size_t>(m_recordSize));
+    for (size_t f = 0; f < buffers.size(); ++f) {
+        TFieldBufferItem& item = buffers[f];
+        if (!item.active)
+            continue;
+        const int field = static_cast<int>(f);
+        if (IsBlobType(item.type)) {
+            const int64_t descriptorPos = dataOffset + m_fieldOffsets[f];
+            const bool compressed = IsCompressed(field);
+            const bool encrypted = IsEncrypted(field);
+            item.blob->SetSource([this, descriptorPos, compressed, encrypted] {
+                return ReadBlob(descriptorPos, compressed, encrypted);
+            });
+        } else {
+            std::copy_n(fixed.data() + m_fieldOffsets[f], item.dataSize, item.value);
+            if (IsEncrypted(field))
+                m_db.DecryptField(item.value, static_cast<size_t>(item.dataSize));
+        }
+    }
+}
+
+TBytes TLeafTableIO::ReadFieldValue(int32_t recordNumber, int field) {
+    if (recordNumber < 0 || recordNumber >= static_cast<int32_t>(m_recordTab.size()))
+        throw ELeafDBError("Record not found");
+    const int64_t pos = m_recordTab[recordNumber].dataOffset + m_fieldOffsets.at(field);
+    const TLeafFieldDef& def = m_fieldDefs[field];
+    if (IsBlobType(def.type))
+        return ReadBlob(pos, IsCompressed(field), IsEncrypted(field));
+    TBytes bytes = m_db.Buffer().Read(pos, static_cast<size_t>(StoredWidth(def.type, def.size)));
+    if (IsEncrypted(field))
+        m_db.DecryptField(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// ---- Key comparison ----
+
+int TLeafTableIO::CompareValues(TFieldType type, std::span<const uint8_t> key,
+                                std::span<const uint8_t> stored, bool caseInsensitive,
+                                bool partial) {
+    if (IsTextKey(type)) {
+        std::string_view k = AsText(key);
+        std::string_view s = AsText(stored);
+        if (partial) {
+            const size_t n = Utf8Length(k);
+            s = Utf8Prefix(s, n);
+        }
+        return CompareText(k, s, caseInsensitive);
+    }
+    const size_t width = static_cast<size_t>(StoredWidth(type, 0));
+    if (key.size() < width || stored.size() < width)
+        return Sign(key.size(), stored.size());
+    switch (type) {
+    case TFieldType::ftSmallint:
+        return Sign(GetI16(key.data()), GetI16(stored.data()));
+    case TFieldType::ftWord:
+        return Sign(static_cast<uint16_t>(GetI16(key.data())),
+                    static_cast<uint16_t>(GetI16(stored.data())));
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+        return Sign(GetI32(key.data()), GetI32(stored.data()));
+    case TFieldType::ftLargeint:
+        return Sign(GetI64(key.data()), GetI64(stored.data()));
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftDateTime:
+        return Sign(GetF64(key.data()), GetF64(stored.data()));
+    case TFieldType::ftBoolean:
+        return Sign(key[0], stored[0]);
+    default:
+        return 0;
+    }
+}
+
+std::span<const uint8_t> TLeafTableIO::KeyBytes(const TFieldBufferItem& item) const {
+    if (IsBlobType(item.type))
+        return item.blob->Data();
+    return {item.value, static_cast<size_t>(item.dataSize)};
+}
+
+int TLeafTableIO::CompareKey(const TFieldBuffers& buffers, int32_t recordNumber,
+                             const TLeafIndexDef& index, bool partial, bool caseInsensitive,
+                             bool descending) {
+    for (const int32_t field : index.fields) {
+        const TBytes stored = ReadFieldValue(recordNumber, field);
+        const int d = CompareValues(m_fieldDefs[field].type, KeyBytes(buffers[field]), stored,
+                                    caseInsensitive, partial);
+        if (d != 0)
+            return descending ? -d : d;
+    }
+    return 0;
+}
+
+TSearchResult TLeafTableIO::SearchKey(const TFieldBuffers& buffers, int list, bool partial,
+                                      int index) {
+    CheckBuffers(buffers);
+    const TLeafIndexDef& def = m_indexDefs.at(index);
+    const TOrderList& order = m_lists.at(list);
+    TSearchResult result;
+    int lo = 0;
+    int hi = static_cast<int>(order.size()) - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        result.position = mid;
+        const int d = CompareKey(buffers, order[mid].recordNumber, def, partial,
+                                 def.options & tiCaseInsensitive, def.options & tiDescending);
+        if (d == 0) {
+            result.outcome = 0;
+            break;
+        }
+        if (d < 0) {
+            result.outcome = -1;
+            hi = mid - 1;
+        } else {
+            result.outcome = 1;
+            lo = mid + 1;
+        }
+    }
+    return result;
+}
+
+int TLeafTableIO::InsertPosition(const TFieldBuffers& buffers, int index) {
+    const TSearchResult r = SearchKey(buffers, index + 1, false, index);
+    switch (r.outcome) {
+    case 0:
+    case 1:
+        return r.position + 1;
+    case -1:
+        return r.position;
+    default:
+        return 0;
+    }
+}
+
+int TLeafTableIO::NaturalPosition(int list, int position) const {
+    const TOrderList& order = m_lists.at(list);
+    if (position < 0 || position >= static_cast<int>(order.size()))
+        return -1;
+    const int32_t record = order[position].recordNumber;
+    const TOrderList& natural = m_lists[0];
+    const auto it =
+        std::lower_bound(natural.begin(), natural.end(), record,
+                         [](const TOrderEntry& e, int32_t r) { return e.recordNumber < r; });
+    if (it == natural.end() || it->recordNumber != record)
+        return -1;
+    return static_cast<int>(it - natural.begin());
+}
+
+int TLeafTableIO::FindInList(int list, int32_t recordNumber) const {
+    const TOrderList& order = m_lists[list];
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i].recordNumber == recordNumber)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::optional<int> TLeafTableIO::Locate(const std::vector<int>& keyFields,
+                                        const TFieldBuffers& buffers, bool caseInsensitive,
+                                        bool partial, const TOrderList& current) {
+    CheckBuffers(buffers);
+    for (const int f : keyFields)
+        if (f < 0 || f >= static_cast<int>(m_fieldDefs.size()))
+            throw ELeafDBError("Field not found");
+    const bool hasText = std::any_of(keyFields.begin(), keyFields.end(), [&](int f) {
+        const TFieldType t = m_fieldDefs[f].type;
+        return IsStringType(t) || t == TFieldType::ftWideString;
+    });
+    int index = -1;
+    for (size_t k = 0; k < m_indexDefs.size() && index < 0; ++k) {
+        const TLeafIndexDef& def = m_indexDefs[k];
+        if (!std::equal(def.fields.begin(), def.fields.end(), keyFields.begin(), keyFields.end()))
+            continue;
+        if (hasText && ((def.options & tiCaseInsensitive) != 0) != caseInsensitive)
+            continue;
+        index = static_cast<int>(k);
+    }
+    if (index >= 0) {
+        const TSearchResult r = SearchKey(buffers, index + 1, partial, index);
+        if (r.outcome != 0)
+            return std::nullopt;
+        // The halving meets any of several equal keys; a locate answers the first of them
+        // in index order.
+        const TLeafIndexDef& def = m_indexDefs[index];
+        const TOrderList& order = m_lists[index + 1];
+        int pos = r.position;
+        while (pos > 0 &&
+               CompareKey(buffers, order[pos - 1].recordNumber, def, partial,
+                          def.options & tiCaseInsensitive, def.options & tiDescending) == 0)
+            --pos;
+        const int32_t record = order[pos].recordNumber;
+        for (size_t i = 0; i < current.size(); ++i)
+            if (current[i].recordNumber == record)
+                return static_cast<int>(i);
+        return std::nullopt;
+    }
+    TLeafIndexDef scan;
+    scan.fields.assign(keyFields.begin(), keyFields.end());
+    for (size_t i = 0; i < current.size(); ++i)
+        if (CompareKey(buffers, current[i].recordNumber, scan, partial, caseInsensitive, false) ==
+            0)
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::string TLeafTableIO::KeyText(const TFieldBuffers& buffers, const TLeafIndexDef& index) const {
+    std::string text;
+    for (size_t i = 0; i < index.fields.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        const TFieldBufferItem& item = buffers[index.fields[i]];
+        const uint8_t* v = item.value;
+        std::string part;
+        char num[64];
+        switch (item.type) {
+        case TFieldType::ftString:
+        case TFieldType::ftFixedChar:
+            part = GetFixedText(v, static_cast<size_t>(item.dataSize));
+            break;
+        case TFieldType::ftBlob:
+        case TFieldType::ftMemo:
+        case TFieldType::ftGraphic:
+        case TFieldType::ftFmtMemo:
+            part = std::string(AsText(item.blob->Data()));
+            break;
+        case TFieldType::ftSmallint:
+            part = std::to_string(GetI16(v));
+            break;
+        case TFieldType::ftWord:
+            part = std::to_string(static_cast<uint16_t>(GetI16(v)));
+            break;
+        case TFieldType::ftInteger:
+        case TFieldType::ftAutoInc:
+            part = std::to_string(GetI32(v));
+            break;
+        case TFieldType::ftLargeint:
+            part = std::to_string(GetI64(v));
+            break;
+        case TFieldType::ftBoolean:
+            part = GetI16(v) != 0 ? "True" : "False";
+            break;
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+            std::snprintf(num, sizeof num, "%.15g", GetF64(v));
+            part = num;
+            break;
+        case TFieldType::ftDate:
+            DateText(GetI32(v), part);
+            break;
+        case TFieldType::ftTime:
+            TimeText(GetI32(v), part);
+            break;
+        case TFieldType::ftDateTime: {
+            const double t = GetF64(v);
+            if (std::isfinite(t) && std::fabs(t) < 1e18) {
+                const auto ms = static_cast<int64_t>(std::llround(t));
+                std::string date, time;
+                if (DateText(ms / 86400000, date) && TimeText(ms % 86400000, time))
+                    part = date + " " + time;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        text += part;
+    }
+    return text;
+}
+
+// ---- Writing ----
+
+void TLeafTableIO::CheckUnique(const TFieldBuffers& buffers, int32_t self) {
+    for (size_t k = 0; k < m_indexDefs.size(); ++k) {
+        const TLeafIndexDef& def = m_indexDefs[k];
+        if (!(def.options & (tiPrimary | tiUnique)))
+            continue;
+        const TSearchResult r =
+            SearchKey(buffers, static_cast<int>(k) + 1, false, static_cast<int>(k));
+        if (r.outcome == 0 && m_lists[k + 1][r.position].recordNumber != self)
+            throw ELeafDBError(
+                FormatMessage("Invalid unique field value '%s'", KeyText(buffers, def)));
+    }
+}
+
+void TLeafTableIO::PadStrings(TFieldBuffers& buffers) const {
+    for (TFieldBufferItem& item : buffers) {
+        if (!item.active || !IsStringType(item.type))
+            continue;
+        const std::string text = GetFixedText(item.value, static_cast<size_t>(item.dataSize));
+        PutFixedText(item.value, static_cast<size_t>(item.dataSize), text);
+    }
+}
+
+void TLeafTableIO::Growth(int64_t bytes) const {
+    if (bytes > kMaxFileSize - m_db.Buffer().Size())
+        throw ELeafDBError(FormatMessage("Database file '%s' is too large", m_db.FileName()));
+}
+
+void TLeafTableIO::WriteHeaderCounters() {
+    uint8_t counters[12];
+    PutI32(counters, m_header.recordTabOffset);
+    PutI32(counters + 4, m_header.recordCount);
+    PutI32(counters + 8, m_header.autoIncValue);
+    m_db.Buffer().Write(m_header.offset + kThRecordTabOffset, counters,
+                        m_autoIncField >= 0 ? 12 : 8);
+}
+
+void TLeafTableIO::WriteFirstRecord(int index) {
+    uint8_t v[4];
+    PutI32(v, m_header.indexes[index].firstRecord);
+    m_db.Buffer().Write(
+        m_header.offset + kThIndexEntries + index * kIndexEntrySize + kIeFirstRecord, v, 4);
+}
+
+void TLeafTableIO::WriteIndexItem(int index, int32_t recordNumber) {
+    uint8_t item[kIndexTabItemSize];
+    PutI32(item, recordNumber);
+    PutI32(item + 4, m_indexNext[index][recordNumber]);
+    const int64_t pos = m_indexBlocks[index][recordNumber / kTabItemsPerBlock] + 4 +
+                        (recordNumber % kTabItemsPerBlock) * kIndexTabItemSize;
+    m_db.Buffer().Write(pos, item, sizeof item);
+}
+
+// Writes a blob's stored bytes and padding; with read-back verification on, reads them back
+// from the medium and compares the decoded content's CRC-32, rewriting a bounded number of
+// times before giving up.
+void TLeafTableIO::WriteBlobBytes(int64_t pos, const TBytes& stored, int64_t capacity,
+                                  const TBlobContent& content, bool compressed, bool encrypted) {
+    TBufferedFile& buf = m_db.Buffer();
+    const int64_t padded = std::min(BlobCapacity(static_cast<int64_t>(stored.size())), capacity);
+    const auto writeOnce = [&](const TBytes& bytes) {
+        if (padded > static_cast<int64_t>(bytes.size())) {
+            TBytes withPad(static_cast<size_t>(padded), 0);
+            std::copy(bytes.begin(), bytes.end(), withPad.begin());
+            buf.Write(pos, withPad.data(), withPad.size());
+        } else {
+            buf.Write(pos, bytes.data(), bytes.size());
+        }
+    };
+    writeOnce(stored);
+    if (!m_db.Header().crcCheck || stored.empty())
+        return;
+    const TBytes& plain = const_cast<TBlobContent&>(content).Data();
+    const uint32_t expected = Crc32(plain);
+    TBytes bytes = stored;
+    for (int attempt = 1;; ++attempt) {
+        TBytes back(bytes.size());
+        buf.ReadFromMedium(pos, back.data(), back.size());
+        bool same = false;
+        try {
+            same = Crc32(m_db.DecodeBlob(back, compressed, encrypted, pos)) == expected;
+        } catch (const ELeafDBError&) {
+            same = false;
+        }
+        if (same)
+            return;
+        if (attempt >= kVerifyAttempts)
+            throw ELeafDBError(
+                FormatMessage("Blob data written to '%s' could not be verified", m_db.FileName()));
+        bytes = m_db.EncodeBlob(plain, compressed, encrypted);
+        buf.Write(pos, bytes.data(), bytes.size());
+    }
+}
+
+void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrderNotify& notify) {
+    CheckBuffers(buffers);
+    if (m_db.IsReadOnly())
+        throw ELeafDBError("Cannot modify a read-only database");
+    TLeafDBFileIO::TWriteLock lock(m_db);
+    TBufferedFile& buf = m_db.Buffer();
+
+    // AutoInc: the value the record gets, checked for uniqueness like any other key.
+    int32_t autoIncValue = m_header.autoIncValue;
+    int32_t givenAutoInc = 0;
+    if (m_autoIncField >= 0) {
+        uint8_t* v = buffers[m_autoIncField].value;
+        givenAutoInc = GetI32(v);
+        if (givenAutoInc == 0) {
+            if (autoIncValue == INT32_MAX)
+                throw ELeafDBError("AutoInc value out of range");
+            ++autoIncValue;
+            PutI32(v, autoIncValue);
+        } else if (givenAutoInc > autoIncValue) {
+            autoIncValue = givenAutoInc;
+        }
+    }
+    PadStrings(buffers);
+    try {
+        CheckUnique(buffers, -1);
+    } catch (...) {
+        if (m_autoIncField >= 0)
+            PutI32(buffers[m_autoIncField].value, givenAutoInc);
+        throw;
+    }
+
+    // Everything that can fail without touching the file comes first: the blob transforms
+    // and the size check. A record tab item is never left pointing at nothing.
+    const int32_t c = m_header.recordCount;
+    if (c == INT32_MAX)
+        throw ELeafDBError(FormatMessage("Database file '%s' is too large", m_db.FileName()));
+    const bool newBlock = c % kTabItemsPerBlock == 0;
+    std::vector<TBytes> stored(buffers.size());
+    int64_t dataSize = m_recordSize;
+    for (size_t f = 0; f < buffers.size(); ++f) {
+        if (!buffers[f].active || !IsBlobType(buffers[f].type))
+            continue;
+        const int field = static_cast<int>(f);
+        stored[f] =
+            m_db.EncodeBlob(buffers[f].blob->Data(), IsCompressed(field), IsEncrypted(field));
+        dataSize += BlobCapacity(static_cast<int64_t>(stored[f].size()));
+    }
+    Growth((newBlock ? kRecordTabBlockSize : 0) + dataSize +
+           (newBlock ? kIndexTabBlockSize * static_cast<int64_t>(m_indexDefs.size()) : 0));
+
+    // Record tab item and header counters.
+    if (newBlock) {
+        const int64_t block = buf.AppendZeros(kRecordTabBlockSize);
+        if (c == 0) {
+            m_header.recordTabOffset = static_cast<int32_t>(block);
+        } else {
+            uint8_t next[4];
+            PutI32(next, static_cast<int32_t>(block));
+            buf.Write(m_recordBlocks.back(), next, 4);
+        }
+        m_recordBlocks.push_back(block);
+    }
+    const int64_t dataOffset = buf.Size();
+    uint8_t item[kRecordTabItemSize] = {};
+    PutI32(item, static_cast<int32_t>(dataOffset));
+    buf.Write(m_recordBlocks[c / kTabItemsPerBlock] + 4 +
+                  (c % kTabItemsPerBlock) * kRecordTabItemSize,
+              item, sizeof item);
+    m_recordTab.push_back({static_cast<int32_t>(dataOffset), 0});
+    m_header.recordCount = c + 1;
+    m_header.autoIncValue = autoIncValue;
+    WriteHeaderCounters();
+
+    // The data area: fixed area, then each blob padded to its capacity.
+    TBytes fixed(static_cast<size_t>(m_recordSize), 0);
+    int64_t blobPos = dataOffset + m_recordSize;
+    std::vector<std::pair<int64_t, int64_t>> blobPlaces(buffers.size()); // (pos, capacity)
+    for (size_t f = 0; f < buffers.size(); ++f) {
+        const TFieldBufferItem& it = buffers[f];
+        if (!it.active)
+            continue;
+        uint8_t* slot = fixed.data() + m_fieldOffsets[f];
+        if (IsBlobType(it.type)) {
+            const int64_t capacity = BlobCapacity(static_cast<int64_t>(stored[f].size()));
+            PutI32(slot, static_cast<int32_t>(blobPos));
+            PutI32(slot + 4, static_cast<int32_t>(stored[f].size()));
+            PutI32(slot + 8, static_cast<int32_t>(capacity));
+            blobPlaces[f] = {blobPos, capacity};
+            blobPos += capacity;
+        } else {
+            std::copy_n(it.value, it.dataSize, slot);
+            if (IsEncrypted(static_cast<int>(f)))
+                m_db.EncryptField(slot, static_cast<size_t>(it.dataSize));
+        }
+    }
+    buf.Write(dataOffset, fixed.data(), fixed.size());
+    for (size_t f = 0; f < buffers.size(); ++f)
+        if (buffers[f].active && IsBlobType(buffers[f].type))
+            WriteBlobBytes(blobPlaces[f].first, stored[f], blobPlaces[f].second, *buffers[f].blob,
+                           IsCompressed(static_cast<int>(f)), IsEncrypted(static_cast<int>(f)));
+
+    // Orders and index chains.
+    const TOrderEntry entry{static_cast<int32_t>(dataOffset), c};
+    if (notify)
+        notify(-1, -1, static_cast<int>(m_lists[0].size()));
+    m_lists[0].push_back(entry);
+    for (size_t k = 0; k < m_indexDefs.size(); ++k) {
+        const int index = static_cast<int>(k);
+        const int p = InsertPosition(buffers, index);
+        if (notify)
+            notify(index, -1, p);
+        TOrderList& order = m_lists[k + 1];
+        order.insert(order.begin() + p, entry);
+        if (newBlock) {
+            const int64_t block = buf.AppendZeros(kIndexTabBlockSize);
+            if (c == 0) {
+                m_header.indexes[k].indexTabOffset = static_cast<int32_t>(block);
+                uint8_t v[4];
+                PutI32(v, static_cast<int32_t>(block));
+                buf.Write(m_header.offset + kThIndexEntries + index * kIndexEntrySize +
+                              kIeIndexTabOffset,
+                          v, 4);
+            } else {
+                uint8_t next[4];
+                PutI32(next, static_cast<int32_t>(block));
+                buf.Write(m_indexBlocks[k].back(), next, 4);
+            }
+            m_indexBlocks[k].push_back(block);
+        }
+        std::vector<int32_t>& next = m_indexNext[k];
+        next.push_back(-1);
+        if (c == 0) {
+            next[0] = -1;
+            WriteIndexItem(index, 0);
+            if (m_header.indexes[k].firstRecord != 0) {
+                m_header.indexes[k].firstRecord = 0;
+                WriteFirstRecord(index);
+            }
+        } else if (p > 0) {
+            const int32_t r = order[p - 1].recordNumber;
+            next[c] = next[r];
+            next[r] = c;
+            WriteIndexItem(index, c);
+            WriteIndexItem(index, r);
+        } else {
+            next[c] = m_header.indexes[k].firstRecord;
+            m_header.indexes[k].firstRecord = c;
+            WriteIndexItem(index, c);
+            WriteFirstRecord(index);
+        }
+    }
+    if (flush)
+        m_db.Sync();
+}
+
+void TLeafTableIO::UpdateRecord(int naturalPosition, TFieldBuffers& buffers, bool flush,
+                                const TOrderNotify& notify) {
+    CheckBuffers(buffers);
+    if (m_db.IsReadOnly())
+        throw ELeafDBError("Cannot modify a read-only database");
+    TLeafDBFileIO::TWriteLock lock(m_db);
+    TBufferedFile& buf = m_db.Buffer();
+    if (naturalPosition < 0 || naturalPosition >= static_cast<int>(m_lists[0].size()))
+        throw ELeafDBError("No records");
+    const TOrderEntry entry = m_lists[0][naturalPosition];
+    const int32_t self = entry.recordNumber;
+
+    // An AutoInc of 0 keeps the stored value; the key used for the unique check and the
+    // new order is the value the record really keeps.
+    if (m_autoIncField >= 0 && buffers[m_autoIncField].active &&
+        GetI32(buffers[m_autoIncField].value) == 0) {
+        const TBytes kept = ReadFieldValue(self, m_autoIncField);
+        std::copy(kept.begin(), kept.end(), buffers[m_autoIncField].value);
+    }
+    PadStrings(buffers);
+    CheckUnique(buffers, self);
+
+    TBytes fixed = buf.Read(entry.dataOffset, static_cast<size_t>(m_recordSize));
+    std::vector<TBytes> stored(buffers.size());
+    int64_t growth = 0;
+    for (size_t f = 0; f < buffers.size(); ++f) {
+        if (!buffers[f].active || !IsBlobType(buffers[f].type))
+            continue;
+        const int field = static_cast<int>(f);
+        stored[f] =
+            m_db.EncodeBlob(buffers[f].blob->Data(), IsCompressed(field), IsEncrypted(field));
+        growth += BlobCapacity(static_cast<int64_t>(stored[f].size()));
+    }
+    Growth(growth);
+
+    for (size_t f = 0; f < buffers.size(); ++f) {
+        const TFieldBufferItem& it = buffers[f];
+        if (!it.active)
+            continue;
+        const int field = static_cast<int>(f);
+        uint8_t* slot = fixed.data() + m_fieldOffsets[f];
+        if (IsBlobType(it.type)) {
+            const int64_t s = static_cast<int64_t>(stored[f].size());
+            const int64_t o = GetI32(slot);
+            const int64_t k = GetI32(slot + 8);
+            const bool placed = o >= kPrefixSize && k > 0 && o + k <= buf.Size();
+            int64_t pos, capacity;
+            if (placed && s < k) {
+                pos = o;
+                capacity = k;
+            } else if (placed && o + k == buf.Size()) {
+                pos = o;
+                capacity = BlobCapacity(s);
+            } else {
+                pos = buf.Size();
+                capacity = BlobCapacity(s);
+            }
+            WriteBlobBytes(pos, stored[f], capacity, *it.blob, IsCompressed(field),
+                           IsEncrypted(field));
+            PutI32(slot, static_cast<int32_t>(pos));
+            PutI32(slot + 4, static_cast<int32_t>(s));
+            PutI32(slot + 8, static_cast<int32_t>(capacity));
+        } else {
+            if (field == m_autoIncField) {
+                const int32_t v = GetI32(it.value);
+                if (v > m_header.autoIncValue) {
+                    m_header.autoIncValue = v;
+                    WriteHeaderCounters();
+                }
+            }
+            std::copy_n(it.value, it.dataSize, slot);
+            if (IsEncrypted(field))
+                m_db.EncryptField(slot, static_cast<size_t>(it.dataSize));
+        }
+    }
+    buf.Write(entry.dataOffset, fixed.data(), fixed.size());
+
+    for (size_t k = 0; k < m_indexDefs.size(); ++k) {
+        const int index = static_cast<int>(k);
+        TOrderList& order = m_lists[k + 1];
+        const int u = FindInList(index + 1, self);
+        if (u < 0)
+            continue;
+        order.erase(order.begin() + u);
+        const int v = InsertPosition(buffers, index);
+        const int vp = u < v ? v + 1 : v;
+        if (u == vp) {
+            order.insert(order.begin() + u, entry);
+            continue;
+        }
+        if (notify)
+            notify(index, u, vp);
+        std::vector<int32_t>& next = m_indexNext[k];
+        // Unlink: the live record before it (or FirstRecord) skips it.
+        if (u > 0) {
+            const int32_t prev = order[u - 1].recordNumber;
+            next[prev] = next[self];
+            WriteIndexItem(index, prev);
+        } else {
+            m_header.indexes[k].firstRecord = next[self];
+            WriteFirstRecord(index);
+        }
+        // Link behind the record that precedes the new place (or at the front).
+        if (v > 0) {
+            const int32_t prev = order[v - 1].recordNumber;
+            next[self] = next[prev];
+            next[prev] = self;
+            WriteIndexItem(index, prev);
+        } else {
+            next[self] = m_header.indexes[k].firstRecord;
+            m_header.indexes[k].firstRecord = self;
+            WriteFirstRecord(index);
+        }
+        WriteIndexItem(index, self);
+        order.insert(order.begin() + v, entry);
+    }
+    if (flush)
+        m_db.Sync();
+}
+
+void TLeafTableIO::DeleteRecord(int naturalPosition, bool flush) {
+    if (!m_loaded)
+        throw ELeafDBError(FormatMessage("Table '%s' is not open", m_tableName));
+    if (m_db.IsReadOnly())
+        throw ELeafDBError("Cannot modify a read-only database");
+    TLeafDBFileIO::TWriteLock lock(m_db);
+    if (naturalPosition < 0 || naturalPosition >= static_cast<int>(m_lists[0].size()))
+        throw ELeafDBError("No records");
+    const int32_t record = m_lists[0][naturalPosition].recordNumber;
+    const uint8_t deleted = 1;
+    m_db.Buffer().Write(m_recordBlocks[record / kTabItemsPerBlock] + 4 +
+                            (record % kTabItemsPerBlock) * kRecordTabItemSize + 4,
+                        &deleted, 1);
+    m_recordTab[record].deleted = 1;
+    for (size_t k = 1; k < m_lists.size(); ++k) {
+        const int pos = FindInList(static_cast<int>(k), record);
+        if (pos >= 0)
+            m_lists[k].erase(m_lists[k].begin() + pos);
+    }
+    m_lists[0].erase(m_lists[0].begin() + naturalPosition);
+    if (flush)
+        m_db.Sync();
+}
+
+} // namespace folivo::leafdb

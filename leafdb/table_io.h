@@ -1,0 +1,146 @@
+// TLeafTableIO: the record store of one table of one open database.
+//
+// It loads the table header, the record tab and the index chains on the first OpenTable,
+// keeps one order list per index in memory (list 0: live records in record-number order;
+// list k: live records in the order of index k-1), and carries out every change: append,
+// update, delete, keeping the index chains in the file in order, unique checks and AutoInc.
+// Key comparison and binary search are shared with the cursor's locate.
+//
+// Lifetime: created per table while its database is connected; the TLeafDBFileIO must
+// outlive it. Blob contents handed out by ReadRecord load lazily through this object, so
+// it must stay loaded until they are read.
+//
+// Errors: every refusal throws ELeafDBError with the engine's message before anything is
+// written; a damaged file throws ELeafDBDamaged. Every changing operation holds the
+// database's write lock and releases it on every path.
+//
+// Threading: used from one thread.
+#pragma once
+
+#include "leafdb/db_file.h"
+#include "leafdb/record_buffer.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace folivo::leafdb {
+
+struct TOrderEntry {
+    int32_t dataOffset = 0;
+    int32_t recordNumber = 0;
+    bool operator==(const TOrderEntry&) const = default;
+};
+using TOrderList = std::vector<TOrderEntry>;
+
+struct TRecordTabItem {
+    int32_t dataOffset = 0;
+    uint8_t deleted = 0;
+};
+
+// Outcome of SearchKey: position of the last probe and -2 (nothing compared), -1 (key
+// before it), 0 (equal), 1 (key after it).
+struct TSearchResult {
+    int position = -1;
+    int outcome = -2;
+};
+
+// Called by the store before it changes an order list: index -1 for list 0, else the index
+// number; oldPosition -1 for an appended record.
+using TOrderNotify = std::function<void(int index, int oldPosition, int newPosition)>;
+
+class TLeafTableIO {
+public:
+    TLeafTableIO(TLeafDBFileIO& db, std::string tableName);
+
+    const std::string& TableName() const { return m_tableName; }
+    // Reference counted: the first open loads the table ("Table '%s' not found"), the last
+    // close frees it. Closing below zero stays at zero.
+    void OpenTable();
+    void CloseTable();
+    int OpenCount() const { return m_openCount; }
+    bool IsLoaded() const { return m_loaded; }
+
+    int TableNumber() const { return m_tableNumber; }
+    const TTableHeader& Header() const { return m_header; }
+    const TLeafFieldDefs& FieldDefs() const { return m_fieldDefs; }
+    const TLeafIndexDefs& IndexDefs() const { return m_indexDefs; }
+    int32_t RecordSize() const { return m_recordSize; }
+    int32_t FieldOffset(int field) const { return m_fieldOffsets.at(field); }
+    int AutoIncField() const { return m_autoIncField; }
+    // Field and index by name, without regard to case (locale rules); -1 when none.
+    int FieldNumber(std::string_view name) const;
+    int IndexNumber(std::string_view name) const;
+
+    const TOrderList& GetOrderList(int list) const { return m_lists.at(list); }
+    const TRecordTabItem& RecordTabItem(int32_t recordNumber) const {
+        return m_recordTab.at(recordNumber);
+    }
+
+    // Fills buffers with the record at position of list; blobs load on first use.
+    void ReadRecord(TFieldBuffers& buffers, int list, int position);
+    // A field's value bytes after decryption; for blobs the decoded content.
+    TBytes ReadFieldValue(int32_t recordNumber, int field);
+
+    void AppendRecord(TFieldBuffers& buffers, bool flush, const TOrderNotify& notify = {});
+    void UpdateRecord(int naturalPosition, TFieldBuffers& buffers, bool flush,
+                      const TOrderNotify& notify = {});
+    void DeleteRecord(int naturalPosition, bool flush);
+
+    TSearchResult SearchKey(const TFieldBuffers& buffers, int list, bool partial, int index);
+    int InsertPosition(const TFieldBuffers& buffers, int index);
+    // Position in list 0 of the record at position of list; -1 when out of range.
+    int NaturalPosition(int list, int position) const;
+
+    // The locate machinery: keyFields are field numbers, key values in buffers. Returns a
+    // position in current, or nothing.
+    std::optional<int> Locate(const std::vector<int>& keyFields, const TFieldBuffers& buffers,
+                              bool caseInsensitive, bool partial, const TOrderList& current);
+
+    // Sign of key - stored value for one field of the given type.
+    static int CompareValues(TFieldType type, std::span<const uint8_t> key,
+                             std::span<const uint8_t> stored, bool caseInsensitive, bool partial);
+    // The key rendered for the unique-key message: values joined by ",".
+    std::string KeyText(const TFieldBuffers& buffers, const TLeafIndexDef& index) const;
+
+private:
+    void Load();
+    void Unload();
+    void CheckBuffers(const TFieldBuffers& buffers) const;
+    bool IsEncrypted(int field) const;
+    bool IsCompressed(int field) const;
+    TBytes ReadBlob(int64_t descriptorPos, bool compressed, bool encrypted);
+    int CompareKey(const TFieldBuffers& buffers, int32_t recordNumber, const TLeafIndexDef& index,
+                   bool partial, bool caseInsensitive, bool descending);
+    void CheckUnique(const TFieldBuffers& buffers, int32_t self);
+    void PadStrings(TFieldBuffers& buffers) const;
+    std::span<const uint8_t> KeyBytes(const TFieldBufferItem& item) const;
+    void WriteHeaderCounters();
+    void WriteFirstRecord(int index);
+    void WriteIndexItem(int index, int32_t recordNumber);
+    void WriteBlobBytes(int64_t pos, const TBytes& stored, int64_t capacity,
+                        const TBlobContent& content, bool compressed, bool encrypted);
+    int FindInList(int list, int32_t recordNumber) const;
+    void Growth(int64_t bytes) const;
+
+    TLeafDBFileIO& m_db;
+    std::string m_tableName;
+    int m_openCount = 0;
+    bool m_loaded = false;
+    int m_tableNumber = -1;
+    TTableHeader m_header;
+    TLeafFieldDefs m_fieldDefs;
+    TLeafIndexDefs m_indexDefs;
+    std::vector<int32_t> m_fieldOffsets;
+    int32_t m_recordSize = 0;
+    int m_autoIncField = -1;
+    std::vector<TRecordTabItem> m_recordTab;
+    std::vector<int64_t> m_recordBlocks;             // record tab blocks, chain order
+    std::vector<std::vector<int64_t>> m_indexBlocks; // per index, chain order
+    std::vector<std::vector<int32_t>> m_indexNext;   // per index: next of each record
+    std::vector<TOrderList> m_lists;                 // 0: natural; k: index k-1
+};
+
+} // namespace folivo::leafdb
