@@ -3,7 +3,7 @@
 FOLIVO_PACKAGES=(
     cmake ninja-build ccache g++ pkg-config
     qt6-base-dev qt6-multimedia-dev libgl-dev
-    zlib1g-dev libjpeg62-turbo-dev libbotan-2-dev libsqlite3-dev
+    zlib1g-dev libjpeg62-turbo-dev libbotan-2-dev libsqlite3-dev libheif-dev libwebp-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
 )

@@ -1,0 +1,18 @@
+// The decoders that need no plug-in file: JPEG through libjpeg-turbo, and the formats of
+// Qt's image plug-ins (PNG, BMP, GIF, ...). They are entries like the plug-ins' and are
+// asked after them. Extensions are matched ignoring case.
+#pragma once
+
+#include "resources/file_image_manager.h"
+
+#include <vector>
+
+namespace folivo::resources {
+
+std::vector<TDecoderEntry> BuiltInDecoders();
+
+// Decodes a file with Qt's image readers (format from the content, then the suffix).
+// Refuses pictures over kMaxPixels before decoding; throws ImageException.
+QImage DecodeWithQt(const QString& path);
+
+} // namespace folivo::resources

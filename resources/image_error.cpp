@@ -1,0 +1,29 @@
+#include "resources/image_error.h"
+
+#include "lang/xlm_system.h"
+
+namespace folivo::resources {
+
+namespace {
+const QString kSection = QStringLiteral("TImageLoader");
+}
+
+void RaiseDamagedPicture(const QString& name, const QString& detail) {
+    throw ImageException(lang::XlmFormat(kSection, QStringLiteral("DamagedPicture"),
+                                         QStringLiteral("Can not read the picture [%s]: %s"),
+                                         {name, detail}));
+}
+
+void CheckPictureSize(const QString& name, std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) {
+        RaiseDamagedPicture(name, QStringLiteral("the picture has no pixels"));
+    }
+    if (width * height > kMaxPixels) {
+        throw ImageException(
+            lang::XlmFormat(kSection, QStringLiteral("PictureTooLarge"),
+                            QStringLiteral("The picture [%s] is too large (%s x %s pixels)!"),
+                            {name, QString::number(width), QString::number(height)}));
+    }
+}
+
+} // namespace folivo::resources
