@@ -1,0 +1,610 @@
+#include "album/album_manager.h"
+
+#include "album/path_macro.h"
+#include "album/rd_item.h"
+#include "album/rd_item_class_manager.h"
+#include "lang/xlm_object.h"
+
+#include <QFileInfo>
+
+namespace folivo::album {
+
+namespace {
+
+const QString kSection = QStringLiteral("TAlbumManager");
+
+// A contents page lists this many pages, one line each.
+constexpr int kContentsLines = 18;
+constexpr int kContentsLeft = 800;
+constexpr int kContentsLineHeight = 500;
+constexpr int kContentsWidth = 8400;
+
+// Runs a step at scope exit, also when an exception leaves the scope.
+template <typename F> class TFinally {
+public:
+    explicit TFinally(F f) : m_f(std::move(f)) {}
+    ~TFinally() { m_f(); }
+    TFinally(const TFinally&) = delete;
+    TFinally& operator=(const TFinally&) = delete;
+
+private:
+    F m_f;
+};
+
+} // namespace
+
+TAlbumManager::TAlbumManager(std::unique_ptr<TCustomAlbumProperties> properties)
+    : m_xlm(std::make_unique<folivo::lang::TxlmObject>(this, kSection)),
+      m_properties(properties ? std::move(properties) : std::make_unique<TFileAlbumProperties>()),
+      m_itemClasses(&TRdItemClassManager::BuiltIn()) {
+    m_emptyPage = std::make_unique<TRdPage>(this);
+    m_emptyPage->Name = QStringLiteral("EMPTY");
+    m_emptyPage->Kind = TPageKind::pkEmptyPage;
+}
+
+TAlbumManager::~TAlbumManager() {
+    // Reverse order of dependence: sound and pictures first, the records, then the texts.
+    m_bgndMusic.reset();
+    m_imageCache.reset();
+    m_theme.reset();
+    m_emptyPage.reset();
+    m_pages.clear();
+    m_properties.reset();
+    m_xlm.reset();
+}
+
+// ---- wiring -----------------------------------------------------------------------------
+
+void TAlbumManager::SetLeftView(IPageView* view) {
+    if (view == m_leftView) {
+        return;
+    }
+    if (m_leftView != nullptr) {
+        m_leftView->SetTheme(nullptr);
+    }
+    if (view != nullptr) {
+        view->SetTheme(m_theme.get());
+    }
+    m_leftView = view;
+}
+
+void TAlbumManager::SetRightView(IPageView* view) {
+    if (view == m_rightView) {
+        return;
+    }
+    if (m_rightView != nullptr) {
+        m_rightView->SetTheme(nullptr);
+    }
+    if (view != nullptr) {
+        view->SetTheme(m_theme.get());
+    }
+    m_rightView = view;
+}
+
+void TAlbumManager::SetTheme(std::unique_ptr<ITheme> theme) {
+    m_theme = std::move(theme);
+    for (IPageView* view : {m_leftView, m_rightView}) {
+        if (view != nullptr) {
+            view->SetTheme(m_theme.get());
+        }
+    }
+}
+
+void TAlbumManager::SetItemClasses(const TRdItemClassManager* classes) {
+    m_itemClasses = classes != nullptr ? classes : &TRdItemClassManager::BuiltIn();
+}
+
+// ---- messages and small helpers ---------------------------------------------------------
+
+void TAlbumManager::Raise(const QString& identifier, const QString& text) {
+    throw AlbumManagerException(m_xlm->GetMessage(identifier, text));
+}
+
+void TAlbumManager::RaiseFormat(const QString& identifier, const QString& text, int value) {
+    throw AlbumManagerException(m_xlm->FormatMessage(identifier, text, {value}));
+}
+
+void TAlbumManager::Changed() {
+    if (OnChange) {
+        OnChange(this);
+    }
+}
+
+void TAlbumManager::ProcessMessages() {
+    if (m_host != nullptr) {
+        m_host->ProcessPendingMessages();
+    }
+}
+
+void TAlbumManager::ShowProgress() {
+    if (m_progress != nullptr) {
+        m_progress->ShowProgress();
+    }
+}
+
+void TAlbumManager::SetProgress(const QString& text, int percent) {
+    if (m_progress != nullptr) {
+        m_progress->SetProgress(text, percent);
+    }
+}
+
+void TAlbumManager::HideProgress() {
+    if (m_progress != nullptr) {
+        m_progress->HideProgress();
+    }
+}
+
+void TAlbumManager::LoadThemeAndMusic() {
+    if (m_theme) {
+        m_theme->LoadTheme(m_properties->ThemeId);
+    }
+    if (m_bgndMusic) {
+        m_bgndMusic->SetMusic(m_properties->BgndMusic);
+    }
+}
+
+// ---- page list --------------------------------------------------------------------------
+
+TRdPage* TAlbumManager::Pages(int index) const {
+    if (index < 0 || index >= PageCount()) {
+        throw AlbumManagerException(m_xlm->FormatMessage(
+            QStringLiteral("IndexOutOfRange"), QStringLiteral("Index %d out of range!"), {index}));
+    }
+    return m_pages[index].get();
+}
+
+int TAlbumManager::IndexOf(const TRdPage* page) const {
+    for (int i = 0; i < PageCount(); ++i) {
+        if (m_pages[i].get() == page) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int TAlbumManager::ViewToPageIndex(int position) const {
+    const int n = PageCount();
+    const bool odd = n % 2 != 0;
+    if (position == n && odd) {
+        return n - 1; // the back cover, shown one past its index
+    }
+    if (position < 0 || position >= n) {
+        return -1;
+    }
+    if (position == n - 1 && odd) {
+        return -1; // EmptyPage takes no items
+    }
+    return position;
+}
+
+std::unique_ptr<TRdPage> TAlbumManager::NewPage(const QString& name, TPageKind kind) {
+    auto page = std::make_unique<TRdPage>(this);
+    page->Name = name;
+    page->Kind = kind;
+    // Forward rather than copy, so a handler set after the page was made still hears it.
+    page->OnChange = [this](TAlbumObject* sender) {
+        if (OnChange) {
+            OnChange(sender);
+        }
+    };
+    return page;
+}
+
+TRdPage* TAlbumManager::AppendPage(const QString& name, TPageKind kind) {
+    m_pages.push_back(NewPage(name, kind));
+    return m_pages.back().get();
+}
+
+void TAlbumManager::RecomputeKinds(int from, int to) {
+    for (int i = std::max(from, 1); i <= to && i < PageCount(); ++i) {
+        m_pages[i]->Kind = InnerPageKind(i);
+    }
+}
+
+// ---- whole album ------------------------------------------------------------------------
+
+void TAlbumManager::NewAlbum() {
+    ShowProgress();
+    TFinally hide([this] { HideProgress(); });
+    ProcessMessages();
+    SetProgress(
+        m_xlm->GetMessage(QStringLiteral("CreatingPage"), QStringLiteral("Creating page...")), 100);
+    Clear();
+    AppendPage(QStringLiteral("COVER"), TPageKind::pkFrontCover);
+    AppendPage(QStringLiteral("CONTENTS"), TPageKind::pkLeftPage);
+    AppendPage(QStringLiteral("INDEX"), TPageKind::pkRightPage);
+    AppendPage(QStringLiteral("BACK"), TPageKind::pkBackCover);
+    m_properties->Reset();
+    LoadThemeAndMusic();
+    ShowPages(-1);
+}
+
+void TAlbumManager::Clear() {
+    ShowPages(-3);
+    m_pages.clear();
+    m_properties->Reset();
+}
+
+void TAlbumManager::GenerateFromWizard(const TQuickWizardInfo& info) {
+    Clear();
+    ShowProgress();
+    TFinally hide([this] { HideProgress(); });
+    AppendPage(QStringLiteral("COVER"), TPageKind::pkFrontCover);
+
+    const int n = static_cast<int>(info.FileNames.size());
+    for (int i = 0; i < n; ++i) {
+        const QString& fileName = info.FileNames[i];
+        SetProgress(m_xlm->FormatMessage(QStringLiteral("InitializingPage"),
+                                         QStringLiteral("Initializing page %d ..."), {i}),
+                    static_cast<int>(static_cast<long long>(i) * 100 / n));
+        ProcessMessages();
+        // A picture that cannot be read is skipped without a message; its page is freed.
+        try {
+            std::unique_ptr<TRdPage> page =
+                NewPage(ExtractFileName(fileName), InnerPageKind(i + 1));
+            QSize size;
+            if (m_pictureLoader != nullptr) {
+                size = m_pictureLoader->PictureSize(fileName);
+            } else if (!QFileInfo(fileName).isFile()) {
+                continue; // without a loader only a missing file can be told apart
+            }
+            page->AddImageFile(fileName, size.width(), size.height(), kNoLink);
+            m_pages.push_back(std::move(page));
+        } catch (const std::exception&) {
+            continue;
+        }
+    }
+
+    if (info.GenerateContents) {
+        GenerateContents();
+    }
+    RecomputeKinds(1, PageCount() - 1);
+    AppendPage(QStringLiteral("BACK"), TPageKind::pkBackCover);
+
+    m_properties->Reset();
+    m_properties->ThemeId = info.ThemeId;
+    LoadThemeAndMusic();
+    ShowPages(-1);
+}
+
+void TAlbumManager::GenerateContents() {
+    SetProgress(m_xlm->GetMessage(QStringLiteral("InitializingContents"),
+                                  QStringLiteral("Initializing contents...")),
+                100);
+    const int n = PageCount();
+    if (n < 1) {
+        return; // no front cover to put contents behind
+    }
+    const int k = (n - 1) / kContentsLines;
+    int inserted = 0;
+    for (int c = 0; c <= k; ++c) {
+        const int at = 1 + inserted;
+        try {
+            m_pages.insert(m_pages.begin() + at,
+                           NewPage(QStringLiteral("CONTENT"), InnerPageKind(at)));
+            ++inserted;
+        } catch (const std::exception&) {
+            // A page that fails to insert is freed and skipped.
+        }
+    }
+    TRdPage* target = nullptr;
+    int nextContents = 1;
+    for (int j = inserted + 1; j < PageCount(); ++j) {
+        const int m = (j - inserted - 1) % kContentsLines;
+        if (m == 0) {
+            target = nextContents <= inserted ? m_pages[nextContents].get() : nullptr;
+            ++nextContents;
+        }
+        if (target == nullptr) {
+            continue;
+        }
+        target->AddNote(m_pages[j]->Name, kContentsLeft,
+                        m * kContentsLineHeight + kContentsLineHeight, kContentsWidth,
+                        kContentsLineHeight, PageLink(j), 0);
+    }
+}
+
+bool TAlbumManager::EditAlbumProperties() {
+    const QString oldThemeId = m_properties->ThemeId;
+    if (!m_properties->EditProperties(m_dialogs)) {
+        return false;
+    }
+    if (m_properties->ThemeId != oldThemeId) {
+        if (m_theme) {
+            m_theme->LoadTheme(m_properties->ThemeId);
+        }
+        for (IPageView* view : {m_leftView, m_rightView}) {
+            if (view != nullptr) {
+                view->RefreshThemeBackground();
+            }
+        }
+    }
+    if (m_bgndMusic) {
+        m_bgndMusic->SetMusic(m_properties->BgndMusic);
+    }
+    Changed();
+    return true;
+}
+
+// ---- pages and items --------------------------------------------------------------------
+
+TRdPage* TAlbumManager::InsertPage(int index) {
+    if (index <= 0) {
+        Raise(QStringLiteral("CanNotInsertBefortFrontCover"),
+              QStringLiteral("Can not insert page before the front cover!"));
+    }
+    if (index >= PageCount()) {
+        Raise(QStringLiteral("CanNotInsertAfterBackCover"),
+              QStringLiteral("Can not insert page after the back cover!"));
+    }
+    TRdPage* page = m_pages
+                        .insert(m_pages.begin() + index,
+                                NewPage(QStringLiteral("New Page"), InnerPageKind(index)))
+                        ->get();
+    RecomputeKinds(index + 1, PageCount() - 2);
+    if (index == m_currentIndex || index == m_currentIndex + 1) {
+        // The shown spread changed under the views: show the new order at the same place.
+        const int position = m_currentIndex;
+        ShowPages(-3);
+        ShowPages(position);
+    }
+    Changed();
+    return page;
+}
+
+void TAlbumManager::DeletePage(int index) {
+    if (index <= 0) {
+        Raise(QStringLiteral("CanNotDeleteFrontCover"),
+              QStringLiteral("Can not delete the front cover!"));
+    }
+    if (index >= PageCount() - 1) {
+        Raise(QStringLiteral("CanNotDeleteBackCover"),
+              QStringLiteral("Can not delete the back back!"));
+    }
+    const bool shown = index == m_currentIndex || index == m_currentIndex + 1;
+    const int position = m_currentIndex;
+    if (shown) {
+        ShowPages(-3);
+    }
+    m_pages.erase(m_pages.begin() + index);
+    RecomputeKinds(index, PageCount() - 2);
+    if (shown) {
+        ShowPages(position);
+    }
+    Changed();
+}
+
+TRdItem* TAlbumManager::InsertImage(int position) {
+    const int index = ViewToPageIndex(position);
+    if (index < 0) {
+        RaiseFormat(QStringLiteral("CanNotInsertImage"),
+                    QStringLiteral("Can not insert image to page [%d]!"), position);
+    }
+    return m_pages[index]->AddNewImage();
+}
+
+TRdItem* TAlbumManager::InsertNote(int position) {
+    const int index = ViewToPageIndex(position);
+    if (index < 0) {
+        RaiseFormat(QStringLiteral("CanNotInsertText"),
+                    QStringLiteral("Can not insert text to page [%d]!"), position);
+    }
+    return m_pages[index]->AddNewNote();
+}
+
+TRdItem* TAlbumManager::InsertShape(int position) {
+    const int index = ViewToPageIndex(position);
+    if (index < 0) {
+        RaiseFormat(QStringLiteral("CanNotInsertShape"),
+                    QStringLiteral("Can not insert shape to page [%d]!"), position);
+    }
+    return m_pages[index]->AddNewShape();
+}
+
+bool TAlbumManager::EditPageProperties(int position) {
+    const int index = ViewToPageIndex(position);
+    if (index < 0) {
+        RaiseFormat(QStringLiteral("CanNotEditPage"),
+                    QStringLiteral("Can not edit properties for page [%d]!"), position);
+    }
+    return m_pages[index]->EditProperties();
+}
+
+// ---- turning pages ----------------------------------------------------------------------
+
+std::pair<TRdPage*, TRdPage*> TAlbumManager::SpreadRecords(int position) const {
+    const int n = PageCount();
+    TRdPage* left = nullptr;
+    if (position >= 0 && position < n) {
+        left = m_pages[position].get();
+    } else if (position == n && n % 2 != 0) {
+        left = m_pages[n - 1].get(); // the back cover, one past its index
+    }
+    TRdPage* right = nullptr;
+    if (position + 1 >= 0 && position + 1 < n) {
+        right = (n % 2 != 0 && n == position + 2) ? m_emptyPage.get() : m_pages[position + 1].get();
+    }
+    return {left, right};
+}
+
+void TAlbumManager::Rebind(IPageView* view, TRdPage* page) {
+    view->SetRdPage(nullptr);
+    if (page != nullptr) {
+        view->SetRdPage(page);
+    }
+    view->SetVisible(page != nullptr);
+}
+
+void TAlbumManager::ShownSpreadChanged(int position) {
+    m_currentIndex = position;
+    ProcessMessages();
+    PrefetchPages(position);
+    if (OnPageChange) {
+        OnPageChange(this, position, position + 1, PageCount());
+    }
+}
+
+bool TAlbumManager::FlipTo(int index) {
+    const int n = PageCount();
+    if (index < 0 || index >= n) {
+        RaiseFormat(QStringLiteral("CanNotFlipToPage"),
+                    QStringLiteral("Can not flip to page [%d]!"), index);
+    }
+    int t = index;
+    if (n % 2 != 0 && t == n - 1) {
+        t = n; // the back cover of an odd album sits one past its index
+    }
+    if (t % 2 == 0) {
+        --t;
+    }
+    if (t == m_currentIndex) {
+        return false;
+    }
+    const auto [left, right] = SpreadRecords(t);
+
+    const QString& flipSound = m_properties->FlipSound;
+    if (m_flipSound != nullptr && !flipSound.isEmpty() && QFileInfo(flipSound).isFile()) {
+        m_flipSound->PlayNoInterrupt(flipSound);
+    }
+
+    if (!m_properties->EnableFlip || m_flipper == nullptr || m_leftView == nullptr ||
+        m_rightView == nullptr) {
+        ShowPages(t);
+        return true;
+    }
+    {
+        TFinally endFlip([this] { m_flipper->EndFlip(); });
+        if (m_currentIndex < t) {
+            m_flipper->PrepareRight(m_rightView);
+            Rebind(m_rightView, right);
+            m_flipper->TargetRight(m_rightView, true);
+            m_flipper->FoldRightForward();
+            m_flipper->PrepareLeft(m_leftView);
+            Rebind(m_leftView, left);
+            m_flipper->TargetLeft(m_leftView, false);
+            m_flipper->UnfoldLeftForward();
+        } else {
+            m_flipper->PrepareLeft(m_leftView);
+            Rebind(m_leftView, left);
+            m_flipper->TargetLeft(m_leftView, true);
+            m_flipper->FoldLeftBackward();
+            m_flipper->PrepareRight(m_rightView);
+            Rebind(m_rightView, right);
+            m_flipper->TargetRight(m_rightView, false);
+            m_flipper->UnfoldRightBackward();
+        }
+    }
+    ShownSpreadChanged(t);
+    return true;
+}
+
+bool TAlbumManager::FlipToFront() {
+    if (m_currentIndex == -1) {
+        return false;
+    }
+    FlipTo(0);
+    return true;
+}
+
+bool TAlbumManager::FlipToBack() {
+    const int n = PageCount();
+    const int backPosition = n % 2 == 0 ? n - 1 : n;
+    if (backPosition == m_currentIndex) {
+        return false;
+    }
+    FlipTo(n - 1);
+    return true;
+}
+
+bool TAlbumManager::FlipToNext() {
+    const int n = PageCount();
+    if (m_currentIndex >= n - 1) {
+        return false;
+    }
+    int t = m_currentIndex + 2;
+    if (t == n) {
+        t = m_currentIndex + 1;
+    }
+    FlipTo(t);
+    return true;
+}
+
+bool TAlbumManager::FlipToPrevious() {
+    if (m_currentIndex <= -1) {
+        return false;
+    }
+    int t = m_currentIndex - 2;
+    if (t == -1) {
+        t = 0;
+    }
+    FlipTo(t);
+    return true;
+}
+
+bool TAlbumManager::FlipToPageNo() {
+    if (m_dialogs == nullptr) {
+        return false;
+    }
+    const std::optional<int> number = m_dialogs->AskPageNumber(0, PageCount() - 1);
+    if (!number) {
+        return false;
+    }
+    return FlipTo(*number);
+}
+
+void TAlbumManager::ShowPages(int position) {
+    if (position == m_currentIndex) {
+        return;
+    }
+    SetViewPages(nullptr, nullptr);
+    const auto [left, right] = SpreadRecords(position);
+    if (m_leftView != nullptr) {
+        m_leftView->SetVisible(left != nullptr);
+    }
+    if (m_rightView != nullptr) {
+        m_rightView->SetVisible(right != nullptr);
+    }
+    SetViewPages(left, right);
+    ShownSpreadChanged(position);
+}
+
+void TAlbumManager::RefreshViews() {
+    TRdPage* left = m_leftView != nullptr ? m_leftView->RdPage() : nullptr;
+    TRdPage* right = m_rightView != nullptr ? m_rightView->RdPage() : nullptr;
+    SetViewPages(nullptr, nullptr);
+    SetViewPages(left, right);
+}
+
+void TAlbumManager::SetViewPages(TRdPage* left, TRdPage* right) {
+    if (m_leftView == nullptr && m_rightView == nullptr) {
+        return;
+    }
+    if (m_host != nullptr) {
+        m_host->LockUpdates();
+    }
+    TFinally unlock([this] {
+        if (m_host != nullptr) {
+            m_host->UnlockUpdates();
+        }
+    });
+    if (m_leftView != nullptr) {
+        m_leftView->SetRdPage(left);
+    }
+    if (m_rightView != nullptr) {
+        m_rightView->SetRdPage(right);
+    }
+}
+
+void TAlbumManager::PrefetchPages(int position) {
+    if (!m_imageCache || m_leftView == nullptr) {
+        return; // nothing to prepare for without a view to size the pictures
+    }
+    TPrefetchPages pages{};
+    for (int k = 0; k < 6; ++k) {
+        const int index = position - 2 + k;
+        pages[k] = (index >= 0 && index < PageCount()) ? m_pages[index].get() : nullptr;
+    }
+    m_imageCache->Prefetch(pages, m_leftView->Width(), m_leftView->Height());
+}
+
+} // namespace folivo::album

@@ -1,0 +1,159 @@
+// The album in memory: the page list, the album properties and the state of the open book.
+//
+// Book rules: page 0 is the front cover, the last page the back cover, inner pages
+// alternate left (odd index) and right (even index). The shown spread is named by its left
+// position CurrentIndex:
+//   -3       nothing shown (after construction and Clear)
+//   -1       the front cover alone, on the right
+//   odd L    page L on the left, page L + 1 on the right
+// With an odd page count the back cover would fall on a right position, so the book shows
+// EmptyPage opposite the last inner page (position count-2 shows pages count-2 and
+// EmptyPage) and the back cover alone on the left at position count. With an even count
+// positions equal page indexes and the back cover sits on the left at count-1.
+//
+// Collaborators are attached by the owner (see album_collaborators.h). Views, flipper,
+// dialogs, progress window, window host, flip sound and picture loader are not owned; the
+// theme, image cache and background music are. Without views nothing is bound or animated,
+// and every page rule and navigation works on the model alone.
+//
+// Errors: AlbumManagerException with the user-visible message; when a check fails the
+// album and CurrentIndex are unchanged. Threading: user-interface thread only.
+#pragma once
+
+#include "album/album_collaborators.h"
+#include "album/album_properties.h"
+#include "album/album_types.h"
+#include "album/rd_page.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace folivo::lang {
+class TxlmObject;
+}
+
+namespace folivo::album {
+
+class TRdItemClassManager;
+
+class TAlbumManager : public TAlbumObject {
+public:
+    // properties: the editor's TFileAlbumProperties when nullptr, the player passes
+    // TDBAlbumProperties.
+    explicit TAlbumManager(std::unique_ptr<TCustomAlbumProperties> properties = nullptr);
+    ~TAlbumManager() override;
+    TAlbumManager(const TAlbumManager&) = delete;
+    TAlbumManager& operator=(const TAlbumManager&) = delete;
+
+    // Wiring. Setting the view already set does nothing; otherwise the previous view loses
+    // the theme and the new one gets it. The owner sets the views to nullptr before it
+    // destroys them.
+    void SetLeftView(IPageView* view);
+    void SetRightView(IPageView* view);
+    IPageView* LeftView() const { return m_leftView; }
+    IPageView* RightView() const { return m_rightView; }
+    void SetFlipper(IPageFlipper* flipper) { m_flipper = flipper; }
+    void SetTheme(std::unique_ptr<ITheme> theme);
+    ITheme* Theme() const { return m_theme.get(); }
+    void SetImageCache(std::unique_ptr<IImageCache> cache) { m_imageCache = std::move(cache); }
+    IImageCache* ImageCache() const { return m_imageCache.get(); }
+    void SetBgndMusic(std::unique_ptr<IBgndMusic> music) { m_bgndMusic = std::move(music); }
+    IBgndMusic* BgndMusic() const { return m_bgndMusic.get(); }
+    void SetFlipSoundPlayer(IFlipSoundPlayer* player) { m_flipSound = player; }
+    void SetProgressWindow(IProgressWindow* progress) { m_progress = progress; }
+    void SetWindowHost(IWindowHost* host) { m_host = host; }
+    void SetDialogs(IAlbumDialogs* dialogs) { m_dialogs = dialogs; }
+    IAlbumDialogs* Dialogs() const { return m_dialogs; }
+    void SetPictureLoader(IPictureLoader* loader) { m_pictureLoader = loader; }
+    // The process-wide registry; the built-in one until the loader sets its own.
+    void SetItemClasses(const TRdItemClassManager* classes);
+    const TRdItemClassManager& ItemClasses() const { return *m_itemClasses; }
+
+    // Page list.
+    int PageCount() const { return static_cast<int>(m_pages.size()); }
+    // Raises "Index %d out of range!" outside 0..PageCount-1.
+    TRdPage* Pages(int index) const;
+    int IndexOf(const TRdPage* page) const;
+    // The page that receives new items for a shown position, -1 for none (outside the
+    // album, or the EmptyPage position).
+    int ViewToPageIndex(int position) const;
+    TRdPage* EmptyPage() const { return m_emptyPage.get(); }
+    TCustomAlbumProperties& Properties() const { return *m_properties; }
+    int CurrentIndex() const { return m_currentIndex; }
+
+    // Whole album.
+    void NewAlbum();
+    // Shows nothing, frees every page and resets the properties.
+    void Clear();
+    void GenerateFromWizard(const TQuickWizardInfo& info);
+    // Inserts contents pages after the front cover listing every page behind them, 18 to a
+    // page. The wizard calls it before it appends the back cover.
+    void GenerateContents();
+    bool EditAlbumProperties();
+
+    // Pages and items, at shown positions (CurrentIndex for the left page, + 1 for the right).
+    TRdPage* InsertPage(int index);
+    void DeletePage(int index);
+    TRdItem* InsertImage(int position);
+    TRdItem* InsertNote(int position);
+    TRdItem* InsertShape(int position);
+    bool EditPageProperties(int position);
+
+    // Turning pages. Each returns whether the spread changed.
+    bool FlipTo(int index);
+    bool FlipToFront();
+    bool FlipToBack();
+    bool FlipToNext();
+    bool FlipToPrevious();
+    bool FlipToPageNo();
+    // Shows a spread without animation.
+    void ShowPages(int position);
+    // Unbinds and binds again the records of both views (after printing borrowed them).
+    void RefreshViews();
+    // Binds two records (either may be nullptr) while the main window's updates are locked.
+    void SetViewPages(TRdPage* left, TRdPage* right);
+    // Hands the pages around position to the image cache.
+    void PrefetchPages(int position);
+
+    bool Selectable = true; // edit mode: items can be selected and moved
+    TNotifyEvent OnChange;  // handed to every page, which hands it to its items
+    std::function<void(TAlbumObject* sender, int left, int right, int pageCount)> OnPageChange;
+
+private:
+    std::unique_ptr<TRdPage> NewPage(const QString& name, TPageKind kind);
+    TRdPage* AppendPage(const QString& name, TPageKind kind);
+    void RecomputeKinds(int from, int to);
+    // The records shown at a left position: (left, right), either nullptr.
+    std::pair<TRdPage*, TRdPage*> SpreadRecords(int position) const;
+    void Rebind(IPageView* view, TRdPage* page);
+    void ShownSpreadChanged(int position);
+    void Changed();
+    void ProcessMessages();
+    void ShowProgress();
+    void SetProgress(const QString& text, int percent);
+    void HideProgress();
+    void LoadThemeAndMusic();
+    [[noreturn]] void Raise(const QString& identifier, const QString& text);
+    [[noreturn]] void RaiseFormat(const QString& identifier, const QString& text, int value);
+
+    std::unique_ptr<folivo::lang::TxlmObject> m_xlm;
+    int m_currentIndex = -3;
+    std::unique_ptr<TRdPage> m_emptyPage;
+    std::unique_ptr<TCustomAlbumProperties> m_properties;
+    std::unique_ptr<IImageCache> m_imageCache;
+    IPageView* m_leftView = nullptr;
+    IPageFlipper* m_flipper = nullptr;
+    std::vector<std::unique_ptr<TRdPage>> m_pages;
+    IPageView* m_rightView = nullptr;
+    std::unique_ptr<ITheme> m_theme;
+    std::unique_ptr<IBgndMusic> m_bgndMusic;
+    IFlipSoundPlayer* m_flipSound = nullptr;
+    IProgressWindow* m_progress = nullptr;
+    IWindowHost* m_host = nullptr;
+    IAlbumDialogs* m_dialogs = nullptr;
+    IPictureLoader* m_pictureLoader = nullptr;
+    const TRdItemClassManager* m_itemClasses;
+};
+
+} // namespace folivo::album

@@ -1,0 +1,114 @@
+// The album-wide settings: name, note, author and dates, theme, flip effect, flip sound,
+// background music and picture, and the open password. The album manager owns one.
+//
+// TFileAlbumProperties is the editor's class (resource paths name files on disk);
+// TDBAlbumProperties is the player's, which adds the player settings of executable albums
+// and owns temporary copies of the flip sound and music taken out of the album database.
+#pragma once
+
+#include "album/album_types.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace folivo::album {
+
+class IAlbumDialogs;
+
+class TCustomAlbumProperties : public TAlbumObject {
+public:
+    // Calls Reset.
+    TCustomAlbumProperties();
+    ~TCustomAlbumProperties() override = default;
+    TCustomAlbumProperties(const TCustomAlbumProperties&) = delete;
+    TCustomAlbumProperties& operator=(const TCustomAlbumProperties&) = delete;
+
+    // Every field to its default; the background picture through its setter, so an album
+    // that had one reports the empty name.
+    virtual void Reset();
+
+    // Changes the picture when the name differs without regard to case, then fires
+    // OnBackgroundImageChange.
+    void SetBackgroundImage(const QString& fileName);
+    const QString& BgndImage() const { return m_bgndImage; }
+
+    // The album properties dialog on this object; false when cancelled or without dialogs.
+    bool EditProperties(IAlbumDialogs* dialogs);
+
+    // Stores an Argon2id digest of the password ("$argon2id$..."), never the password;
+    // empty text removes the password.
+    void SetPassword(const QString& password);
+    // True when password matches. A stored value without the digest marker was written by
+    // an earlier version in plain text and is compared exactly (case-sensitive); after a
+    // match it is replaced by its digest, so the next save no longer holds it in clear.
+    bool CheckPassword(const QString& password);
+    bool HasPassword() const { return !m_password.isEmpty(); }
+    // The stored form as written to and read from the album file.
+    const QString& StoredPassword() const { return m_password; }
+    void SetStoredPassword(const QString& stored) { m_password = stored; }
+
+    QString Version;
+    QString Author;
+    QString CreateDate;
+    QString ModifyDate; // set again on every save
+    QString Name;
+    QString Note;
+    QString ThemeId; // a GUID in registry format with braces
+    bool EnableFlip = true;
+    bool ShowImgViewerBtn = true;
+    bool SmoothResizeImage = true; // stored and read back; nothing acts on it
+    QString FlipSound;
+    QString BgndMusic;
+    int PageCount = 0; // set from the album manager before every save
+    std::function<void(TCustomAlbumProperties* sender, const QString& fileName)>
+        OnBackgroundImageChange;
+
+    // Values taken when a stored boolean cannot be read back.
+    static constexpr bool kEnableFlipFallback = false;
+    static constexpr bool kShowImgViewerBtnFallback = true;
+    static constexpr bool kSmoothResizeImageFallback = true;
+
+    static const QString kDefaultVersion;
+    static const QString kDefaultName;
+    static const QString kDefaultThemeId;
+
+private:
+    QString m_bgndImage;
+    QString m_password;
+};
+
+class TFileAlbumProperties : public TCustomAlbumProperties {};
+
+class TDBAlbumProperties : public TCustomAlbumProperties {
+public:
+    TDBAlbumProperties();
+    // Deletes every temporary file.
+    ~TDBAlbumProperties() override;
+
+    // Sets only the player settings; the album fields come from loading.
+    void Reset() override;
+
+    // Takes ownership of a temporary file: it is deleted with this object.
+    void AddTempFile(const QString& fileName) { m_tempFiles.append(fileName); }
+    const QStringList& TempFiles() const { return m_tempFiles; }
+
+    bool FullScreen = true;
+    bool AutoFlipWhenStart = false;
+    int AutoFlipDelay = 2; // seconds between automatic page turns
+
+    static constexpr bool kFullScreenFallback = true;
+    static constexpr bool kAutoFlipWhenStartFallback = true;
+    static constexpr int kAutoFlipDelayFallback = 2;
+
+private:
+    QStringList m_tempFiles;
+};
+
+// The author default: the computer's network name when it fits 14 bytes (the name buffer
+// holds 14 characters and a terminating zero), else empty.
+QString AuthorFromNetworkName(const QString& networkName);
+// Today's date in the user's short date format.
+QString TodayText();
+
+} // namespace folivo::album

@@ -1,0 +1,111 @@
+#include "album/image_rd_item.h"
+
+#include "album/album_collaborators.h"
+#include "album/path_macro.h"
+#include "album/property_text.h"
+#include "album/rd_page.h"
+#include "lang/xlm_system.h"
+
+namespace folivo::album {
+
+namespace {
+const QString kSection = QStringLiteral("TImageRdItem");
+}
+
+TImageRdItem::TImageRdItem(TRdPage* page) : TRdItem(page) {
+    m_viewClass = TItemViewClass::vcImagePhotoItem;
+}
+
+bool TImageRdItem::Edit() {
+    IAlbumDialogs* dialogs = Dialogs();
+    if (dialogs == nullptr) {
+        return false;
+    }
+    TImagePropertiesInfo info{m_fileName, Link, Mask};
+    if (!dialogs->EditImageProperties(info)) {
+        return false;
+    }
+    m_fileName = info.FileName;
+    Link = info.Link;
+    Mask = info.Mask;
+    return true;
+}
+
+void TImageRdItem::RaiseNotSupported() const {
+    throw AlbumManagerException(
+        folivo::lang::XlmMessage(kSection, QStringLiteral("NotSupportFunction"),
+                                 QStringLiteral("Do not support this function!")));
+}
+
+bool TImageRdItem::GetExtendFunction1(QString& caption) const {
+    caption = folivo::lang::XlmMessage(kSection, QStringLiteral("ViewImage"),
+                                       QStringLiteral("View Image..."));
+    return true;
+}
+
+void TImageRdItem::ExecuteExtendFunction1() {
+    IAlbumDialogs* dialogs = Dialogs();
+    if (dialogs == nullptr) {
+        RaiseNotSupported();
+    }
+    dialogs->ViewImage(m_fileName);
+}
+
+bool TImageRdItem::GetExtendFunction2(QString& caption) const {
+    caption =
+        folivo::lang::XlmMessage(kSection, QStringLiteral("Pixmend"), QStringLiteral("Pixmend..."));
+    return true;
+}
+
+void TImageRdItem::ExecuteExtendFunction2() {
+    IAlbumDialogs* dialogs = Dialogs();
+    if (dialogs == nullptr) {
+        RaiseNotSupported();
+    }
+    if (const std::optional<QString> saved = dialogs->RetouchImage(m_fileName)) {
+        SetFileName(*saved);
+    }
+}
+
+bool TImageRdItem::GetExtendFunction3(QString& caption) const {
+    caption = folivo::lang::XlmMessage(kSection, QStringLiteral("CreateExifNote"),
+                                       QStringLiteral("Create exif information note"));
+    return true;
+}
+
+void TImageRdItem::ExecuteExtendFunction3() {
+    IAlbumDialogs* dialogs = Dialogs();
+    if (dialogs == nullptr || Page() == nullptr) {
+        RaiseNotSupported();
+    }
+    const QString text = dialogs->ExifInformation(m_fileName);
+    // The note covers the lower half of the picture.
+    Page()->AddNote(text, Left, Top + Height / 2, Width, Height / 2, kNoLink, kExifNoteColor);
+}
+
+void TImageRdItem::SaveToText(QString& text) const {
+    TRdItem::SaveToText(text);
+    AppendTextProperty(text, QStringLiteral("FILENAME"), m_fileName);
+    AppendTextProperty(text, QStringLiteral("MASK"), Mask);
+}
+
+void TImageRdItem::LoadFromText(const QStringList& lines) {
+    TRdItem::LoadFromText(lines);
+    m_fileName = ReadTextProperty(lines, QStringLiteral("FILENAME"));
+    Mask = ReadTextProperty(lines, QStringLiteral("MASK"));
+}
+
+void TImageRdItem::Assign(const TRdItem& source) {
+    TRdItem::Assign(source);
+    if (const auto* image = dynamic_cast<const TImageRdItem*>(&source)) {
+        SetFileName(image->m_fileName);
+        Mask = image->Mask;
+    }
+}
+
+void TImageRdItem::SetFileName(const QString& fileName) {
+    m_fileName = fileName;
+    NotifyChanged();
+}
+
+} // namespace folivo::album

@@ -1,0 +1,91 @@
+// The item record base class. An item lies on one page (its owner) and is persisted as an
+// ordered list of named text properties, "CLASSNAME" first; the kinds append their own
+// after the base ones. Items hold no drawing state.
+//
+// Ownership: the page owns its items; Page() is the owner, not owned.
+#pragma once
+
+#include "album/album_types.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace folivo::album {
+
+class TRdPage;
+class IAlbumDialogs;
+
+// The view that shows an item kind; the page views refuse an item without one.
+enum class TItemViewClass {
+    vcNone,
+    vcImagePhotoItem,
+    vcTextPhotoItem,
+    vcShapePhotoItem,
+    vcMediaPhotoItem,
+};
+
+class TRdItem : public TAlbumObject {
+public:
+    explicit TRdItem(TRdPage* page);
+    ~TRdItem() override = default;
+    TRdItem(const TRdItem&) = delete;
+    TRdItem& operator=(const TRdItem&) = delete;
+
+    // "TImageRdItem", "TTextRdItem", ...: the key of the item-class registry.
+    virtual QString ClassName() const = 0;
+
+    // Opens the kind's properties dialog on a copy of the values and takes them back when
+    // the user confirms; fires no events. False when cancelled or when no dialogs are
+    // attached (the player).
+    virtual bool Edit() = 0;
+
+    // Up to three extra commands of the item's context menu. The base offers none and
+    // raises AlbumManagerException "Not enable extend function!" when one is executed.
+    virtual bool GetExtendFunction1(QString& caption) const;
+    virtual void ExecuteExtendFunction1();
+    virtual bool GetExtendFunction2(QString& caption) const;
+    virtual void ExecuteExtendFunction2();
+    virtual bool GetExtendFunction3(QString& caption) const;
+    virtual void ExecuteExtendFunction3();
+
+    // Appends the property lines: "CLASSNAME", "LEFT", "TOP", "WIDTH", "HEIGHT", "LINK",
+    // then the kind's own.
+    virtual void SaveToText(QString& text) const;
+    // Reads "LEFT", "TOP", "WIDTH", "HEIGHT", "LINK", then the kind's own. A missing or
+    // malformed integer raises AlbumManagerException; the item may then be half-read and
+    // the caller frees it.
+    virtual void LoadFromText(const QStringList& lines);
+    // Copies geometry and link, then whatever the kinds share with the source.
+    virtual void Assign(const TRdItem& source);
+
+    // Edit; on OK fires OnChange then OnRefresh. Returns the result of Edit.
+    bool ShowProperties();
+
+    TRdPage* Page() const { return m_page; }
+    TItemViewClass ViewClass() const { return m_viewClass; }
+
+    int Height = 0;
+    int Left = 0;
+    QString Link; // link text, "<$N>" by default
+    // Only meaningful while the item reads or writes its album-file rows.
+    int ItemId = 0;
+    int PageId = 0;
+    TNotifyEvent OnChange;  // album changed; set from the page
+    TNotifyEvent OnRefresh; // set by the item's view: take the properties again
+    int Top = 0;
+    int Width = 0;
+
+protected:
+    // The dialogs attached to the album this item belongs to, or nullptr.
+    IAlbumDialogs* Dialogs() const;
+    // OnChange, then OnRefresh, each when set.
+    void NotifyChanged();
+    [[noreturn]] void RaiseNotEnabled() const;
+
+    TItemViewClass m_viewClass = TItemViewClass::vcNone;
+
+private:
+    TRdPage* m_page;
+};
+
+} // namespace folivo::album
