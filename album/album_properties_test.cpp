@@ -1,1 +1,129 @@
+#include "album/album_properties.h"
+#include "album/path_macro.h"
+
+#include <QFile>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace folivo::album {
+namespace {
+
+TEST(AlbumPropertiesTest, DefaultsAfterReset) {
+    TFileAlbumProperties p;
+    p.Name = "x";
+    p.EnableFlip = false;
+    p.PageCount = 9;
+    p.SetPassword("secret");
+    p.Reset();
+    EXPECT_EQ(p.Version, "0.01");
+    EXPECT_EQ(p.Name, "Folivo File");
+    EXPECT_EQ(p.Note, "");
+    EXPECT_EQ(p.ThemeId, "{56805784-1F0D-4CA1-B46C-9B25F1418A10}");
+    EXPECT_TRUE(p.EnableFlip);
+    EXPECT_TRUE(p.ShowImgViewerBtn);
+    EXPECT_TRUE(p.SmoothResizeImage);
+    EXPECT_EQ(p.FlipSound, AppHome() + "flipSnd.wav");
+    EXPECT_EQ(p.BgndMusic, "");
+    EXPECT_EQ(p.BgndImage(), "");
+    EXPECT_FALSE(p.HasPassword());
+    EXPECT_EQ(p.PageCount, 0);
+    EXPECT_EQ(p.Author, AuthorFromNetworkName(QSysInfo::machineHostName()));
+    EXPECT_FALSE(p.CreateDate.isEmpty());
+    EXPECT_EQ(p.CreateDate, TodayText());
+    EXPECT_EQ(p.ModifyDate, TodayText());
+}
+
+TEST(AlbumPropertiesTest, AuthorFitsFourteenCharacters) {
+    EXPECT_EQ(AuthorFromNetworkName("fourteen-chars"), "fourteen-chars");
+    EXPECT_EQ(AuthorFromNetworkName("fifteen-chars-x"), "");
+    EXPECT_EQ(AuthorFromNetworkName(""), "");
+    // The room is counted in bytes of the stored text.
+    EXPECT_EQ(AuthorFromNetworkName(QString::fromUtf8("rechner-größe")), "");
+}
+
+TEST(AlbumPropertiesTest, BackgroundImageEvent) {
+    TFileAlbumProperties p;
+    QStringList events;
+    p.OnBackgroundImageChange = [&](TCustomAlbumProperties*, const QString& name) {
+        events << name;
+    };
+    p.SetBackgroundImage("/b/Sky.jpg");
+    p.SetBackgroundImage("/B/SKY.JPG"); // same name in other letter case: no event
+    EXPECT_EQ(p.BgndImage(), "/b/Sky.jpg");
+    p.Reset(); // drops the picture with the empty name
+    p.Reset(); // nothing left to drop
+    EXPECT_EQ(events, (QStringList{"/b/Sky.jpg", ""}));
+}
+
+TEST(AlbumPropertiesTest, PasswordIsStoredAsArgon2idDigest) {
+    TFileAlbumProperties p;
+    p.SetPassword("Geheim");
+    // The cost is fixed so that a check stays well under half a second.
+    EXPECT_TRUE(p.StoredPassword().startsWith("$argon2id$v=19$m=19456,t=2,p=1$"));
+    EXPECT_FALSE(p.StoredPassword().contains("Geheim"));
+    EXPECT_TRUE(p.CheckPassword("Geheim"));
+    EXPECT_FALSE(p.CheckPassword("geheim"));
+    EXPECT_FALSE(p.CheckPassword(""));
+    const QString first = p.StoredPassword();
+    p.SetPassword("Geheim");
+    EXPECT_NE(p.StoredPassword(), first); // salted
+    p.SetPassword("");
+    EXPECT_FALSE(p.HasPassword());
+}
+
+TEST(AlbumPropertiesTest, PlainPasswordOfEarlierVersion) {
+    TFileAlbumProperties p;
+    p.SetStoredPassword("Secret");
+    EXPECT_FALSE(p.CheckPassword("secret")); // exact case
+    EXPECT_FALSE(p.CheckPassword("Secret "));
+    EXPECT_EQ(p.StoredPassword(), "Secret");
+    EXPECT_TRUE(p.CheckPassword("Secret"));
+    // Once matched it is kept as a digest, so the next save does not write it in clear.
+    EXPECT_TRUE(p.StoredPassword().startsWith("$argon2id$"));
+    EXPECT_TRUE(p.CheckPassword("Secret"));
+}
+
+TEST(AlbumPropertiesTest, DamagedOrCostlyDigestsMatchNothing) {
+    TFileAlbumProperties p;
+    const QString cases[] = {
+        "$argon2id$",
+        "$argon2id$garbage",
+        "$argon2id$v=19$m=19456,t=2,p=1$!!!$!!!",
+        // Costs an album file could name to exhaust memory or stall the open.
+        "$argon2id$v=19$m=4294967295,t=2,p=1$8ENe45TOHw1FZA17bPlEMg$"
+        "OLppH0hP27hCh4uTBN991Tnf7IAEVTon2Hm1wotCZXk",
+        "$argon2id$v=19$m=19456,t=4000000000,p=1$8ENe45TOHw1FZA17bPlEMg$"
+        "OLppH0hP27hCh4uTBN991Tnf7IAEVTon2Hm1wotCZXk",
+    };
+    for (const QString& stored : cases) {
+        p.SetStoredPassword(stored);
+        EXPECT_FALSE(p.CheckPassword("x")) << stored.toStdString();
+        EXPECT_FALSE(p.CheckPassword(stored)) << stored.toStdString();
+    }
+}
+
+TEST(AlbumPropertiesTest, PlayerPropertiesAndTemporaryFiles) {
+    QTemporaryDir dir;
+    const QString temp = dir.filePath("~FV1.tmp");
+    {
+        TDBAlbumProperties p;
+        EXPECT_TRUE(p.FullScreen);
+        EXPECT_FALSE(p.AutoFlipWhenStart);
+        EXPECT_EQ(p.AutoFlipDelay, 2);
+        p.FullScreen = false;
+        p.Name = "loaded";
+        p.Reset(); // only the player settings
+        EXPECT_TRUE(p.FullScreen);
+        EXPECT_EQ(p.Name, "loaded");
+
+        QFile file(temp);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        p.AddTempFile(temp);
+    }
+    EXPECT_FALSE(QFile::exists(temp));
+}
+
+} // namespace
+} // namespace folivo::album
