@@ -59,16 +59,29 @@ QImage DecodeWithQt(const QString& path) {
 
 std::vector<TDecoderEntry> BuiltInDecoders() {
     std::vector<TDecoderEntry> entries;
-    entries.push_back(
-        {QStringLiteral("built-in JPEG"), MatchesAnyOf(kJpegSuffixes),
-         [] { return PatternsOf(kJpegSuffixes); },
-         [](const QString& fileName, QImage& bitmap) { bitmap = DecodeJpegFile(fileName); }});
+    TDecoderEntry jpeg;
+    jpeg.Name = QStringLiteral("built-in JPEG");
+    jpeg.IsTypeSupport = MatchesAnyOf(kJpegSuffixes);
+    jpeg.GetAvailableType = [] { return PatternsOf(kJpegSuffixes); };
+    jpeg.LoadFromFile = [](const QString& fileName, QImage& bitmap) {
+        bitmap = DecodeJpegFile(fileName);
+    };
+    jpeg.LoadFromFileForSize = [](const QString& fileName, QSize minSize, QImage& bitmap,
+                                  QSize* fullSize) {
+        bitmap = DecodeJpegFile(fileName, minSize.width(), minSize.height(), fullSize);
+    };
+    entries.push_back(std::move(jpeg));
+
     const QStringList qtSuffixes = QtSuffixes();
     if (!qtSuffixes.isEmpty()) {
-        entries.push_back(
-            {QStringLiteral("built-in Qt image readers"), MatchesAnyOf(qtSuffixes),
-             [qtSuffixes] { return PatternsOf(qtSuffixes); },
-             [](const QString& fileName, QImage& bitmap) { bitmap = DecodeWithQt(fileName); }});
+        TDecoderEntry qt;
+        qt.Name = QStringLiteral("built-in Qt image readers");
+        qt.IsTypeSupport = MatchesAnyOf(qtSuffixes);
+        qt.GetAvailableType = [qtSuffixes] { return PatternsOf(qtSuffixes); };
+        qt.LoadFromFile = [](const QString& fileName, QImage& bitmap) {
+            bitmap = DecodeWithQt(fileName);
+        };
+        entries.push_back(std::move(qt));
     }
     return entries;
 }

@@ -153,7 +153,7 @@ QString TFileImageManager::ExtensionOf(const QString& fileName) {
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-void TFileImageManager::LoadImage(const QString& fileName, QImage& bitmap) {
+const TDecoderEntry& TFileImageManager::EntryFor(const QString& fileName) {
     if (!QFileInfo(fileName).isFile()) {
         throw ImageException(m_lang.FormatMessage(
             QStringLiteral("FileNotExists"), QStringLiteral("File [%s] not exists!"), {fileName}));
@@ -161,13 +161,29 @@ void TFileImageManager::LoadImage(const QString& fileName, QImage& bitmap) {
     const QString extension = ExtensionOf(fileName);
     for (const TDecoderEntry& entry : m_entries) {
         if (entry.IsTypeSupport(extension)) {
-            entry.LoadFromFile(fileName, bitmap);
-            return;
+            return entry;
         }
     }
     throw ImageException(m_lang.FormatMessage(QStringLiteral("NotSupportFile"),
                                               QStringLiteral("Not support the file [%s]!"),
                                               {fileName}));
+}
+
+void TFileImageManager::LoadImage(const QString& fileName, QImage& bitmap) {
+    EntryFor(fileName).LoadFromFile(fileName, bitmap);
+}
+
+void TFileImageManager::LoadImageForSize(const QString& fileName, QSize minSize, QImage& bitmap,
+                                         QSize* fullSize) {
+    const TDecoderEntry& entry = EntryFor(fileName);
+    if (entry.LoadFromFileForSize) {
+        entry.LoadFromFileForSize(fileName, minSize, bitmap, fullSize);
+        return;
+    }
+    entry.LoadFromFile(fileName, bitmap);
+    if (fullSize) {
+        *fullSize = bitmap.size();
+    }
 }
 
 void TFileImageManager::GetFilter(QString& filter) {

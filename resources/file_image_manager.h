@@ -25,6 +25,10 @@ struct TDecoderEntry {
     std::function<bool(const QString& extension)> IsTypeSupport;
     std::function<QString()> GetAvailableType;
     std::function<void(const QString& fileName, QImage& bitmap)> LoadFromFile;
+    // Optional (built-in JPEG): a reduced decode that still covers minSize; fullSize gets
+    // the true size. Entries without it are loaded at full size.
+    std::function<void(const QString& fileName, QSize minSize, QImage& bitmap, QSize* fullSize)>
+        LoadFromFileForSize;
 };
 
 class TFileImageManager : public TCustomImageManager {
@@ -51,6 +55,9 @@ public:
 
     // Throws ImageException: "FileNotExists", "NotSupportFile", or the decoder's error.
     void LoadImage(const QString& fileName, QImage& bitmap) override;
+    // LoadImage, through the entry's reduced decode when it has one.
+    void LoadImageForSize(const QString& fileName, QSize minSize, QImage& bitmap,
+                          QSize* fullSize) override;
     // Appends each entry's patterns and ";" to the text passed in (P), then makes it
     // "All Images(" + P + ")|" + P + "|All Files|*.*||".
     void GetFilter(QString& filter) override;
@@ -64,6 +71,9 @@ public:
     static QString ExtensionOf(const QString& fileName);
 
 private:
+    // The entry that takes the file; throws "FileNotExists" or "NotSupportFile".
+    const TDecoderEntry& EntryFor(const QString& fileName);
+
     QString m_decoderFolder;
     std::vector<std::unique_ptr<TSharedLibrary>> m_libraries;
     std::vector<TDecoderEntry> m_entries;

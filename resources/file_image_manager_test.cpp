@@ -234,8 +234,43 @@ TEST(ImageLoaderTest, ForwardsToTheProcessSource) {
     SetImageSource(&manager);
     SaveJpeg(PhotoLike(30, 20), dir.filePath("p.jpg"), 90);
     loader.LoadFromFile(dir.filePath("p.jpg"), image);
-    SetImageSource(nullptr);
     EXPECT_EQ(image.size(), QSize(30, 20));
+    SetImageSource(nullptr);
+}
+
+// Reduced loads reach the JPEG decoder's DCT scaling through the source; other formats
+// (and plug-ins) come at full size, with the full size reported either way.
+TEST_F(PluginFolderTest, ReducedLoadsForAShownSize) {
+    TFileImageManager manager(m_decoders);
+    manager.LoadPlugins();
+    const QImage photo = PhotoLike(800, 600);
+    const QString jpg = m_dir.filePath("p.jpg");
+    const QString png = m_dir.filePath("p.png");
+    SaveJpeg(photo, jpg, 90);
+    ASSERT_TRUE(photo.save(png, "PNG"));
+    const QString tst = Picture("p.tst", "40 30");
+    struct Case {
+        QString path;
+        QSize loaded;
+        QSize full;
+    };
+    const Case cases[] = {
+        {jpg, {200, 150}, {800, 600}}, // 1/4 covers 190 x 100
+        {png, {800, 600}, {800, 600}},
+        {tst, {40, 30}, {40, 30}},
+    };
+    SetImageSource(&manager);
+    for (const Case& c : cases) {
+        QImage image;
+        QSize full;
+        TImageLoader().LoadFromFileForSize(c.path, {190, 100}, image, &full);
+        EXPECT_EQ(image.size(), c.loaded) << c.path.toStdString();
+        EXPECT_EQ(full, c.full) << c.path.toStdString();
+    }
+    SetImageSource(nullptr);
+    QImage image;
+    EXPECT_THROW(manager.LoadImageForSize(m_dir.filePath("gone.jpg"), {10, 10}, image, nullptr),
+                 ImageException);
 }
 
 } // namespace

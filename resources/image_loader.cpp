@@ -17,13 +17,24 @@ TCustomImageManager* ImageSource() {
     return g_source;
 }
 
-void TImageLoader::LoadFromFile(const QString& name, QImage& bitmap) const {
+namespace {
+TCustomImageManager& Source() {
     if (!g_source) {
         throw ImageException(lang::XlmMessage(
             QStringLiteral("TImageLoader"), QStringLiteral("DecoderManagerNotInit"),
             QStringLiteral("DecoderManager not initialized yet!")));
     }
-    g_source->LoadImage(name, bitmap);
+    return *g_source;
+}
+} // namespace
+
+void TImageLoader::LoadFromFile(const QString& name, QImage& bitmap) const {
+    Source().LoadImage(name, bitmap);
+}
+
+void TImageLoader::LoadFromFileForSize(const QString& name, QSize minSize, QImage& bitmap,
+                                       QSize* fullSize) const {
+    Source().LoadImageForSize(name, minSize, bitmap, fullSize);
 }
 
 } // namespace folivo::resources

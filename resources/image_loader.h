@@ -19,6 +19,9 @@ public:
     // The source's LoadImage; throws ImageException "DecoderManager not initialized yet!"
     // when there is no source, or the source's error.
     void LoadFromFile(const QString& name, QImage& bitmap) const;
+    // The source's LoadImageForSize (see TCustomImageManager), same errors.
+    void LoadFromFileForSize(const QString& name, QSize minSize, QImage& bitmap,
+                             QSize* fullSize = nullptr) const;
 };
 
 } // namespace folivo::resources
