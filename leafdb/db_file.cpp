@@ -116,8 +116,9 @@ std::unique_ptr<TLeafDBFileIO> TLeafDBFileIO::OpenStream(TLeafFile& file) {
     return db;
 }
 
-void TLeafDBFileIO::Damaged(const std::string& what, int64_t offset, std::source_location where) {
-    ThrowDamaged(FileName(), what, offset, where);
+void TLeafDBFileIO::Damaged(const std::string& what, int64_t offset, const char* srcFile,
+                            int srcLine) {
+    ThrowDamaged(FileName(), what, offset, srcFile, srcLine);
 }
 
 void TLeafDBFileIO::Open() {

@@ -154,7 +154,8 @@ public:
     void Sync() { m_buffer.Sync(); }
 
     [[noreturn]] void Damaged(const std::string& what, int64_t offset,
-                              std::source_location where = std::source_location::current());
+                              const char* srcFile = __builtin_FILE(),
+                              int srcLine = __builtin_LINE());
 
 private:
     TLeafDBFileIO(TLeafFile& file, std::unique_ptr<TLeafFile> owned);

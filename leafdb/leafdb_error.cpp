@@ -10,11 +10,11 @@ std::string FormatMessage(const std::string& format, const std::string& arg) {
 }
 
 void ThrowDamaged(const std::string& fileName, const std::string& what, int64_t fileOffset,
-                  std::source_location where) {
+                  const char* srcFile, int srcLine) {
     std::string detail = what;
     if (fileOffset >= 0)
         detail += " at offset " + std::to_string(fileOffset);
-    detail += " (" + std::string(where.file_name()) + ":" + std::to_string(where.line()) + ")";
+    detail += " (" + std::string(srcFile) + ":" + std::to_string(srcLine) + ")";
     throw ELeafDBDamaged(FormatMessage("Database file '%s' is damaged", fileName), detail,
                          fileOffset);
 }

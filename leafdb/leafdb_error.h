@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 
@@ -44,7 +43,7 @@ std::string FormatMessage(const std::string& format, const std::string& arg);
 // The one place that reports a damaged file. what: the inconsistency found; fileOffset: the
 // position of the structure that holds it (-1 when unknown).
 [[noreturn]] void ThrowDamaged(const std::string& fileName, const std::string& what,
-                               int64_t fileOffset,
-                               std::source_location where = std::source_location::current());
+                               int64_t fileOffset, const char* srcFile = __builtin_FILE(),
+                               int srcLine = __builtin_LINE());
 
 } // namespace folivo::leafdb
