@@ -417,7 +417,7 @@ std::pair<TRdPage*, TRdPage*> TAlbumManager::SpreadRecords(int position) const {
     TRdPage* left = nullptr;
     if (position >= 0 && position < n) {
         left = m_pages[position].get();
-    } else if (position == n && n % 2 != 0) {
+    } else if (position == n && n > 0) {
         left = m_pages[n - 1].get(); // the back cover, one past its index
     }
     TRdPage* right = nullptr;
@@ -498,8 +498,11 @@ bool TAlbumManager::FlipTo(int index) {
     return true;
 }
 
+// Navigation of an album without pages has nothing to turn to: it does nothing and reports
+// false rather than refusing a flip the user never asked for.
+
 bool TAlbumManager::FlipToFront() {
-    if (m_currentIndex == -1) {
+    if (m_currentIndex == -1 || PageCount() == 0) {
         return false;
     }
     FlipTo(0);
@@ -509,7 +512,7 @@ bool TAlbumManager::FlipToFront() {
 bool TAlbumManager::FlipToBack() {
     const int n = PageCount();
     const int backPosition = n % 2 == 0 ? n - 1 : n;
-    if (backPosition == m_currentIndex) {
+    if (backPosition == m_currentIndex || n == 0) {
         return false;
     }
     FlipTo(n - 1);
@@ -518,14 +521,15 @@ bool TAlbumManager::FlipToBack() {
 
 bool TAlbumManager::FlipToNext() {
     const int n = PageCount();
-    if (m_currentIndex >= n - 1) {
+    if (m_currentIndex >= n - 1 || n == 0) {
         return false;
     }
     int t = m_currentIndex + 2;
     if (t == n) {
         t = m_currentIndex + 1;
     }
-    FlipTo(t);
+    // With nothing shown the next spread is the front cover.
+    FlipTo(std::max(t, 0));
     return true;
 }
 

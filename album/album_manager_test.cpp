@@ -3,6 +3,7 @@
 #include "album/image_rd_item.h"
 #include "album/path_macro.h"
 #include "album/text_rd_item.h"
+#include "lang/xlm_system.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -447,6 +448,22 @@ TEST_F(AlbumManagerTest, ViewsGetTheThemeAndRebind) {
     EXPECT_EQ(m_left.RdPage(), nullptr);
 }
 
+TEST(AlbumManagerAloneTest, NavigationFromNothingShown) {
+    TAlbumManager album;
+    EXPECT_EQ(album.CurrentIndex(), -3);
+    // No pages: nothing to turn to, and no refusal either.
+    EXPECT_FALSE(album.FlipToNext());
+    EXPECT_FALSE(album.FlipToFront());
+    EXPECT_FALSE(album.FlipToBack());
+    EXPECT_FALSE(album.FlipToPrevious());
+    EXPECT_EQ(album.CurrentIndex(), -3);
+
+    album.NewAlbum();
+    album.ShowPages(-3); // pages kept, nothing shown (as after a failed open)
+    EXPECT_TRUE(album.FlipToNext());
+    EXPECT_EQ(album.CurrentIndex(), -1);
+}
+
 TEST(AlbumManagerAloneTest, ModelWorksWithoutCollaborators) {
     TAlbumManager album;
     int changes = 0;
@@ -472,6 +489,53 @@ TEST(AlbumManagerAloneTest, ModelWorksWithoutCollaborators) {
     info.FileNames = {"/no/such/file.jpg"};
     album.GenerateFromWizard(info);
     EXPECT_EQ(album.PageCount(), 2); // a missing file is skipped without a loader too
+}
+
+} // namespace
+} // namespace folivo::album
+
+namespace folivo::album {
+namespace {
+
+// A language whose every message names the section and identifier it was asked for.
+class EchoLanguage : public folivo::lang::ILangFilter {
+public:
+    void Activate() override {}
+    int GetLanguageIndex() override { return 0; }
+    void GetGeneralInfo(folivo::lang::TGeneralInfo&) override {}
+    QString TranslateProperty(const QString&, const QString&, const QString&,
+                              const QString& def) override {
+        return def;
+    }
+    QString GetMessage(const QString& section, const QString& identifier,
+                       const QString& def) override {
+        return section + "/" + identifier + (def.contains("%d") ? " %d" : "");
+    }
+};
+
+TEST(AlbumMessagesTest, MessagesAreLookedUpByIdentifier) {
+    EchoLanguage language;
+    auto& system = folivo::lang::TxlmSystem::Instance();
+    system.SetFilter(&language);
+    TAlbumManager album;
+    album.NewAlbum();
+    const std::pair<std::function<void()>, QString> cases[] = {
+        {[&] { album.InsertPage(0); }, "TAlbumManager/CanNotInsertBefortFrontCover"},
+        {[&] { album.DeletePage(3); }, "TAlbumManager/CanNotDeleteBackCover"},
+        {[&] { album.FlipTo(9); }, "TAlbumManager/CanNotFlipToPage 9"},
+        {[&] { album.Pages(-2); }, "TAlbumManager/IndexOutOfRange -2"},
+        {[&] { album.Pages(0)->Items(1); }, "TRdPage/IndexOutOfRange 1"},
+        {[&] { album.Pages(0)->AddItemFromText({}); }, "TRdPage/UnknownItemClass"},
+    };
+    for (const auto& [call, message] : cases) {
+        try {
+            call();
+            ADD_FAILURE() << message.toStdString();
+        } catch (const AlbumManagerException& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+    }
+    system.SetFilter(nullptr);
 }
 
 } // namespace
