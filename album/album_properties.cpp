@@ -138,9 +138,14 @@ TDBAlbumProperties::TDBAlbumProperties() {
 }
 
 TDBAlbumProperties::~TDBAlbumProperties() {
+    DeleteTempFiles();
+}
+
+void TDBAlbumProperties::DeleteTempFiles() {
     for (const QString& fileName : m_tempFiles) {
         QFile::remove(fileName);
     }
+    m_tempFiles.clear();
 }
 
 void TDBAlbumProperties::Reset() {

@@ -92,6 +92,8 @@ public:
     // Takes ownership of a temporary file: it is deleted with this object.
     void AddTempFile(const QString& fileName) { m_tempFiles.append(fileName); }
     const QStringList& TempFiles() const { return m_tempFiles; }
+    // Deletes every temporary file now and forgets them.
+    void DeleteTempFiles();
 
     bool FullScreen = true;
     bool AutoFlipWhenStart = false;
