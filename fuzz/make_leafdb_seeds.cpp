@@ -10,6 +10,15 @@ using namespace folivo::leafdb;
 
 namespace {
 
+TCreateOptions Options(bool compress, bool encrypt, const char* algo, bool crc) {
+    TCreateOptions o;
+    o.compress = compress;
+    o.encrypt = encrypt;
+    o.encryptionName = algo;
+    o.crcCheck = crc;
+    return o;
+}
+
 void Write(const std::string& path, const TCreateOptions& options, int rows) {
     TMemoryStream stream;
     TLeafDBFileIO::CreateDatabase(stream, options);
@@ -54,9 +63,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     Write(dir + "/empty.ldb", {}, 0);
     Write(dir + "/rows.ldb", {}, 6);
-    Write(dir + "/plain.ldb", TCreateOptions{.compress = false}, 4);
-    Write(dir + "/gost.ldb", TCreateOptions{.encrypt = true, .encryptionName = "Gost"}, 3);
-    Write(dir + "/twofish.ldb",
-          TCreateOptions{.encrypt = true, .encryptionName = "Twofish", .crcCheck = true}, 3);
+    Write(dir + "/plain.ldb", Options(false, false, "Gost", false), 4);
+    Write(dir + "/gost.ldb", Options(true, true, "Gost", false), 3);
+    Write(dir + "/twofish.ldb", Options(true, true, "Twofish", true), 3);
     return 0;
 }

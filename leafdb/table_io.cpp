@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <locale.h>
+#include <unordered_set>
 #include <zlib.h>
 
 namespace folivo::leafdb {
@@ -175,6 +176,7 @@ void TLeafTableIO::Load() {
     const int32_t count = header.recordCount;
     std::vector<TRecordTabItem> tab;
     std::vector<int64_t> recordBlocks;
+    std::unordered_set<int64_t> seenBlocks; // every tab block of the table, to catch loops
     TOrderList natural;
     {
         int64_t pos = header.recordTabOffset;
@@ -183,7 +185,7 @@ void TLeafTableIO::Load() {
         for (int b = 0; b < blocks; ++b) {
             if (pos < kPrefixSize || pos > fileSize - kRecordTabBlockSize)
                 m_db.Damaged("record tab block offset " + std::to_string(pos), header.offset);
-            if (std::find(recordBlocks.begin(), recordBlocks.end(), pos) != recordBlocks.end())
+            if (!seenBlocks.insert(pos).second)
                 m_db.Damaged("record tab chain loops", pos);
             recordBlocks.push_back(pos);
             buf.Read(pos, block.data(), block.size());
@@ -222,8 +224,7 @@ void TLeafTableIO::Load() {
             for (int b = 0; b < blocks; ++b) {
                 if (pos < kPrefixSize || pos > fileSize - kIndexTabBlockSize)
                     m_db.Damaged("index tab block offset " + std::to_string(pos), header.offset);
-                if (std::find(indexBlocks[k].begin(), indexBlocks[k].end(), pos) !=
-                    indexBlocks[k].end())
+                if (!seenBlocks.insert(pos).second)
                     m_db.Damaged("index tab chain loops", pos);
                 indexBlocks[k].push_back(pos);
                 buf.Read(pos, block.data(), block.size());

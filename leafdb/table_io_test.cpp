@@ -188,7 +188,7 @@ TEST(TableIO, RoundTripOfAllFieldTypes) {
 }
 
 TEST(TableIO, BlobCapacitiesAndMoves) {
-    TMemDb m(TCreateOptions{.compress = false});
+    TMemDb m(Options(false));
     m.db->AddTable("T", {Field("B", TFieldType::ftBlob), Field("C", TFieldType::ftBlob)});
     TLeafTableIO& t = m.Table("T");
     TRecordBuffer r(t.FieldDefs());
@@ -259,7 +259,7 @@ TEST(TableIO, CompressedBlobFraming) {
 }
 
 TEST(TableIO, EncryptedFieldsStartFromTheVector) {
-    TCreateOptions options{.encrypt = true, .encryptionName = "Gost", .password = "k"};
+    const TCreateOptions options = Options(true, true, "Gost", "k");
     TMemDb m(options);
     m.db->AddTable("T", {Field("S", TFieldType::ftString, 12), Field("I", TFieldType::ftInteger)});
     TLeafTableIO& t = m.Table("T");
@@ -533,7 +533,7 @@ TEST(TableIO, AppendsAreBuffered) {
 
 TEST(TableIO, ReadBackVerificationRetriesABoundedNumberOfTimes) {
     TMemoryStream inner;
-    ASSERT_TRUE(TLeafDBFileIO::CreateDatabase(inner, TCreateOptions{.crcCheck = true}));
+    ASSERT_TRUE(TLeafDBFileIO::CreateDatabase(inner, Options(true, false, "Gost", "", true)));
     TFailingFile file(inner);
     auto db = TLeafDBFileIO::OpenStream(file);
     db->AddTable("T", {Field("B", TFieldType::ftBlob)});

@@ -25,6 +25,17 @@ inline TLeafFieldDef Field(std::string name, TFieldType type, int32_t size = 0) 
     return TLeafFieldDef{std::move(name), type, size, 0};
 }
 
+inline TCreateOptions Options(bool compress, bool encrypt = false, std::string algo = "Gost",
+                              std::string password = "", bool crc = false) {
+    TCreateOptions o;
+    o.compress = compress;
+    o.encrypt = encrypt;
+    o.encryptionName = std::move(algo);
+    o.password = std::move(password);
+    o.crcCheck = crc;
+    return o;
+}
+
 // The album schema.
 inline TLeafFieldDefs InfoFields() {
     return {Field("NAME", TFieldType::ftString, 50), Field("VALUE", TFieldType::ftString, 500)};
