@@ -9,6 +9,7 @@
 
 #include "album/album_types.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,8 @@ public:
     virtual ~ITheme() = default;
     // Never fails: pictures that cannot be loaded become plain white.
     virtual void LoadTheme(const QString& themeId) = 0;
+    // A copy of the picture of a page kind; empty for a kind outside the five.
+    virtual QImage Picture(TPageKind kind) const = 0;
 };
 
 // One on-screen page (left or right). Never owns the record bound to it.

@@ -26,6 +26,7 @@ class FakeTheme : public ITheme {
 public:
     explicit FakeTheme(TCallLog& log) : m_log(log) {}
     void LoadTheme(const QString& themeId) override { m_log << "Theme.LoadTheme " + themeId; }
+    QImage Picture(TPageKind) const override { return {}; }
 
 private:
     TCallLog& m_log;
