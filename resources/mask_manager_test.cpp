@@ -1,0 +1,100 @@
+#include "resources/file_image_manager.h"
+#include "resources/image_loader.h"
+#include "resources/mask_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace folivo::resources;
+
+namespace {
+
+QImage Filled(int w, int h, QColor c) {
+    QImage img(w, h, QImage::Format_RGB888);
+    img.fill(c);
+    return img;
+}
+
+TEST(ApplyMaskBits, WhiteKeepsThePictureBlackShowsThePageGreyMixesBits) {
+    struct Case {
+        QColor mask, expected;
+    };
+    const QColor picture(200, 100, 50), page(10, 20, 30);
+    for (const Case& c : {Case{Qt::white, picture}, Case{Qt::black, page},
+                          Case{QColor(0xF0, 0x0F, 0xAA),
+                               QColor((0xF0 & 200) | (0x0F & 10), (0x0F & 100) | (0xF0 & 20),
+                                      (0xAA & 50) | (0x55 & 30))}}) {
+        QImage image = Filled(8, 6, picture), background = Filled(8, 6, page);
+        ApplyMaskBits(image, background, Filled(3, 3, c.mask));
+        EXPECT_EQ(image.format(), QImage::Format_RGB888);
+        EXPECT_EQ(image.pixelColor(0, 0), c.expected) << c.mask.name().toStdString();
+        EXPECT_EQ(image.pixelColor(7, 5), c.expected);
+    }
+}
+
+TEST(ApplyMaskBits, AMaskOfAnotherSizeIsStretchedOverThePicture) {
+    // Left half white, right half black, at a quarter of the picture's size.
+    QImage mask = Filled(4, 2, Qt::black);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            mask.setPixelColor(x, y, Qt::white);
+    QImage image = Filled(16, 8, Qt::red), background = Filled(16, 8, Qt::blue);
+    ApplyMaskBits(image, background, mask);
+    EXPECT_EQ(image.pixelColor(1, 4), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(14, 4), QColor(Qt::blue));
+}
+
+TEST(TFileMaskManager, ListsMasksInFileOrderAndFindsThemRegardlessOfCase) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("masks");
+    QFile ini(dir.filePath("masks/config.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Masks]\nOval=oval.png\nHeart=heart.png\nEmpty=\n");
+    ini.close();
+    TFileMaskManager masks(dir.path());
+    QStringList names;
+    masks.GetMaskList(names);
+    EXPECT_EQ(names, QStringList({"Oval", "Heart", "Empty"}));
+    EXPECT_EQ(masks.GetMaskFile("HEART"), dir.path() + "/masks/heart.png");
+    try {
+        masks.GetMaskFile("Star");
+        FAIL();
+    } catch (const MaskException& e) {
+        EXPECT_EQ(e.Message(), "Mask Star not exists!");
+    }
+    TFileMaskManager none(dir.filePath("nowhere"));
+    none.GetMaskList(names);
+    EXPECT_TRUE(names.isEmpty());
+}
+
+// The whole road: the list file names a picture, the image source decodes it, the mask
+// cuts the picture.
+TEST(TMaskLoader, AppliesAListedMaskThroughTheProcessSources) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("masks");
+    QFile ini(dir.filePath("masks/config.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Masks]\nHalf=half.png\n");
+    ini.close();
+    QImage half = Filled(10, 10, Qt::black);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 5; ++x)
+            half.setPixelColor(x, y, Qt::white);
+    ASSERT_TRUE(half.save(dir.filePath("masks/half.png")));
+
+    TFileImageManager images(dir.filePath("no-decoders"));
+    TFileMaskManager masks(dir.path());
+    SetImageSource(&images);
+    SetMaskSource(&masks);
+    QImage image = Filled(20, 10, Qt::red), background = Filled(20, 10, Qt::green);
+    TMaskLoader().Apply(image, background, "half");
+    EXPECT_EQ(image.pixelColor(2, 5), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(17, 5), QColor(Qt::green));
+    EXPECT_THROW(TMaskLoader().Apply(image, background, "Missing"), MaskException);
+    SetMaskSource(nullptr);
+    SetImageSource(nullptr);
+}
+
+} // namespace

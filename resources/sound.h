@@ -1,0 +1,91 @@
+// Sound: the album's background music and the process-wide wave-sound player used for the
+// page-turn sound and media items.
+//
+// No sound error is ever reported: a machine without an audio device, a missing file or a
+// file that cannot be played all give silence. Nothing here blocks the caller: playback is
+// asynchronous. User-interface thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace folivo::resources {
+
+// The media-player control behind the background music; an interface so tests can watch
+// what the music object asks of it.
+class IMusicControl {
+public:
+    virtual ~IMusicControl() = default;
+    virtual void SetFile(const QString& fileName) = 0;
+    virtual void Play() = 0; // repeats without end
+    virtual void Stop() = 0;
+    virtual void SetMuted(bool muted) = 0;
+    virtual bool Muted() const = 0;
+    virtual void SetHost(QObject* window) = 0;
+};
+
+// Qt Multimedia control: QMediaPlayer with QAudioOutput, looping forever.
+std::unique_ptr<IMusicControl> CreateMediaMusicControl();
+
+// Background music of one album manager. Owns its control; works without one (silence).
+class TBgndMusic {
+public:
+    // Creates the Qt Multimedia control; any failure leaves the object without a control.
+    TBgndMusic();
+    // Uses the given control (nullptr: no control, as when creating it failed).
+    explicit TBgndMusic(std::unique_ptr<IMusicControl> control);
+    ~TBgndMusic();
+    TBgndMusic(const TBgndMusic&) = delete;
+    TBgndMusic& operator=(const TBgndMusic&) = delete;
+
+    // The window that hosts the control; the main windows call it when first shown.
+    void SetOwnerWindow(QObject* window);
+    // Plays fileName repeatedly; the same name (ignoring case) changes nothing; an empty or
+    // missing file stops the music. The name is remembered in every case.
+    void SetMusic(const QString& fileName);
+    const QString& Music() const { return m_fileName; }
+    bool IsMuted() const;
+    void SetMuted(bool muted);
+    bool HasControl() const { return m_control != nullptr; }
+
+private:
+    std::unique_ptr<IMusicControl> m_control;
+    QObject* m_owner = nullptr;
+    QString m_fileName;
+};
+
+// The wave-sound device behind TWavePlayer; an interface so tests can replace it.
+class IWaveDevice {
+public:
+    virtual ~IWaveDevice() = default;
+    virtual void Play(const QString& fileName, bool loop) = 0;
+    virtual void Stop() = 0;
+    virtual bool IsPlaying() const = 0;
+};
+
+// The process-wide wave-sound player: one sound at a time, asynchronous.
+class TWavePlayer {
+public:
+    // The process's player (created on first use with the Qt Multimedia device).
+    static TWavePlayer& Instance();
+    explicit TWavePlayer(std::unique_ptr<IWaveDevice> device);
+    ~TWavePlayer();
+
+    // Plays fileName asynchronously, looping when asked. With noInterrupt, nothing happens
+    // while another sound is still playing. Missing files play nothing. Returns whether the
+    // sound was started.
+    bool Play(const QString& fileName, bool loop = false, bool noInterrupt = false);
+    void Stop();
+    bool IsPlaying() const;
+    // Replaces the device (tests); returns the previous one.
+    std::unique_ptr<IWaveDevice> SetDevice(std::unique_ptr<IWaveDevice> device);
+
+private:
+    std::unique_ptr<IWaveDevice> m_device;
+};
+
+// The page-turn sound: played when the file exists, yielding to a sound already playing.
+void PlayFlipSound(const QString& fileName);
+
+} // namespace folivo::resources

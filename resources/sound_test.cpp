@@ -1,0 +1,127 @@
+#include "resources/sound.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace folivo::resources;
+
+namespace {
+
+struct MusicLog {
+    QStringList calls;
+    bool muted = false;
+};
+
+class FakeMusicControl : public IMusicControl {
+public:
+    explicit FakeMusicControl(MusicLog& log) : m_log(log) {}
+    void SetFile(const QString& f) override { m_log.calls << "file:" + QFileInfo(f).fileName(); }
+    void Play() override { m_log.calls << "play"; }
+    void Stop() override { m_log.calls << "stop"; }
+    void SetMuted(bool m) override { m_log.muted = m; }
+    bool Muted() const override { return m_log.muted; }
+    void SetHost(QObject*) override { m_log.calls << "host"; }
+
+private:
+    MusicLog& m_log;
+};
+
+class FakeWaveDevice : public IWaveDevice {
+public:
+    explicit FakeWaveDevice(QStringList& log) : m_log(log) {}
+    void Play(const QString& f, bool loop) override {
+        m_log << QFileInfo(f).fileName() + (loop ? ":loop" : "");
+        playing = true;
+    }
+    void Stop() override { playing = false; }
+    bool IsPlaying() const override { return playing; }
+    bool playing = false;
+
+private:
+    QStringList& m_log;
+};
+
+class SoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        a = Touch("Song.wav");
+        b = Touch("other.wav");
+    }
+    QString Touch(const QString& name) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("RIFF");
+        return f.fileName();
+    }
+    QTemporaryDir dir;
+    QString a, b;
+};
+
+TEST_F(SoundTest, MusicStartsOncePerNameAndStopsOnEmptyOrMissingFiles) {
+    MusicLog log;
+    TBgndMusic music(std::make_unique<FakeMusicControl>(log));
+    music.SetMusic(a);
+    music.SetMusic(a.toUpper().replace(dir.path().toUpper(), dir.path())); // other case: no restart
+    EXPECT_EQ(log.calls, QStringList({"stop", "file:Song.wav", "play"}));
+
+    log.calls.clear();
+    music.SetMusic(dir.filePath("missing.mp3"));
+    EXPECT_EQ(log.calls, QStringList({"stop"}));
+    EXPECT_EQ(music.Music(), dir.filePath("missing.mp3")); // remembered anyway
+
+    log.calls.clear();
+    music.SetMusic(b);
+    music.SetMusic(QString());
+    EXPECT_EQ(log.calls, QStringList({"stop", "file:other.wav", "play", "stop"}));
+}
+
+TEST_F(SoundTest, MuteIsIndependentOfTheFile) {
+    MusicLog log;
+    TBgndMusic music(std::make_unique<FakeMusicControl>(log));
+    music.SetMuted(true);
+    music.SetMusic(a);
+    music.SetMusic(b);
+    EXPECT_TRUE(music.IsMuted());
+
+    TBgndMusic silent{std::unique_ptr<IMusicControl>()};
+    silent.SetMusic(a);
+    silent.SetMuted(true);
+    EXPECT_FALSE(silent.IsMuted());
+    EXPECT_EQ(silent.Music(), a);
+}
+
+TEST_F(SoundTest, WavePlayerYieldsToAPlayingSoundWhenAsked) {
+    QStringList log;
+    auto device = std::make_unique<FakeWaveDevice>(log);
+    FakeWaveDevice* dev = device.get();
+    TWavePlayer player(std::move(device));
+    EXPECT_TRUE(player.Play(a, true));
+    EXPECT_FALSE(player.Play(b, false, true)); // a media item loops: the flip sound yields
+    EXPECT_TRUE(player.Play(b));               // without the option it takes over
+    dev->playing = false;
+    EXPECT_TRUE(player.Play(a, false, true));
+    EXPECT_FALSE(player.Play(dir.filePath("missing.wav")));
+    EXPECT_EQ(log, QStringList({"Song.wav:loop", "other.wav", "Song.wav"}));
+}
+
+// The real Qt Multimedia objects on this machine (in CI: no audio device at all): nothing
+// fails, nothing blocks, the state still answers.
+TEST_F(SoundTest, RealDevicesStaySilentWithoutAudio) {
+    {
+        TBgndMusic music;
+        music.SetMusic(a); // not a playable file either
+        music.SetMuted(true);
+        if (music.HasControl()) {
+            EXPECT_TRUE(music.IsMuted());
+        }
+        music.SetMusic(QString());
+    }
+    PlayFlipSound(a);
+    PlayFlipSound(dir.filePath("missing.wav"));
+    TWavePlayer::Instance().Stop();
+}
+
+} // namespace
