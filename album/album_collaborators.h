@@ -76,6 +76,11 @@ public:
     // background; returns at once.
     virtual void Prefetch(const TPrefetchPages& pages, int pageWidth, int pageHeight) = 0;
     virtual void Clear() = 0;
+    // The picture at exactly width x height (a prepared copy when there is one). Throws
+    // (any std::exception carrying the loader's message) when it cannot be loaded.
+    virtual QImage GetImage(const QString& fileName, int width, int height) = 0;
+    // The picture's true size when it is cached, else 0 x 0. Never loads.
+    virtual QSize GetImageSize(const QString& fileName) const = 0;
 };
 
 // Background music of the album. Owned by the album manager.

@@ -93,6 +93,8 @@ public:
                         .arg(names.join(','), QString::number(w), QString::number(h));
     }
     void Clear() override {}
+    QImage GetImage(const QString&, int, int) override { return {}; }
+    QSize GetImageSize(const QString&) const override { return {0, 0}; }
     QStringList Requests;
 };
 

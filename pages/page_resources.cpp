@@ -1,0 +1,33 @@
+#include "pages/page_resources.h"
+
+#include <mutex>
+
+static void InitPagesResources() { Q_INIT_RESOURCE(pages); }
+
+namespace folivo::pages {
+
+namespace {
+QImage LoadResource(const char* name) {
+    static std::once_flag once;
+    std::call_once(once, InitPagesResources);
+    QImage image(QString::fromLatin1(":/folivo/pages/") + QLatin1String(name));
+    if (image.isNull()) {
+        // Never happens in a good build; a plain grey picture keeps the views drawing.
+        image = QImage(16, 16, QImage::Format_RGB888);
+        image.fill(QColor(96, 96, 96));
+    }
+    return image;
+}
+} // namespace
+
+QImage BackgroundPicture() {
+    static const QImage picture = LoadResource("background").convertToFormat(QImage::Format_RGB888);
+    return picture;
+}
+
+QImage MediaIconPicture() {
+    static const QImage picture = LoadResource("MediaIcon");
+    return picture;
+}
+
+} // namespace folivo::pages

@@ -1,0 +1,60 @@
+#include "pages/text_photo_item.h"
+
+#include "album/text_rd_item.h"
+#include "pages/photo_page.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace folivo::pages {
+
+TTextPhotoItem::TTextPhotoItem(folivo::album::TRdItem* item, TPhotoPage* page)
+    : TPhotoItem(item, page) {}
+
+void TTextPhotoItem::LoadFromItem(folivo::album::TRdItem* item) {
+    if (const auto* text = dynamic_cast<const folivo::album::TTextRdItem*>(item)) {
+        m_text = text->Text();
+        m_font = text->Font;
+        m_backColor = text->BackColor;
+        m_transparent = text->Transparent;
+        m_wordWrap = text->WordWrap;
+    }
+    update();
+}
+
+int TTextPhotoItem::ScaledFontSize(int storedSize, int pageWidth) {
+    const qint64 size = qint64(storedSize) * pageWidth * 2 / folivo::album::kReferencePageWidth;
+    return int(std::clamp<qint64>(size, 1, 2000));
+}
+
+QFont TTextPhotoItem::DrawFont(int pageWidth) const {
+    QFont font;
+    font.setFamilies({m_font.Name, QStringLiteral("DejaVu Sans")});
+    font.setPointSize(ScaledFontSize(m_font.Size, pageWidth));
+    font.setBold(m_font.Bold);
+    font.setItalic(m_font.Italic);
+    font.setUnderline(m_font.Underline);
+    font.setStrikeOut(m_font.StrikeOut);
+    return font;
+}
+
+void TTextPhotoItem::DrawTo(QPainter& painter, const QRect& rect) {
+    painter.save();
+    if (!m_transparent) {
+        painter.fillRect(rect, ColorFromRgbInt(m_backColor));
+    }
+    painter.setFont(DrawFont(Page()->width()));
+    painter.setPen(ColorFromRgbInt(m_font.Color));
+    int flags = Qt::AlignLeft | Qt::AlignTop;
+    if (m_wordWrap) {
+        flags |= Qt::TextWordWrap;
+    }
+    if (layoutDirection() == Qt::RightToLeft) {
+        flags = (flags & ~Qt::AlignLeft) | Qt::AlignRight;
+    }
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawText(rect, flags, m_text);
+    painter.restore();
+}
+
+} // namespace folivo::pages
