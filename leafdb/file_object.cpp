@@ -49,6 +49,18 @@ std::unique_ptr<TDiskFile> TDiskFile::Create(const std::string& path) {
     return std::unique_ptr<TDiskFile>(new TDiskFile(path, fd, false));
 }
 
+bool TDiskFile::Exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool TDiskFile::IsMarkedReadOnly(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 int64_t TDiskFile::Size() {
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)

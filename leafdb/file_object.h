@@ -39,6 +39,11 @@ public:
     static std::unique_ptr<TDiskFile> Open(const std::string& path, TMode mode);
     // Creates (or replaces) a file for writing; returns null when that fails.
     static std::unique_ptr<TDiskFile> Create(const std::string& path);
+    // True when path names an existing regular file.
+    static bool Exists(const std::string& path);
+    // True when the file carries no write permission for anyone, or this process may not
+    // write it (the counterpart of a read-only file attribute).
+    static bool IsMarkedReadOnly(const std::string& path);
     ~TDiskFile() override;
 
     const std::string& Name() const override { return m_path; }
@@ -62,6 +67,11 @@ private:
 class TMemoryStream final : public TLeafFile {
 public:
     explicit TMemoryStream(std::string name = ":memory") : m_name(std::move(name)) {}
+    // Leaves the registry of memory database names (memory_registry.h): a name never
+    // resolves to a stream that is gone.
+    ~TMemoryStream() override;
+    TMemoryStream(const TMemoryStream&) = delete;
+    TMemoryStream& operator=(const TMemoryStream&) = delete;
     const std::string& Name() const override { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
     int64_t Size() override { return static_cast<int64_t>(m_bytes.size()); }
