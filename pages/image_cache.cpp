@@ -208,7 +208,8 @@ void TImageCache::HandleRequest(const TCacheInfo& request, const TCacheThread* w
         }
     } catch (const std::exception&) {
         // A picture that cannot be prepared is the view's business: it shows its placeholder.
-        if (TCacheItem* item = FindItem(request.FileName); item != nullptr && item->Master.isNull()) {
+        if (TCacheItem* item = FindItem(request.FileName);
+            item != nullptr && item->Master.isNull()) {
             RemoveItem(item);
         }
     }

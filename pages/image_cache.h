@@ -48,7 +48,8 @@ public:
 // One picture file: its master picture and its scaled copies.
 class TCacheItem {
 public:
-    TCacheItem(TImageCache* cache, QString fileName) : Cache(cache), FileName(std::move(fileName)) {}
+    TCacheItem(TImageCache* cache, QString fileName)
+        : Cache(cache), FileName(std::move(fileName)) {}
 
     const TSubCacheItem* Find(int width, int height) const;
     // True when the master picture is the full-size decode or covers width x height.
@@ -56,9 +57,9 @@ public:
 
     TImageCache* Cache; // not owned
     QString FileName;
-    qint64 Stamp = -1;  // modification time in ms; -1 for a name that is not a file
-    QImage Master;      // full size, or a DCT-reduced decode that covers the sizes asked for
-    QSize FullSize;     // the picture's true size
+    qint64 Stamp = -1; // modification time in ms; -1 for a name that is not a file
+    QImage Master;     // full size, or a DCT-reduced decode that covers the sizes asked for
+    QSize FullSize;    // the picture's true size
     std::vector<std::unique_ptr<TSubCacheItem>> SubItems;
 };
 

@@ -76,13 +76,14 @@ void DrawPlaceholder(QPainter& painter, const QRect& rect) {
     if (painter.hasClipping()) {
         visible = rect.intersected(painter.clipBoundingRect().toAlignedRect());
     } else if (painter.device() != nullptr) {
-        visible = rect.intersected(QRect(0, 0, painter.device()->width(), painter.device()->height())
-                                       .adjusted(-4, -4, 4, 4));
+        visible =
+            rect.intersected(QRect(0, 0, painter.device()->width(), painter.device()->height())
+                                 .adjusted(-4, -4, 4, 4));
     }
     if (!visible.isEmpty()) {
         const qint64 first = std::max<qint64>(0, (qint64(visible.top()) - rect.top() - 4) / 4);
-        const qint64 last = std::min<qint64>(rect.height() / 4,
-                                             (qint64(visible.bottom()) - rect.top() + 4) / 4);
+        const qint64 last =
+            std::min<qint64>(rect.height() / 4, (qint64(visible.bottom()) - rect.top() + 4) / 4);
         const int x1 = std::max(rect.left() - 1, visible.left() - 4);
         const int x2 = std::min(rect.left() + rect.width(), visible.right() + 4);
         for (qint64 i = first; i <= last; ++i) {

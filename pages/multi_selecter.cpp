@@ -23,9 +23,13 @@ TSelecter::~TSelecter() {
     }
 }
 
-void TSelecter::FollowItem() { PlaceFrame(m_item->geometry()); }
+void TSelecter::FollowItem() {
+    PlaceFrame(m_item->geometry());
+}
 
-void TSelecter::PlaceFrame(const QRect& rect) { m_frame = rect; }
+void TSelecter::PlaceFrame(const QRect& rect) {
+    m_frame = rect;
+}
 
 TMultiSelecter::TMultiSelecter(TPhotoPage* page) : m_page(page) {}
 

@@ -28,7 +28,8 @@ TBookLayout ComputeBookLayout(const QRect& client) {
     const int h = std::max(0, b - t);
     int pageWidth = 0;
     int pageHeight = 0;
-    if (double(h) / folivo::album::kReferencePageHeight >= double(w) / folivo::album::kReferencePageWidth) {
+    if (double(h) / folivo::album::kReferencePageHeight >=
+        double(w) / folivo::album::kReferencePageWidth) {
         pageWidth = w;
         pageHeight = folivo::album::RoundHalfEven(double(w) * folivo::album::kReferencePageHeight /
                                                   folivo::album::kReferencePageWidth);
@@ -122,8 +123,8 @@ void TPageContainer::PaintTiles(QPainter& painter, const QRect& area, const QPoi
         for (int b = 0; b <= height() / th; ++b) {
             const int x = a * tw;
             const int y = b * th;
-            if (x + tw >= area.left() && y + th >= area.top() &&
-                area.left() + area.width() >= x && area.top() + area.height() >= y) {
+            if (x + tw >= area.left() && y + th >= area.top() && area.left() + area.width() >= x &&
+                area.top() + area.height() >= y) {
                 painter.drawImage(QPoint(x, y) - offset, m_tile);
             }
         }

@@ -17,7 +17,9 @@ namespace {
 constexpr int kFrameDelayMs = 50;
 } // namespace
 
-int FlipStep(int width) { return std::max(1, folivo::album::RoundHalfEven(0.37 * width)); }
+int FlipStep(int width) {
+    return std::max(1, folivo::album::RoundHalfEven(0.37 * width));
+}
 
 TCustomPageFlipper::TCustomPageFlipper(QWidget* parent) : QWidget(parent) {}
 
@@ -46,8 +48,12 @@ void TPageFlipper2::Prepare(folivo::album::IPageView* view) {
     raise();
 }
 
-void TPageFlipper2::PrepareRight(folivo::album::IPageView* view) { Prepare(view); }
-void TPageFlipper2::PrepareLeft(folivo::album::IPageView* view) { Prepare(view); }
+void TPageFlipper2::PrepareRight(folivo::album::IPageView* view) {
+    Prepare(view);
+}
+void TPageFlipper2::PrepareLeft(folivo::album::IPageView* view) {
+    Prepare(view);
+}
 
 void TPageFlipper2::Target(folivo::album::IPageView* view, bool repaint, bool right) {
     auto* page = dynamic_cast<TPhotoPage*>(view);
@@ -157,12 +163,22 @@ void TPageFlipper2::RunPhase(TPhase phase) {
     ShowFrame(-1);
 }
 
-void TPageFlipper2::FoldRightForward() { RunPhase(TPhase::FoldRightForward); }
-void TPageFlipper2::UnfoldLeftForward() { RunPhase(TPhase::UnfoldLeftForward); }
-void TPageFlipper2::FoldLeftBackward() { RunPhase(TPhase::FoldLeftBackward); }
-void TPageFlipper2::UnfoldRightBackward() { RunPhase(TPhase::UnfoldRightBackward); }
+void TPageFlipper2::FoldRightForward() {
+    RunPhase(TPhase::FoldRightForward);
+}
+void TPageFlipper2::UnfoldLeftForward() {
+    RunPhase(TPhase::UnfoldLeftForward);
+}
+void TPageFlipper2::FoldLeftBackward() {
+    RunPhase(TPhase::FoldLeftBackward);
+}
+void TPageFlipper2::UnfoldRightBackward() {
+    RunPhase(TPhase::UnfoldRightBackward);
+}
 
-void TPageFlipper2::EndFlip() { hide(); }
+void TPageFlipper2::EndFlip() {
+    hide();
+}
 
 void TPageFlipper2::paintEvent(QPaintEvent*) {
     QPainter painter(this);

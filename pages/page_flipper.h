@@ -64,7 +64,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    enum class TPhase { FoldRightForward, UnfoldLeftForward, FoldLeftBackward, UnfoldRightBackward };
+    enum class TPhase {
+        FoldRightForward,
+        UnfoldLeftForward,
+        FoldLeftBackward,
+        UnfoldRightBackward
+    };
     void Prepare(folivo::album::IPageView* view);
     void Target(folivo::album::IPageView* view, bool repaint, bool right);
     void RunPhase(TPhase phase);

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
-static void InitPagesResources() { Q_INIT_RESOURCE(pages); }
+static void InitPagesResources() {
+    Q_INIT_RESOURCE(pages);
+}
 
 namespace folivo::pages {
 

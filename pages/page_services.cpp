@@ -24,6 +24,8 @@ TPageServices& PageServices() {
     return services;
 }
 
-void ResetPageServices() { PageServices() = DefaultServices(); }
+void ResetPageServices() {
+    PageServices() = DefaultServices();
+}
 
 } // namespace folivo::pages

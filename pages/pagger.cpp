@@ -48,13 +48,16 @@ TEdgeCounts ComputeEdgeCounts(int a, int c) {
 }
 
 TPagger::TPagger(QWidget* parent)
-    : QWidget(parent), m_xlm(std::make_unique<folivo::lang::TxlmObject>(this, QStringLiteral("TPagger"))) {
+    : QWidget(parent),
+      m_xlm(std::make_unique<folivo::lang::TxlmObject>(this, QStringLiteral("TPagger"))) {
     setCursor(Qt::PointingHandCursor);
     hide();
     m_xlm->OnLanguageChanged = [this](folivo::lang::TxlmObject*) { UpdateHint(); };
 }
 
-TPagger::~TPagger() { Attach(nullptr); }
+TPagger::~TPagger() {
+    Attach(nullptr);
+}
 
 void TPagger::Attach(TPhotoPage* page) {
     if (m_page != nullptr) {
@@ -107,7 +110,9 @@ void TPagger::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------------------------------
 
-TLeftPagger::TLeftPagger(QWidget* parent) : TPagger(parent) { UpdateHint(); }
+TLeftPagger::TLeftPagger(QWidget* parent) : TPagger(parent) {
+    UpdateHint();
+}
 
 void TLeftPagger::UpdateHint() {
     setToolTip(Xlm().GetMessage(QStringLiteral("FlipToPrevious"),
@@ -145,7 +150,9 @@ void TLeftPagger::DrawEdges(QPainter& painter, const QRect& pageRect) {
 
 // ---------------------------------------------------------------------------------------
 
-TRightPagger::TRightPagger(QWidget* parent) : TPagger(parent) { UpdateHint(); }
+TRightPagger::TRightPagger(QWidget* parent) : TPagger(parent) {
+    UpdateHint();
+}
 
 void TRightPagger::UpdateHint() {
     setToolTip(Xlm().GetMessage(QStringLiteral("FlipToNext"), QStringLiteral("Flip to Next Page")));

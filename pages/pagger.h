@@ -7,11 +7,10 @@
 // both; the attached page view is not owned.
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
-
-#include <QMenu>
 
 namespace folivo::lang {
 class TxlmObject;

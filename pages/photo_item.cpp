@@ -79,8 +79,10 @@ TPhotoItem::~TPhotoItem() {
 void TPhotoItem::DrawTo(QPainter& painter, const QRect& rect) {
     painter.save();
     painter.setPen(QPen(Qt::blue, 1));
-    painter.drawLine(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
-    painter.drawLine(rect.left() + rect.width(), rect.top(), rect.left(), rect.top() + rect.height());
+    painter.drawLine(rect.left(), rect.top(), rect.left() + rect.width(),
+                     rect.top() + rect.height());
+    painter.drawLine(rect.left() + rect.width(), rect.top(), rect.left(),
+                     rect.top() + rect.height());
     painter.restore();
 }
 
@@ -92,7 +94,9 @@ void TPhotoItem::ItemChanged() {
     UpdateLinkHint();
 }
 
-bool TPhotoItem::FitAspect(int&, int&) { return false; }
+bool TPhotoItem::FitAspect(int&, int&) {
+    return false;
+}
 
 void TPhotoItem::UpdateBounds() {
     m_tracking = false;
@@ -103,7 +107,9 @@ void TPhotoItem::UpdateBounds() {
     }
 }
 
-void TPhotoItem::SetBoundsRect(const QRect& bounds) { ApplyGeometry(bounds); }
+void TPhotoItem::SetBoundsRect(const QRect& bounds) {
+    ApplyGeometry(bounds);
+}
 
 void TPhotoItem::ApplyGeometry(const QRect& bounds) {
     if (geometry() == bounds) {

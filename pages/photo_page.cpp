@@ -65,20 +65,29 @@ QString PageNumberOf(const TRdPage& page) {
 TPhotoItem* TPhotoItems::CreateView(TRdItem* item) {
     TPhotoItem* view = nullptr;
     switch (item->ViewClass()) {
-    case TItemViewClass::vcImagePhotoItem: view = new TImagePhotoItem(item, m_page); break;
-    case TItemViewClass::vcTextPhotoItem: view = new TTextPhotoItem(item, m_page); break;
-    case TItemViewClass::vcShapePhotoItem: view = new TShapePhotoItem(item, m_page); break;
-    case TItemViewClass::vcMediaPhotoItem: view = new TMediaPhotoItem(item, m_page); break;
-    case TItemViewClass::vcNone: RaiseNoView();
+    case TItemViewClass::vcImagePhotoItem:
+        view = new TImagePhotoItem(item, m_page);
+        break;
+    case TItemViewClass::vcTextPhotoItem:
+        view = new TTextPhotoItem(item, m_page);
+        break;
+    case TItemViewClass::vcShapePhotoItem:
+        view = new TShapePhotoItem(item, m_page);
+        break;
+    case TItemViewClass::vcMediaPhotoItem:
+        view = new TMediaPhotoItem(item, m_page);
+        break;
+    case TItemViewClass::vcNone:
+        RaiseNoView();
     }
     try {
         TPhotoPage* page = m_page;
-        view->OnMouseDown = [page](TPhotoItem* s, Qt::MouseButton b, Qt::KeyboardModifiers m,
-                                   int x, int y) { page->ItemMouseDown(s, b, m, x, y); };
+        view->OnMouseDown = [page](TPhotoItem* s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                   int y) { page->ItemMouseDown(s, b, m, x, y); };
         view->OnMouseMove = [page](TPhotoItem* s, Qt::MouseButtons b, Qt::KeyboardModifiers m,
                                    int x, int y) { page->ItemMouseMove(s, b, m, x, y); };
-        view->OnMouseUp = [page](TPhotoItem* s, Qt::MouseButton b, Qt::KeyboardModifiers m,
-                                 int x, int y) { page->ItemMouseUp(s, b, m, x, y); };
+        view->OnMouseUp = [page](TPhotoItem* s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x,
+                                 int y) { page->ItemMouseUp(s, b, m, x, y); };
         view->LoadFromItem(item);
         view->show();
         view->raise();
@@ -168,7 +177,9 @@ TPhotoPage::~TPhotoPage() {
     m_items->Clear();
 }
 
-bool TPhotoPage::EditMode() const { return m_rdPage != nullptr && m_rdPage->Selectable(); }
+bool TPhotoPage::EditMode() const {
+    return m_rdPage != nullptr && m_rdPage->Selectable();
+}
 
 void TPhotoPage::SetRdPage(TRdPage* page) {
     if (page == m_rdPage) {
@@ -413,8 +424,8 @@ void TPhotoPage::ItemMouseDown(TPhotoItem* sender, Qt::MouseButton button,
     }
 }
 
-void TPhotoPage::ItemMouseMove(TPhotoItem* sender, Qt::MouseButtons buttons,
-                               Qt::KeyboardModifiers, int x, int y) {
+void TPhotoPage::ItemMouseMove(TPhotoItem* sender, Qt::MouseButtons buttons, Qt::KeyboardModifiers,
+                               int x, int y) {
     if (!EditMode() || sender == nullptr || !buttons.testFlag(Qt::LeftButton) || !m_dragging) {
         return;
     }

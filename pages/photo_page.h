@@ -20,13 +20,12 @@
 #include "pages/multi_selecter.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <QMenu>
 class QPainter;
 
 namespace folivo::album {
@@ -112,8 +111,8 @@ public:
                        int x, int y);
     void ItemMouseMove(TPhotoItem* sender, Qt::MouseButtons buttons, Qt::KeyboardModifiers shift,
                        int x, int y);
-    void ItemMouseUp(TPhotoItem* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                     int x, int y);
+    void ItemMouseUp(TPhotoItem* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                     int y);
 
     const QString& PageNumberText() const { return m_pageNumberText; }
     const QImage& Background() const { return m_background; }

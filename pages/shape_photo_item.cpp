@@ -10,12 +10,18 @@ namespace folivo::pages {
 
 Qt::PenStyle PenStyleFromWindows(int style) {
     switch (style) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    case 5: return Qt::NoPen;
-    default: return Qt::SolidLine;
+    case 1:
+        return Qt::DashLine;
+    case 2:
+        return Qt::DotLine;
+    case 3:
+        return Qt::DashDotLine;
+    case 4:
+        return Qt::DashDotDotLine;
+    case 5:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
     }
 }
 
@@ -40,19 +46,34 @@ void DrawShape(QPainter& painter, const QRect& rect, int style) {
     const int r = rect.left() + rect.width();
     const int b = rect.top() + rect.height();
     switch (style) {
-    case 0: painter.drawRect(l, t, r - l - 1, b - t - 1); break;
-    case 1: painter.drawRoundedRect(QRectF(l, t, r - l - 1, b - t - 1), 10, 10); break;
-    case 2: painter.drawEllipse(QRect(l, t, r - l - 1, b - t - 1)); break;
+    case 0:
+        painter.drawRect(l, t, r - l - 1, b - t - 1);
+        break;
+    case 1:
+        painter.drawRoundedRect(QRectF(l, t, r - l - 1, b - t - 1), 10, 10);
+        break;
+    case 2:
+        painter.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
+        break;
     case 3: {
         const QPoint apex(l + (r - l) / 2, t);
         painter.drawPolyline(QPolygon({apex, QPoint(l, b - 1), QPoint(r, b - 1), apex}));
         break;
     }
-    case 4: painter.drawLine(l, t, l, b - 1); break;
-    case 5: painter.drawLine(l, t, r - 1, t); break;
-    case 6: painter.drawLine(l, t, r - 1, b - 1); break;
-    case 7: painter.drawLine(r - 1, t, l, b - 1); break;
-    default: break;
+    case 4:
+        painter.drawLine(l, t, l, b - 1);
+        break;
+    case 5:
+        painter.drawLine(l, t, r - 1, t);
+        break;
+    case 6:
+        painter.drawLine(l, t, r - 1, b - 1);
+        break;
+    case 7:
+        painter.drawLine(r - 1, t, l, b - 1);
+        break;
+    default:
+        break;
     }
 }
 

@@ -42,8 +42,12 @@ bool TUiHooks::OpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-void TUiHooks::SetInteractive(bool interactive) { g_interactive = interactive; }
-bool TUiHooks::Interactive() { return g_interactive; }
+void TUiHooks::SetInteractive(bool interactive) {
+    g_interactive = interactive;
+}
+bool TUiHooks::Interactive() {
+    return g_interactive;
+}
 
 bool IsSafeLinkAddress(const QString& value) {
     const QUrl url(value.trimmed(), QUrl::StrictMode);
@@ -65,8 +69,7 @@ bool OpenLinkTarget(QWidget* parent, const QString& value) {
     }
     const QString question = folivo::lang::XlmFormat(
         kSection, QStringLiteral("AskOpenLink"),
-        QStringLiteral("This album links to [%s], which is not a web address. Open it?"),
-        {target});
+        QStringLiteral("This album links to [%s], which is not a web address. Open it?"), {target});
     if (!TUiHooks::Ask(parent, question)) {
         return true;
     }

@@ -1,8 +1,19 @@
 // folivo-cli: drives Folivo from scripts and without a display.
+#include "tools/cli_render.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    // Rendering needs widgets and so a QApplication; every other command runs on Qt Core.
+    if (argc >= 2 && std::strcmp(argv[1], "render") == 0) {
+        QStringList rest;
+        for (int i = 2; i < argc; ++i) {
+            rest << QString::fromLocal8Bit(argv[i]);
+        }
+        return folivo::tools::RunRenderCommand(argc, argv, rest);
+    }
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QStringList args = app.arguments();
@@ -10,7 +21,8 @@ int main(int argc, char** argv) {
         out << "Usage: folivo-cli COMMAND [ARGS]\n"
                "Commands:\n"
                "  version   print the version\n"
-               "  demo      run the headless demo\n";
+               "  demo      run the headless demo\n"
+               "  render    draw the book view or one page into a PNG (render --help)\n";
         return args.size() < 2 ? 1 : 0;
     }
     if (args[1] == QLatin1String("version")) {
