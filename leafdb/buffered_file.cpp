@@ -25,7 +25,12 @@ TBufferedFile::TPage& TBufferedFile::GetPage(int64_t index, bool forWrite) {
     if (it == m_pages.end()) {
         EvictIfFull();
         TPage page;
-        page.data = std::make_unique<uint8_t[]>(kPageSize);
+        if (m_spare.empty()) {
+            page.data = std::make_unique_for_overwrite<uint8_t[]>(kPageSize);
+        } else {
+            page.data = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
         const int64_t start = index * kPageSize;
         if (start < m_fileSize) {
             const int64_t avail = std::min(kPageSize, m_fileSize - start);
@@ -56,6 +61,7 @@ void TBufferedFile::EvictIfFull() {
         m_lastIndex = -1;
         m_lastPage = nullptr;
     }
+    m_spare.push_back(std::move(victim->second.data));
     m_pages.erase(victim);
 }
 
@@ -97,6 +103,15 @@ void TBufferedFile::Read(int64_t pos, void* buffer, size_t len) {
         pos += static_cast<int64_t>(n);
         len -= n;
     }
+}
+
+const uint8_t* TBufferedFile::Contiguous(int64_t pos, size_t len) {
+    CheckRange(pos, len);
+    const int64_t index = pos / kPageSize;
+    const int64_t inPage = pos - index * kPageSize;
+    if (len == 0 || inPage + static_cast<int64_t>(len) > kPageSize)
+        return nullptr;
+    return GetPage(index, false).data.get() + inPage;
 }
 
 std::vector<uint8_t> TBufferedFile::Read(int64_t pos, size_t len) {
@@ -179,7 +194,7 @@ void TBufferedFile::Flush() {
         if (page.dirty)
             dirty.push_back(index);
     std::sort(dirty.begin(), dirty.end());
-    std::vector<uint8_t> staging;
+    std::vector<TLeafFile::TPiece> pieces;
     size_t i = 0;
     while (i < dirty.size()) {
         size_t j = i + 1;
@@ -188,19 +203,19 @@ void TBufferedFile::Flush() {
         const int64_t start = dirty[i] * kPageSize;
         const int64_t end = std::min(m_size, (dirty[j - 1] + 1) * kPageSize);
         if (end > start) {
-            if (j - i == 1) {
-                m_file.WriteAt(start, m_pages[dirty[i]].data.get(),
-                               static_cast<size_t>(end - start));
-            } else {
-                staging.resize(static_cast<size_t>(end - start));
-                for (size_t k = i; k < j; ++k) {
-                    const int64_t pageStart = dirty[k] * kPageSize;
-                    const int64_t n = std::min(kPageSize, end - pageStart);
-                    std::memcpy(staging.data() + (pageStart - start), m_pages[dirty[k]].data.get(),
-                                static_cast<size_t>(n));
-                }
-                m_file.WriteAt(start, staging.data(), staging.size());
+            // A run of neighbouring pages goes out in one gathering write, not copied
+            // together first.
+            pieces.clear();
+            for (size_t k = i; k < j; ++k) {
+                const int64_t pageStart = dirty[k] * kPageSize;
+                const int64_t n = std::min(kPageSize, end - pageStart);
+                if (n > 0)
+                    pieces.push_back({m_pages[dirty[k]].data.get(), static_cast<size_t>(n)});
             }
+            if (pieces.size() == 1)
+                m_file.WriteAt(start, pieces[0].data, pieces[0].len);
+            else
+                m_file.WriteGather(start, pieces.data(), pieces.size());
             m_fileSize = std::max(m_fileSize, end);
         }
         for (size_t k = i; k < j; ++k)

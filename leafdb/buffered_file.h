@@ -46,6 +46,9 @@ public:
     int64_t Size() const { return m_size; }
 
     void Read(int64_t pos, void* buffer, size_t len);
+    // The bytes of [pos, pos + len) in place when they lie in one cached page (loading it),
+    // else null. Valid until the next call on this object. Range checked like Read.
+    const uint8_t* Contiguous(int64_t pos, size_t len);
     std::vector<uint8_t> Read(int64_t pos, size_t len);
     void Write(int64_t pos, const void* data, size_t len);
     // Appends at the logical end; returns the position written.
@@ -81,6 +84,7 @@ private:
     int64_t m_size;     // logical size
     int64_t m_fileSize; // bytes the medium holds
     std::unordered_map<int64_t, TPage> m_pages;
+    std::vector<std::unique_ptr<uint8_t[]>> m_spare; // buffers of evicted pages, for reuse
     size_t m_dirtyCount = 0;
     uint64_t m_clock = 0;
     int64_t m_lastIndex = -1;

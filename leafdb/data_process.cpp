@@ -65,12 +65,46 @@ int TCompAlgo_Zlib::ZlibLevel(int level) {
     }
 }
 
+// Deflate costs about 20 ms per MB on content it cannot shrink (JPEG pictures, the bulk of
+// an album's blobs). Before paying that for a large blob, a few slices spread over it are
+// measured: when their bytes' order-0 entropy leaves deflate's Huffman stage less than
+// 1 - kSampleGain to gain, the blob is stored as it is (the negative-length framing), which
+// every reader of the format decodes. Measuring costs microseconds (deflating even a 16 KB
+// sample costs about a millisecond here). Content that is random byte by byte but repeats
+// itself at long range would shrink through deflate's matches: such a blob is merely stored
+// larger, never wrongly.
+bool TCompAlgo_Zlib::LooksIncompressible(std::span<const uint8_t> source) const {
+    if (source.size() < kSampleThreshold)
+        return false;
+    const size_t step = (source.size() - kSampleSlice) / (kSampleSlices - 1);
+    uint32_t counts[256] = {};
+    for (size_t i = 0; i < kSampleSlices; ++i) {
+        const uint8_t* p = source.data() + i * step;
+        for (size_t k = 0; k < kSampleSlice; ++k)
+            ++counts[p[k]];
+    }
+    const double total = static_cast<double>(kSampleSlices * kSampleSlice);
+    double bits = 0;
+    for (const uint32_t c : counts)
+        if (c != 0)
+            bits -= c / total * std::log2(c / total);
+    return bits > 8.0 * kSampleGain;
+}
+
 TBytes TCompAlgo_Zlib::CompressStream(std::span<const uint8_t> source) {
     if (source.empty())
         return {};
     if (source.size() > static_cast<size_t>(INT32_MAX))
         throw ELeafDBError("Blob too large");
     const auto n = static_cast<int32_t>(source.size());
+    if (LooksIncompressible(source)) {
+        TBytes out(4 + source.size());
+        PutI32(out.data(), -n);
+        std::copy(source.begin(), source.end(), out.begin() + 4);
+        if (OnEncodeProgress)
+            OnEncodeProgress(100);
+        return out;
+    }
     TBytes out(4 + compressBound(static_cast<uLong>(source.size())));
     PutI32(out.data(), n);
 

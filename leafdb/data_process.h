@@ -5,7 +5,9 @@
 //   empty content           -> 0 bytes
 //   otherwise               -> i32 LE content length n, then the zlib stream (RFC 1950)
 //   stream not shorter than -> i32 LE -n, then the content unchanged
-//   the content
+//   the content, or sample
+//   slices of a large blob
+//   do not shrink
 //
 // Level mapping: 0 -> zlib 9, 1 -> zlib default, 2 and 3 -> zlib 1, anything else -> 0.
 // Every database compresses at level 1; the level byte in the header is never applied.
@@ -57,7 +59,15 @@ protected:
 
 class TCompAlgo_Zlib final : public TCompressAlgo {
 public:
+    // Content of at least kSampleThreshold bytes whose sample slices have an order-0 entropy
+    // above 8 * kSampleGain bits per byte is stored as it is, without deflating the whole.
+    static constexpr size_t kSampleThreshold = 64 * 1024;
+    static constexpr size_t kSampleSlices = 4;
+    static constexpr size_t kSampleSlice = 4096;
+    static constexpr double kSampleGain = 0.97;
+
     TBytes CompressStream(std::span<const uint8_t> source) override;
+    bool LooksIncompressible(std::span<const uint8_t> source) const;
     // Throws EDataDecodeError when the stream is bad or does not inflate to exactly the
     // stated length.
     TBytes DecompressStream(std::span<const uint8_t> source) override;

@@ -50,6 +50,32 @@ TEST(ZlibFraming, StoredForms) {
     EXPECT_EQ(zlib.DecompressStream(stored), noise);
 }
 
+// Large blobs are judged by a sample: a JPEG-like one is stored as it is without deflating
+// it; text, and a picture with a random header slice but a compressible body, are deflated.
+TEST(ZlibFraming, LargeBlobsJudgedBySample) {
+    TCompAlgo_Zlib zlib;
+    TBytes jpeg = Random(300 * 1024, 2);
+    jpeg[0] = 0xFF;
+    jpeg[1] = 0xD8;
+    EXPECT_TRUE(zlib.LooksIncompressible(jpeg));
+    const TBytes stored = zlib.CompressStream(jpeg);
+    EXPECT_EQ(GetI32(stored.data()), -static_cast<int32_t>(jpeg.size()));
+    EXPECT_EQ(zlib.DecompressStream(stored), jpeg);
+
+    TBytes mixed = Text(300 * 1024);
+    const TBytes head = Random(4096, 3);
+    std::copy(head.begin(), head.end(), mixed.begin());
+    for (const TBytes& content : {Text(300 * 1024), mixed}) {
+        EXPECT_FALSE(zlib.LooksIncompressible(content));
+        const TBytes packed = zlib.CompressStream(content);
+        EXPECT_GT(GetI32(packed.data()), 0);
+        EXPECT_LT(packed.size(), content.size() / 2);
+        EXPECT_EQ(zlib.DecompressStream(packed), content);
+    }
+    // Small blobs are always tried in full.
+    EXPECT_FALSE(zlib.LooksIncompressible(Random(TCompAlgo_Zlib::kSampleThreshold - 1, 4)));
+}
+
 TEST(ZlibFraming, LevelMapping) {
     const std::pair<int, int> cases[] = {
         {0, 9}, {1, Z_DEFAULT_COMPRESSION}, {2, 1}, {3, 1}, {4, 0}, {-1, 0}, {200, 0}};

@@ -478,6 +478,21 @@ TBytes TLeafDBFileIO::DecodeBlob(std::span<const uint8_t> stored, bool compress,
     return bytes;
 }
 
+TBytes TLeafDBFileIO::DecodeBlob(TBytes&& stored, bool compress, bool encrypt, int64_t fileOffset) {
+    if (encrypt)
+        return DecodeBlob(std::span<const uint8_t>(stored), compress, encrypt, fileOffset);
+    if (!compress)
+        return std::move(stored);
+    // Stored as it is behind a negative length: drop the length in place.
+    if (stored.size() >= 4 && GetI32(stored.data()) < 0 &&
+        static_cast<int64_t>(-static_cast<int64_t>(GetI32(stored.data()))) ==
+            static_cast<int64_t>(stored.size()) - 4) {
+        stored.erase(stored.begin(), stored.begin() + 4);
+        return std::move(stored);
+    }
+    return DecodeBlob(std::span<const uint8_t>(stored), compress, encrypt, fileOffset);
+}
+
 void TLeafDBFileIO::EncryptField(uint8_t* data, size_t len) {
     std::lock_guard guard(m_critical);
     m_encrypt.EncryptBuffer(data, len);

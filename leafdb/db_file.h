@@ -146,6 +146,9 @@ public:
     // The reverse; a decode failure is reported as damage at fileOffset.
     TBytes DecodeBlob(std::span<const uint8_t> stored, bool compress, bool encrypt,
                       int64_t fileOffset);
+    // The same, reusing the stored bytes' buffer where it can (no copy of a blob stored as
+    // it is).
+    TBytes DecodeBlob(TBytes&& stored, bool compress, bool encrypt, int64_t fileOffset);
     void EncryptField(uint8_t* data, size_t len);
     void DecryptField(uint8_t* data, size_t len);
 

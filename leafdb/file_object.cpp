@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace folivo::leafdb {
 
@@ -18,6 +20,13 @@ namespace {
 }
 
 } // namespace
+
+void TLeafFile::WriteGather(int64_t pos, const TPiece* pieces, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        WriteAt(pos, pieces[i].data, pieces[i].len);
+        pos += static_cast<int64_t>(pieces[i].len);
+    }
+}
 
 // ---- TDiskFile ----
 
@@ -100,6 +109,37 @@ void TDiskFile::WriteAt(int64_t pos, const void* data, size_t len) {
     }
 }
 
+void TDiskFile::WriteGather(int64_t pos, const TPiece* pieces, size_t count) {
+    if (m_readOnly)
+        throw ELeafDBError("Cannot modify a read-only database");
+    constexpr size_t kMaxIov = 64;
+    std::vector<iovec> iov;
+    size_t next = 0;   // first piece not yet handed over
+    size_t offset = 0; // bytes of that piece already written
+    while (next < count) {
+        iov.clear();
+        for (size_t i = next; i < count && iov.size() < kMaxIov; ++i) {
+            const size_t skip = i == next ? offset : 0;
+            iov.push_back({const_cast<char*>(static_cast<const char*>(pieces[i].data)) + skip,
+                           pieces[i].len - skip});
+        }
+        const ssize_t n = ::pwritev(m_fd, iov.data(), static_cast<int>(iov.size()), pos);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ThrowIo("Cannot write file", m_path);
+        pos += n;
+        // Advance over what was written, which may end inside a piece.
+        size_t left = static_cast<size_t>(n);
+        while (next < count && left >= pieces[next].len - offset) {
+            left -= pieces[next].len - offset;
+            offset = 0;
+            ++next;
+        }
+        offset += left;
+    }
+}
+
 void TDiskFile::Sync() {
     if (!m_readOnly && ::fsync(m_fd) != 0)
         ThrowIo("Cannot write file", m_path);
@@ -170,6 +210,15 @@ void TFailingFile::WriteAt(int64_t pos, const void* data, size_t len) {
     if (m_writesLeft > 0)
         --m_writesLeft;
     m_inner.WriteAt(pos, data, len);
+}
+
+void TFailingFile::WriteGather(int64_t pos, const TPiece* pieces, size_t count) {
+    ++m_writeCalls;
+    if (m_writesLeft == 0)
+        throw ELeafDBError("Cannot write file " + Name() + ": injected failure");
+    if (m_writesLeft > 0)
+        --m_writesLeft;
+    m_inner.WriteGather(pos, pieces, count);
 }
 
 bool TFailingFile::TryLock() {

@@ -23,6 +23,13 @@ public:
     virtual void ReadAt(int64_t pos, void* buffer, size_t len) = 0;
     // Writes len bytes at pos, growing the file when needed (a gap reads as zeros).
     virtual void WriteAt(int64_t pos, const void* data, size_t len) = 0;
+    // Writes the pieces one after the other from pos, as one write where the medium can
+    // (the I/O buffer hands over neighbouring pages without copying them together).
+    struct TPiece {
+        const void* data;
+        size_t len;
+    };
+    virtual void WriteGather(int64_t pos, const TPiece* pieces, size_t count);
     // Asks the medium to keep what was written (fsync for a disk file).
     virtual void Sync() = 0;
     virtual bool IsReadOnly() const = 0;
@@ -50,6 +57,7 @@ public:
     int64_t Size() override;
     void ReadAt(int64_t pos, void* buffer, size_t len) override;
     void WriteAt(int64_t pos, const void* data, size_t len) override;
+    void WriteGather(int64_t pos, const TPiece* pieces, size_t count) override;
     void Sync() override;
     bool IsReadOnly() const override { return m_readOnly; }
     bool TryLock() override;
@@ -100,6 +108,8 @@ public:
     int64_t Size() override { return m_inner.Size(); }
     void ReadAt(int64_t pos, void* buffer, size_t len) override;
     void WriteAt(int64_t pos, const void* data, size_t len) override;
+    // One call, like one system call of a disk file.
+    void WriteGather(int64_t pos, const TPiece* pieces, size_t count) override;
     void Sync() override { m_inner.Sync(); }
     bool IsReadOnly() const override { return m_inner.IsReadOnly(); }
     bool TryLock() override;

@@ -312,8 +312,8 @@ TBytes TLeafTableIO::ReadBlob(int64_t descriptorPos, bool compressed, bool encry
                      descriptorPos);
     if (length == 0)
         return {};
-    const TBytes stored = buf.Read(offset, static_cast<size_t>(length));
-    return m_db.DecodeBlob(stored, compressed, encrypted, offset);
+    TBytes stored = buf.Read(offset, static_cast<size_t>(length));
+    return m_db.DecodeBlob(std::move(stored), compressed, encrypted, offset);
 }
 
 void TLeafTableIO::ReadRecord(TFieldBuffers& buffers, int list, int position) {
@@ -322,7 +322,13 @@ void TLeafTableIO::ReadRecord(TFieldBuffers& buffers, int list, int position) {
     if (position < 0 || position >= static_cast<int>(order.size()))
         throw ELeafDBError("No records");
     const int64_t dataOffset = order[position].dataOffset;
-    const TBytes fixed = m_db.Buffer().Read(dataOffset, static_cast<size_t>(m_recordSize));
+    // Fields are copied out of the cached page itself when the record lies in one.
+    const uint8_t* fixed = m_db.Buffer().Contiguous(dataOffset, static_cast<size_t>(m_recordSize));
+    if (!fixed) {
+        m_fixed.resize(static_cast<size_t>(m_recordSize));
+        m_db.Buffer().Read(dataOffset, m_fixed.data(), m_fixed.size());
+        fixed = m_fixed.data();
+    }
     for (size_t f = 0; f < buffers.size(); ++f) {
         TFieldBufferItem& item = buffers[f];
         if (!item.active)
@@ -336,7 +342,7 @@ void TLeafTableIO::ReadRecord(TFieldBuffers& buffers, int list, int position) {
                 return ReadBlob(descriptorPos, compressed, encrypted);
             });
         } else {
-            std::copy_n(fixed.data() + m_fieldOffsets[f], item.dataSize, item.value);
+            std::copy_n(fixed + m_fieldOffsets[f], item.dataSize, item.value);
             if (IsEncrypted(field))
                 m_db.DecryptField(item.value, static_cast<size_t>(item.dataSize));
         }
@@ -653,13 +659,15 @@ void TLeafTableIO::WriteBlobBytes(int64_t pos, const TBytes& stored, int64_t cap
                                   const TBlobContent& content, bool compressed, bool encrypted) {
     TBufferedFile& buf = m_db.Buffer();
     const int64_t padded = std::min(BlobCapacity(static_cast<int64_t>(stored.size())), capacity);
+    // The bytes go out as they are (a large blob straight to the medium), the padding apart:
+    // no copy of the blob just to add up to 64 zeros.
     const auto writeOnce = [&](const TBytes& bytes) {
-        if (padded > static_cast<int64_t>(bytes.size())) {
-            TBytes withPad(static_cast<size_t>(padded), 0);
-            std::copy(bytes.begin(), bytes.end(), withPad.begin());
-            buf.Write(pos, withPad.data(), withPad.size());
-        } else {
-            buf.Write(pos, bytes.data(), bytes.size());
+        buf.Write(pos, bytes.data(), bytes.size());
+        const int64_t pad = padded - static_cast<int64_t>(bytes.size());
+        if (pad > 0) {
+            static const uint8_t kZeros[kBlobCapacityStep] = {};
+            buf.Write(pos + static_cast<int64_t>(bytes.size()), kZeros,
+                      static_cast<size_t>(std::min<int64_t>(pad, kBlobCapacityStep)));
         }
     };
     writeOnce(stored);
@@ -761,7 +769,8 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
     WriteHeaderCounters();
 
     // The data area: fixed area, then each blob padded to its capacity.
-    TBytes fixed(static_cast<size_t>(m_recordSize), 0);
+    TBytes& fixed = m_fixed;
+    fixed.assign(static_cast<size_t>(m_recordSize), 0);
     int64_t blobPos = dataOffset + m_recordSize;
     std::vector<std::pair<int64_t, int64_t>> blobPlaces(buffers.size()); // (pos, capacity)
     for (size_t f = 0; f < buffers.size(); ++f) {

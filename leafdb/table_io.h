@@ -141,6 +141,7 @@ private:
     std::vector<std::vector<int64_t>> m_indexBlocks; // per index, chain order
     std::vector<std::vector<int32_t>> m_indexNext;   // per index: next of each record
     std::vector<TOrderList> m_lists;                 // 0: natural; k: index k-1
+    TBytes m_fixed; // a record's fixed area on its way to or from the file
 };
 
 } // namespace folivo::leafdb
