@@ -603,7 +603,7 @@ void TLeafTable::DatabaseClosing() {
 
 void TLeafTable::ChooseOrder() {
     int index = m_indexName.empty() ? -1 : m_store->IndexNumber(m_indexName);
-    if (index < 0) {
+    if (index < 0 && !m_naturalOrder) {
         const TLeafIndexDefs& defs = m_store->IndexDefs();
         for (size_t k = 0; k < defs.size() && index < 0; ++k)
             if (defs[k].options & tiPrimary)

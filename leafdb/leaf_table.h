@@ -158,6 +158,10 @@ public:
     void SetIndexName(const std::string& name);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly);
+    // Browse in record (append) order even when the table has a primary index (for tools
+    // that show a table as it is stored). Takes effect when the order is next chosen.
+    bool NaturalOrder() const { return m_naturalOrder; }
+    void SetNaturalOrder(bool natural) { m_naturalOrder = natural; }
 
     // ---- Opening ----
     // Nothing when already open. ELeafDBAbort when the user cancels the password prompt.
@@ -254,6 +258,7 @@ private:
     std::string m_tableName;
     std::string m_indexName;
     bool m_readOnly = false;
+    bool m_naturalOrder = false;
 
     TDataSetState m_state = TDataSetState::dsInactive;
     TLeafSession* m_session = nullptr;
