@@ -1,6 +1,10 @@
-// Opens arbitrary bytes as a memory database and reads every table, record, field and blob.
-// Any engine error is a fine outcome; a crash, a hang or a huge allocation is a finding.
+// Opens arbitrary bytes as a memory database: first through the file object (every table,
+// record, field and blob), then through the database front and its cursors (every table,
+// every order, every field of every record, a locate). Any engine error is a fine outcome; a
+// crash, a hang or a huge allocation is a finding.
 #include "leafdb/db_file.h"
+#include "leafdb/leaf_database.h"
+#include "leafdb/leaf_table.h"
 #include "leafdb/leafdb_error.h"
 #include "leafdb/verify.h"
 
@@ -8,6 +12,48 @@
 #include <cstdint>
 
 using namespace folivo::leafdb;
+
+namespace {
+
+void WalkCursors(TMemoryStream& stream) {
+    const std::string name = MemoryDatabaseName(stream);
+    TLeafDatabase db;
+    db.SetMediumType(TLeafDBMediumType::mtMemory);
+    db.SetDatabaseName(name);
+    db.SetKeepConnection(true);
+    db.SetPassword("");
+    db.Open();
+    std::vector<std::string> tables;
+    db.GetTableNames(tables);
+    for (const std::string& table : tables) {
+        TLeafTable t;
+        t.SetMediumType(TLeafDBMediumType::mtMemory);
+        t.SetDatabaseName(name);
+        t.SetTableName(table);
+        try {
+            t.Open();
+            std::vector<std::string> orders{""};
+            for (const TLeafIndexInfo& index : t.IndexDefs())
+                orders.push_back(index.name);
+            for (const std::string& order : orders) {
+                t.SetIndexName(order);
+                for (t.First(); !t.Eof(); t.Next())
+                    for (int f = 0; f < t.FieldCount(); ++f)
+                        t.Fields(f).IsBlob() ? (void)t.Fields(f).AsBytes()
+                                             : (void)t.Fields(f).AsString();
+            }
+            if (t.RecordCount() > 0 && t.FieldCount() > 0) {
+                t.Last();
+                const TLeafValue key = t.Fields(0).AsString();
+                t.First();
+                t.Locate(t.Fields(0).FieldName(), {key}, loCaseInsensitive);
+            }
+        } catch (const ELeafDBError&) {
+        }
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20))
@@ -18,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto db = TLeafDBFileIO::OpenStream(stream);
         db->CheckPassword("");
         VerifyDatabase(*db);
+    } catch (const ELeafDBError&) {
+    }
+    try {
+        WalkCursors(stream);
     } catch (const ELeafDBError&) {
     }
     return 0;
