@@ -50,6 +50,10 @@ void TImagePhotoItem::LoadPicture() {
         if (!m_mask.isEmpty()) {
             ApplyMask();
         }
+        // Kept in the painter's native format: pages are drawn far more often than loaded.
+        m_bitmap = m_bitmap.convertToFormat(m_bitmap.hasAlphaChannel()
+                                                ? QImage::Format_ARGB32_Premultiplied
+                                                : QImage::Format_RGB32);
         m_loaded = !m_bitmap.isNull();
     } catch (const std::exception&) {
         m_loaded = false;

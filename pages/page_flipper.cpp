@@ -41,6 +41,8 @@ void TPageFlipper2::Prepare(folivo::album::IPageView* view) {
         return;
     }
     page->PaintToBitmap(m_old, PictureRatio());
+    // Frames draw from these pictures many times: keep them in the painter's own format.
+    m_old = m_old.convertToFormat(QImage::Format_RGB32);
     m_pageRect = page->geometry();
     setGeometry(m_pageRect);
     m_frame = m_old;
@@ -61,6 +63,7 @@ void TPageFlipper2::Target(folivo::album::IPageView* view, bool repaint, bool ri
         return;
     }
     page->PaintToBitmap(m_new, PictureRatio());
+    m_new = m_new.convertToFormat(QImage::Format_RGB32);
     if (!repaint) {
         return;
     }

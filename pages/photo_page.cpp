@@ -264,7 +264,8 @@ const QImage& TPhotoPage::ScaledBackground(const QSize& size) {
         m_scaledBackground = QImage();
         if (!m_background.isNull() && !size.isEmpty()) {
             try {
-                m_scaledBackground = folivo::resources::SmoothScale(m_background, size);
+                m_scaledBackground = folivo::resources::SmoothScale(m_background, size)
+                                         .convertToFormat(QImage::Format_RGB32);
             } catch (const std::exception&) {
             }
         }
