@@ -8,6 +8,7 @@
 #include "album/text_rd_item.h"
 #include "pages/image_cache.h"
 #include "pages/page_container.h"
+#include "pages/page_flipper.h"
 #include "pages/page_services.h"
 #include "pages/photo_page.h"
 #include "pages/ui_hooks.h"
@@ -241,6 +242,7 @@ struct TRenderOptions {
     std::optional<int> Page;
     QSize Size;
     QString Output;
+    QString TurnFrames; // prefix of PNGs showing a forward turn from the spread
 };
 
 std::optional<QSize> ParseSize(const QString& text) {
@@ -264,7 +266,9 @@ void PrintUsage() {
     Err() << "Usage: folivo-cli render (ALBUM.fvl | --demo) (--spread N | --page N) "
              "--size WxH -o OUT.png\n"
              "  --spread N  the N-th spread: 0 the front cover, 1 pages 1 and 2, ...\n"
-             "  --page N    one page by index (0 the front cover)\n";
+             "  --page N    one page by index (0 the front cover)\n"
+             "  --turn-frames PREFIX  also write the frames of a turn to the next spread as\n"
+             "              PREFIX_01.png, PREFIX_02.png, ...\n";
 }
 
 std::optional<TRenderOptions> ParseOptions(const QStringList& args) {
@@ -303,6 +307,13 @@ std::optional<TRenderOptions> ParseOptions(const QStringList& args) {
                 return std::nullopt;
             }
             options.Output = *v;
+        } else if (a == QLatin1String("--turn-frames")) {
+            const auto v = next();
+            if (!v) {
+                Err() << "folivo-cli render: --turn-frames needs a file name prefix\n";
+                return std::nullopt;
+            }
+            options.TurnFrames = *v;
         } else if (!a.startsWith(QLatin1Char('-')) && options.Album.isEmpty()) {
             options.Album = a;
         } else {
@@ -390,6 +401,20 @@ int Render(const TRenderOptions& options) {
                 manager.ShowPages(-3);
                 manager.ShowPages(position);
                 picture = book.RenderToImage();
+                if (!options.TurnFrames.isEmpty()) {
+                    int frame = 0;
+                    folivo::pages::TPageFlipper2* flipper = book.Flipper();
+                    flipper->Sleep = nullptr;
+                    flipper->OnFrame = [&](const QImage&, int) {
+                        const QString name = QStringLiteral("%1_%2.png")
+                                                 .arg(options.TurnFrames)
+                                                 .arg(++frame, 2, 10, QLatin1Char('0'));
+                        book.RenderToImage().save(name, "PNG");
+                    };
+                    manager.SetFlipper(flipper);
+                    manager.FlipToNext();
+                    manager.SetFlipper(nullptr);
+                }
                 manager.ShowPages(-3);
                 manager.SetLeftView(nullptr);
                 manager.SetRightView(nullptr);
