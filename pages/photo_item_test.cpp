@@ -137,6 +137,32 @@ TEST_F(PhotoItemTest, MissingPictureShowsTheStripedPlaceholder) {
     EXPECT_EQ(canvas.pixelColor(20, 24), silver);
 }
 
+TEST_F(PhotoItemTest, MaskCutsThePictureOverWhatLiesBelowOnThisPage) {
+    // A mask that hides the whole picture shows exactly what lies below the item.
+    QStringList masks;
+    PageServices().ApplyMask = [&](QImage& picture, QImage& background, const QString& mask) {
+        masks << mask;
+        ASSERT_EQ(picture.size(), background.size());
+        picture = background;
+    };
+    AddShape(m_record, 0, 0, 10000, 10000); // below: a rectangle outline around the page
+    auto* image = AddImage(m_record, WritePicture(m_dir, "m.png", QSize(40, 40), Qt::red), 2000,
+                           2000, 4000, 4000);
+    image->Mask = "Oval";
+    // Bound after another page, so a stale background would show.
+    m_page.SetRdPage(m_album.Pages(0));
+    auto* view = static_cast<TImagePhotoItem*>(Bind());
+    ASSERT_TRUE(view->Loaded());
+    EXPECT_EQ(masks, QStringList({"Oval"}));
+    EXPECT_EQ(view->Bitmap().pixelColor(10, 10), KindColor(TPageKind::pkLeftPage));
+    // A mask that cannot be loaded leaves the placeholder.
+    PageServices().ApplyMask = [](QImage&, QImage&, const QString&) {
+        throw std::runtime_error("Mask Oval not exists!");
+    };
+    view->ItemChanged();
+    EXPECT_FALSE(view->Loaded());
+}
+
 TEST_F(PhotoItemTest, NoteFontScalesWithThePageWidth) {
     EXPECT_EQ(TTextPhotoItem::ScaledFontSize(10, 467), 20);
     EXPECT_EQ(TTextPhotoItem::ScaledFontSize(10, 233), 9);

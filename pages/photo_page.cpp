@@ -259,17 +259,20 @@ void TPhotoPage::RefreshThemeBackground() {
     update();
 }
 
-const QImage& TPhotoPage::ScaledBackground(const QSize& size) {
-    if (m_scaledBackground.size() != size) {
+const QImage& TPhotoPage::ScaledBackground(const QSize& size, qreal ratio) {
+    // Scaled to device pixels, so a HiDPI screen shows the background sharp.
+    const QSize pixels(qRound(size.width() * ratio), qRound(size.height() * ratio));
+    if (m_scaledBackground.size() != pixels) {
         m_scaledBackground = QImage();
-        if (!m_background.isNull() && !size.isEmpty()) {
+        if (!m_background.isNull() && !pixels.isEmpty()) {
             try {
-                m_scaledBackground = folivo::resources::SmoothScale(m_background, size)
+                m_scaledBackground = folivo::resources::SmoothScale(m_background, pixels)
                                          .convertToFormat(QImage::Format_RGB32);
             } catch (const std::exception&) {
             }
         }
     }
+    m_scaledBackground.setDevicePixelRatio(ratio);
     return m_scaledBackground;
 }
 
@@ -282,7 +285,10 @@ QFont TPhotoPage::PageNumberFont(int viewWidth) {
 
 void TPhotoPage::DrawPage(QPainter& painter, const QRect& rect) {
     const QSize size(rect.width(), rect.height());
-    const QImage& background = ScaledBackground(size);
+    const qreal ratio = painter.device() != nullptr
+                            ? std::max<qreal>(1.0, painter.device()->devicePixelRatioF())
+                            : 1.0;
+    const QImage& background = ScaledBackground(size, ratio);
     if (background.isNull()) {
         painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
     } else {

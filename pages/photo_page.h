@@ -138,8 +138,9 @@ protected:
 
 private:
     void PopupMenu(QMenu* menu, QObject* component, const QPoint& globalPos);
-    // The background stretched to the view's size, kept until either changes.
-    const QImage& ScaledBackground(const QSize& size);
+    // The background stretched to size (logical pixels) at the device pixel ratio, kept
+    // until either changes.
+    const QImage& ScaledBackground(const QSize& size, qreal ratio);
     bool EditMode() const;
 
     folivo::album::TRdPage* m_rdPage = nullptr;
