@@ -5,11 +5,58 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace folivo::leafdb {
 
+namespace {
+
+// Page buffers that closed files leave for the next one. Touching fresh memory costs a page
+// fault per 4 KB, which on some machines costs more than reading the page from the file;
+// an album is opened, saved and reopened many times in a session, so the buffers of one
+// cache's worth are kept for the whole process.
+struct TPagePool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<uint8_t[]>> free;
+};
+
+TPagePool& Pool() {
+    static TPagePool* const pool = new TPagePool; // never destroyed: used during exit
+    return *pool;
+}
+
+} // namespace
+
 TBufferedFile::TBufferedFile(TLeafFile& file)
     : m_file(file), m_size(file.Size()), m_fileSize(m_size) {}
+
+TBufferedFile::~TBufferedFile() {
+    for (auto& [index, page] : m_pages)
+        m_spare.push_back(std::move(page.data));
+    TPagePool& pool = Pool();
+    std::lock_guard guard(pool.mutex);
+    for (auto& data : m_spare)
+        if (pool.free.size() < kMaxPages)
+            pool.free.push_back(std::move(data));
+}
+
+std::unique_ptr<uint8_t[]> TBufferedFile::NewPageBuffer() {
+    if (!m_spare.empty()) {
+        auto data = std::move(m_spare.back());
+        m_spare.pop_back();
+        return data;
+    }
+    TPagePool& pool = Pool();
+    {
+        std::lock_guard guard(pool.mutex);
+        if (!pool.free.empty()) {
+            auto data = std::move(pool.free.back());
+            pool.free.pop_back();
+            return data;
+        }
+    }
+    return std::make_unique_for_overwrite<uint8_t[]>(kPageSize);
+}
 
 void TBufferedFile::CheckRange(int64_t pos, size_t len) const {
     if (pos < 0 || pos > m_size || static_cast<int64_t>(len) > m_size - pos)
@@ -25,12 +72,7 @@ TBufferedFile::TPage& TBufferedFile::GetPage(int64_t index, bool forWrite) {
     if (it == m_pages.end()) {
         EvictIfFull();
         TPage page;
-        if (m_spare.empty()) {
-            page.data = std::make_unique_for_overwrite<uint8_t[]>(kPageSize);
-        } else {
-            page.data = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
+        page.data = NewPageBuffer();
         const int64_t start = index * kPageSize;
         if (start < m_fileSize) {
             const int64_t avail = std::min(kPageSize, m_fileSize - start);
@@ -112,6 +154,21 @@ const uint8_t* TBufferedFile::Contiguous(int64_t pos, size_t len) {
     if (len == 0 || inPage + static_cast<int64_t>(len) > kPageSize)
         return nullptr;
     return GetPage(index, false).data.get() + inPage;
+}
+
+void TBufferedFile::ReadPassing(int64_t pos, void* buffer, size_t len) {
+    CheckRange(pos, len);
+    if (len == 0)
+        return;
+    bool cached = pos + static_cast<int64_t>(len) > m_fileSize;
+    for (int64_t index = pos / kPageSize;
+         !cached && index <= (pos + static_cast<int64_t>(len) - 1) / kPageSize; ++index)
+        cached = m_pages.count(index) != 0;
+    // A cached page may hold changes the medium has not seen yet: it answers then.
+    if (cached)
+        Read(pos, buffer, len);
+    else
+        m_file.ReadAt(pos, buffer, len);
 }
 
 std::vector<uint8_t> TBufferedFile::Read(int64_t pos, size_t len) {

@@ -37,6 +37,8 @@ public:
 
     // file must outlive this object.
     explicit TBufferedFile(TLeafFile& file);
+    // Does not flush (the owner flushes first); leaves its page buffers to the next file.
+    ~TBufferedFile();
     TBufferedFile(const TBufferedFile&) = delete;
     TBufferedFile& operator=(const TBufferedFile&) = delete;
 
@@ -46,6 +48,9 @@ public:
     int64_t Size() const { return m_size; }
 
     void Read(int64_t pos, void* buffer, size_t len);
+    // Like Read, but bytes that are not cached come straight from the medium without being
+    // cached: for structures read once and spread over a large file (record tab blocks).
+    void ReadPassing(int64_t pos, void* buffer, size_t len);
     // The bytes of [pos, pos + len) in place when they lie in one cached page (loading it),
     // else null. Valid until the next call on this object. Range checked like Read.
     const uint8_t* Contiguous(int64_t pos, size_t len);
@@ -76,6 +81,7 @@ private:
     };
 
     TPage& GetPage(int64_t index, bool forWrite);
+    std::unique_ptr<uint8_t[]> NewPageBuffer();
     void EvictIfFull();
     void DropPages(int64_t pos, size_t len);
     void CheckRange(int64_t pos, size_t len) const;

@@ -90,11 +90,18 @@ TEST_F(LeafTableTest, NavigationOverThreeRecordsAndAfterADelete) {
     t.Prior();
     EXPECT_TRUE(t.Bof());
 
-    // The deletions are in the file: a fresh cursor agrees.
+    // The deletions are in the file: a fresh cursor agrees, also once the table has been
+    // loaded again from what still sits in the I/O buffer.
     TLeafTable other;
     Bind(other, "INFO");
     other.Open();
     EXPECT_EQ(Column(other, "NAME"), (std::vector<std::string>{"a"}));
+    AddInfo(other, "d", "4");
+    other.Close();
+    t.Close();
+    ASSERT_TRUE(m_db.FileIO()->Buffer().HasDirtyPages());
+    other.Open();
+    EXPECT_EQ(Column(other, "NAME"), (std::vector<std::string>{"a", "d"}));
 }
 
 TEST_F(LeafTableTest, LocateAndLookup) {

@@ -178,6 +178,10 @@ void TLeafTableIO::Load() {
     std::vector<int64_t> recordBlocks;
     std::unordered_set<int64_t> seenBlocks; // every tab block of the table, to catch loops
     TOrderList natural;
+    // The count is checked against the file's size (ReadTableHeader): reserving once spares
+    // the copies and the fresh pages of a growing vector.
+    tab.reserve(static_cast<size_t>(count));
+    natural.reserve(static_cast<size_t>(count));
     {
         int64_t pos = header.recordTabOffset;
         const int blocks = (count + kTabItemsPerBlock - 1) / kTabItemsPerBlock;
@@ -188,7 +192,7 @@ void TLeafTableIO::Load() {
             if (!seenBlocks.insert(pos).second)
                 m_db.Damaged("record tab chain loops", pos);
             recordBlocks.push_back(pos);
-            buf.Read(pos, block.data(), block.size());
+            buf.ReadPassing(pos, block.data(), block.size());
             const int items = std::min(kTabItemsPerBlock, count - b * kTabItemsPerBlock);
             for (int i = 0; i < items; ++i) {
                 const uint8_t* p = block.data() + 4 + i * kRecordTabItemSize;
@@ -211,7 +215,8 @@ void TLeafTableIO::Load() {
     std::vector<std::vector<int64_t>> indexBlocks(header.indexes.size());
     std::vector<std::vector<int32_t>> indexNext(header.indexes.size());
     std::vector<TOrderList> lists;
-    lists.push_back(natural);
+    const size_t live = natural.size();
+    lists.push_back(std::move(natural));
     for (size_t k = 0; k < header.indexes.size(); ++k) {
         const TIndexEntry& entry = header.indexes[k];
         TOrderList order;
@@ -227,7 +232,7 @@ void TLeafTableIO::Load() {
                 if (!seenBlocks.insert(pos).second)
                     m_db.Damaged("index tab chain loops", pos);
                 indexBlocks[k].push_back(pos);
-                buf.Read(pos, block.data(), block.size());
+                buf.ReadPassing(pos, block.data(), block.size());
                 const int items = std::min(kTabItemsPerBlock, count - b * kTabItemsPerBlock);
                 for (int i = 0; i < items; ++i) {
                     const int32_t nx = GetI32(block.data() + 4 + i * kIndexTabItemSize + 4);
@@ -249,7 +254,7 @@ void TLeafTableIO::Load() {
                     order.push_back({tab[r].dataOffset, r});
                 r = next[r];
             }
-            if (order.size() != natural.size())
+            if (order.size() != live)
                 m_db.Damaged("index chain misses live records", entry.indexTabOffset);
         }
         lists.push_back(std::move(order));
