@@ -1,0 +1,116 @@
+#include "editor/album_dialogs.h"
+
+#include "album/album_manager.h"
+#include "editor/album_password_dialog.h"
+#include "editor/album_properties_dialog.h"
+#include "editor/album_statistics_dialog.h"
+#include "editor/flip_to_page_dialog.h"
+#include "editor/image_properties_dialog.h"
+#include "editor/media_properties_dialog.h"
+#include "editor/page_properties_dialog.h"
+#include "editor/pixmend_loader.h"
+#include "editor/shape_properties_dialog.h"
+#include "editor/text_properties_dialog.h"
+
+namespace folivo::editor {
+
+namespace {
+
+[[noreturn]] void RaiseNotSupported() {
+    throw album::AlbumManagerException(QStringLiteral("Do not support this function!"));
+}
+
+} // namespace
+
+TAlbumDialogs::TAlbumDialogs(QWidget* mainWindow)
+    : Retouch([](QWidget* owner, const QString& fileName) {
+          return TPixmendLoader::Instance().Retouch(owner, fileName);
+      }),
+      m_mainWindow(mainWindow) {}
+
+bool TAlbumDialogs::EditAlbumProperties(album::TCustomAlbumProperties& properties) {
+    TfrmAlbumProperties form(properties, m_mainWindow);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    form.SaveTo(properties);
+    return true;
+}
+
+bool TAlbumDialogs::EditPageProperties(album::TPageInfo& info) {
+    TfrmPageProperties form(info, m_mainWindow);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    info = form.Info();
+    return true;
+}
+
+bool TAlbumDialogs::EditImageProperties(album::TImagePropertiesInfo& info) {
+    TfrmImageProperties form(info, Retouch, m_mainWindow);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    info = form.Info();
+    return true;
+}
+
+bool TAlbumDialogs::EditTextProperties(album::TTextPropertiesInfo& info) {
+    TfrmTextProperties form(info, m_mainWindow);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    info = form.Info();
+    return true;
+}
+
+bool TAlbumDialogs::EditShapeProperties(album::TShapePropertiesInfo& info) {
+    TfrmShapeProperties form(info, m_mainWindow);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    info = form.Info();
+    return true;
+}
+
+bool TAlbumDialogs::EditMediaProperties(album::TMediaPropertiesInfo& info) {
+    TfrmMediaProperties form(info, m_mainWindow);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    info = form.Info();
+    return true;
+}
+
+std::optional<int> TAlbumDialogs::AskPageNumber(int first, int last) {
+    TfrmFlipToPage form(first, last, m_mainWindow);
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form.PageNo();
+}
+
+std::optional<QString> TAlbumDialogs::AskAlbumPassword() {
+    TfrmAlbumPassword form(m_mainWindow);
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form.Password();
+}
+
+void TAlbumDialogs::ViewImage(const QString& fileName) {
+    if (!OnViewImage)
+        RaiseNotSupported();
+    OnViewImage(fileName);
+}
+
+std::optional<QString> TAlbumDialogs::RetouchImage(const QString& fileName) {
+    if (!Retouch)
+        RaiseNotSupported();
+    return Retouch(m_mainWindow, fileName);
+}
+
+QString TAlbumDialogs::ExifInformation(const QString& fileName) {
+    if (!OnExifInformation)
+        RaiseNotSupported();
+    return OnExifInformation(fileName);
+}
+
+void TAlbumDialogs::ShowAlbumStatistics(const album::TAlbumManager& album) {
+    TfrmAlbumStatistics form(CountAlbum(album), m_mainWindow);
+    form.exec();
+}
+
+} // namespace folivo::editor

@@ -1,0 +1,53 @@
+// The editor's answer to the album model's dialog interface: each edit opens its modal
+// property dialog over the main window on a copy of the values and hands them back only on
+// OK. The main window creates one, attaches it with TAlbumManager::SetDialogs (and a
+// TProgressWindow with SetProgressWindow), and detaches both before it frees them.
+//
+// The image viewer and the EXIF reader belong to other parts of the editor: they are
+// plugged in through OnViewImage and OnExifInformation; without them those commands raise
+// AlbumManagerException "Do not support this function!".
+#pragma once
+
+#include "album/album_collaborators.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace folivo::album {
+class TAlbumManager;
+}
+
+namespace folivo::editor {
+
+class TAlbumDialogs : public album::IAlbumDialogs {
+public:
+    // mainWindow: the window the dialogs are centred over; may be nullptr.
+    explicit TAlbumDialogs(QWidget* mainWindow);
+
+    bool EditAlbumProperties(album::TCustomAlbumProperties& properties) override;
+    bool EditPageProperties(album::TPageInfo& info) override;
+    bool EditImageProperties(album::TImagePropertiesInfo& info) override;
+    bool EditTextProperties(album::TTextPropertiesInfo& info) override;
+    bool EditShapeProperties(album::TShapePropertiesInfo& info) override;
+    bool EditMediaProperties(album::TMediaPropertiesInfo& info) override;
+    std::optional<int> AskPageNumber(int first, int last) override;
+    std::optional<QString> AskAlbumPassword() override;
+    void ViewImage(const QString& fileName) override;
+    // Through the photo-enhance library (TPixmendLoader); its errors pass on.
+    std::optional<QString> RetouchImage(const QString& fileName) override;
+    QString ExifInformation(const QString& fileName) override;
+
+    // "Album Statistics..." (Act_AlbumStatics).
+    void ShowAlbumStatistics(const album::TAlbumManager& album);
+
+    std::function<void(const QString& fileName)> OnViewImage;
+    std::function<QString(const QString& fileName)> OnExifInformation;
+    // The retouch command; the process's TPixmendLoader unless replaced (tests).
+    std::function<std::optional<QString>(QWidget* owner, const QString& fileName)> Retouch;
+
+private:
+    QPointer<QWidget> m_mainWindow;
+};
+
+} // namespace folivo::editor

@@ -1,0 +1,21 @@
+// "Album Password...": asks the open password of a protected album.
+#pragma once
+
+#include "editor/dialog_form.h"
+
+class QLineEdit;
+
+namespace folivo::editor {
+
+class TfrmAlbumPassword : public TDialogForm {
+    Q_OBJECT
+public:
+    explicit TfrmAlbumPassword(QWidget* parent);
+    ~TfrmAlbumPassword() override;
+    QString Password() const;
+
+private:
+    QLineEdit* m_edtPassword;
+};
+
+} // namespace folivo::editor

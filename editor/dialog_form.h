@@ -1,0 +1,63 @@
+// Common frame of the editor's modal dialogs: fixed size, centred over the window that
+// opened it (or the application's active window), "OK" as the default button and "Cancel"
+// on Escape, and a language controller over the whole form.
+//
+// A form builds its controls in its constructor and calls FinishForm() last, which creates
+// the controller (section: the form's class name) and registers it. OK runs CanAccept()
+// first; a form that refuses stays open.
+#pragma once
+
+#include <QDialog>
+#include <QVariantList>
+
+class QBoxLayout;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace folivo::lang {
+class TxlmController;
+}
+
+namespace folivo::editor {
+
+class TDialogForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDialogForm(QWidget* parent);
+
+    QPushButton* OkButton() const { return m_btnOk; }
+    QPushButton* CancelButton() const { return m_btnCancel; }
+    lang::TxlmController* Xlm() const { return m_xlm; }
+
+    // A message of this form's language section.
+    QString Message(const QString& identifier, const QString& text) const;
+    QString FormatMessage(const QString& identifier, const QString& format,
+                          const QVariantList& args) const;
+
+protected:
+    // The "OK" / "Cancel" row, right-aligned, appended to layout. Without a cancel button
+    // the single button is still the default one and named btnOk.
+    void AddButtonRow(QBoxLayout* layout, bool withCancel = true);
+    // A tab page whose caption the language controller translates (object name tshN); a
+    // new plain page when page is nullptr.
+    QWidget* AddTab(QTabWidget* tabs, const QString& objectName, const QString& caption,
+                    QWidget* page = nullptr);
+    // Creates the language controller; call last in the constructor.
+    void FinishForm();
+    // Checks the entries when OK is pressed; false keeps the form open.
+    virtual bool CanAccept() { return true; }
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void OkClicked();
+    void TranslateTabs();
+
+    QPushButton* m_btnOk = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+    lang::TxlmController* m_xlm = nullptr;
+    bool m_centred = false;
+};
+
+} // namespace folivo::editor

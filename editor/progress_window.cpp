@@ -1,0 +1,110 @@
+#include "editor/progress_window.h"
+
+#include "lang/xlm_controller.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+namespace folivo::editor {
+
+namespace {
+
+QPointer<TfrmProgress> g_form;
+// The windows ShowProgress disabled; only these are enabled again.
+std::vector<QPointer<QWidget>> g_disabled;
+
+} // namespace
+
+TfrmProgress::TfrmProgress(QWidget* owner)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_owner(owner != nullptr ? owner->window() : nullptr) {
+    setObjectName(QStringLiteral("frmProgress"));
+    setWindowTitle(QStringLiteral("Processing..."));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    m_lblText = new QLabel(this);
+    m_lblText->setTextFormat(Qt::PlainText);
+    m_lblText->setMinimumWidth(320);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedHeight(16);
+    m_bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; background: "
+                                        "white; } QProgressBar::chunk { background: %1; }")
+                             .arg(QColor(kBarColor).name()));
+    layout->addWidget(m_lblText);
+    layout->addWidget(m_bar);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* xlm = new lang::TxlmController(this);
+    xlm->Loaded();
+}
+
+void TfrmProgress::SetProgress(const QString& text, int percent) {
+    m_lblText->setText(text);
+    m_bar->setValue(std::clamp(percent, 0, 100));
+    // Long operations run on this thread: paint now, not when the loop next runs.
+    repaint();
+}
+
+TfrmProgress* ProgressForm() {
+    return g_form.data();
+}
+
+void ShowProgress(QWidget* owner) {
+    if (g_form == nullptr) {
+        g_form = new TfrmProgress(owner);
+        QCoreApplication::processEvents();
+    }
+    g_form->adjustSize();
+    QWidget* over = g_form->Owner();
+    const QRect area = over != nullptr               ? over->frameGeometry()
+                       : g_form->screen() != nullptr ? g_form->screen()->availableGeometry()
+                                                     : QRect();
+    if (!area.isEmpty())
+        g_form->move(area.center() - QPoint(g_form->width() / 2, g_form->height() / 2));
+    g_form->show();
+    g_form->raise();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == g_form || !window->isEnabled() || !window->isVisible())
+            continue;
+        window->setEnabled(false);
+        g_disabled.emplace_back(window);
+    }
+}
+
+void SetProgress(const QString& text, int percent) {
+    if (g_form != nullptr)
+        g_form->SetProgress(text, percent);
+}
+
+void HideProgress() {
+    if (g_form == nullptr)
+        return;
+    for (const QPointer<QWidget>& window : g_disabled) {
+        if (window != nullptr)
+            window->setEnabled(true);
+    }
+    g_disabled.clear();
+    delete g_form.data();
+}
+
+void TProgressWindow::ShowProgress() {
+    editor::ShowProgress(m_owner);
+}
+
+void TProgressWindow::SetProgress(const QString& text, int percent) {
+    editor::SetProgress(text, percent);
+}
+
+void TProgressWindow::HideProgress() {
+    editor::HideProgress();
+}
+
+} // namespace folivo::editor

@@ -1,0 +1,58 @@
+// The process-wide progress window of long operations (new album, load, save, wizard,
+// export, print): "Processing...", a small tool window without window buttons holding one
+// text line over one progress bar.
+//
+// ShowProgress creates it on first use and disables every other window of the program
+// while it shows; SetProgress updates and repaints it at once; HideProgress enables the
+// windows it disabled again and frees it. SetProgress and HideProgress do nothing while no
+// window exists. User-interface thread only.
+#pragma once
+
+#include "album/album_collaborators.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace folivo::editor {
+
+// A top-level window of its own (so disabling the other windows leaves it alone), shown
+// centred over its owner.
+class TfrmProgress : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmProgress(QWidget* owner);
+    QWidget* Owner() const { return m_owner; }
+    void SetProgress(const QString& text, int percent);
+    QLabel* TextLabel() const { return m_lblText; }
+    QProgressBar* Bar() const { return m_bar; }
+
+    static constexpr QRgb kBarColor = 0xFFA6AE02; // red 166, green 174, blue 2
+
+private:
+    QPointer<QWidget> m_owner;
+    QLabel* m_lblText;
+    QProgressBar* m_bar;
+};
+
+// The process's window, or nullptr while none shows.
+TfrmProgress* ProgressForm();
+void ShowProgress(QWidget* owner);
+void SetProgress(const QString& text, int percent);
+void HideProgress();
+
+// The album model's view of the process's progress window, centred over owner.
+class TProgressWindow : public album::IProgressWindow {
+public:
+    explicit TProgressWindow(QWidget* owner) : m_owner(owner) {}
+    void ShowProgress() override;
+    void SetProgress(const QString& text, int percent) override;
+    void HideProgress() override;
+
+private:
+    QWidget* m_owner;
+};
+
+} // namespace folivo::editor

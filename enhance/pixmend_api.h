@@ -1,0 +1,45 @@
+// The boundary between the editor and the photo-enhance library (libPixmend.so beside the
+// editor). The library exports one C function, GetPMBaseFormClass, which hands the editor
+// the class of its retouching window; the editor constructs the window from it with an
+// owner, hands it the picture, shows it modally, asks whether and where the user saved,
+// and deletes it.
+//
+// Both sides are built against the same Qt and C++ run-time: the window, the picture and
+// the texts cross the boundary as the same objects on both sides. The editor keeps the
+// library loaded until it ends.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+namespace folivo::enhance {
+
+// The retouching window as the editor sees it.
+class TPMBaseForm : public QDialog {
+public:
+    using QDialog::QDialog;
+    ~TPMBaseForm() override = default;
+
+    // Takes a copy of image as the document to edit, named fileName; true when accepted.
+    // The caller keeps image.
+    virtual bool SetSourceImage(const QString& fileName, const QImage& image) = 0;
+    // True when the user saved at least once while the window was shown; fileName gets the
+    // last saved name (or, when nothing was saved, the name given to SetSourceImage).
+    virtual bool GetSavedImage(QString& fileName) = 0;
+};
+
+// A class reference: constructs a window with the given owner (may be nullptr). The editor
+// owns the window it gets and deletes it.
+struct TPMBaseFormClass {
+    TPMBaseForm* (*Create)(QWidget* owner);
+};
+
+// Name and type of the library's one export.
+inline constexpr const char* kGetPMBaseFormClassExport = "GetPMBaseFormClass";
+using TGetPMBaseFormClass = const TPMBaseFormClass* (*)();
+
+} // namespace folivo::enhance
+
+// Implemented by the library:
+//   extern "C" Q_DECL_EXPORT const folivo::enhance::TPMBaseFormClass* GetPMBaseFormClass();
