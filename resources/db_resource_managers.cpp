@@ -1,0 +1,75 @@
+#include "resources/db_resource_managers.h"
+
+#include "leafdb/leaf_database.h"
+#include "resources/file_theme_manager.h"
+#include "resources/image_error.h"
+#include "resources/jpeg_codec.h"
+
+namespace folivo::resources {
+
+void TDBResourceBinding::SetDatabase(const leafdb::TLeafDatabase& database) {
+    SetDatabase(database.DatabaseName(),
+                database.MediumType() == leafdb::TLeafDBMediumType::mtMemory);
+}
+
+void TDBResourceBinding::SetDatabase(const std::string& databaseName, bool memory) {
+    m_databaseName = databaseName;
+    m_memory = memory;
+}
+
+QByteArray TDBResourceBinding::ReadRow(const QString& rowName) const {
+    if (m_databaseName.empty())
+        return {};
+    return ReadNamedBlob(m_databaseName, m_memory, "IMAGE", rowName);
+}
+
+QByteArray TDBImageManager::Picture(const QString& name) const {
+    QByteArray bytes = ReadRow(name);
+    if (bytes.isEmpty())
+        throw ImageException(QStringLiteral("Can not locate image '") + name +
+                             QStringLiteral("'!"));
+    return bytes;
+}
+
+void TDBImageManager::LoadImage(const QString& name, QImage& bitmap) {
+    bitmap = DecodeJpeg(Picture(name), 0, 0, nullptr, name);
+}
+
+void TDBImageManager::LoadImageForSize(const QString& name, QSize minSize, QImage& bitmap,
+                                       QSize* fullSize) {
+    bitmap = DecodeJpeg(Picture(name), minSize.width(), minSize.height(), fullSize, name);
+}
+
+void TDBThemeManager::GetThemeList(std::vector<const TThemeInfo*>&) {
+    throw ThemeException(QStringLiteral("Not support GetThemeList() method!"));
+}
+
+void TDBThemeManager::LoadThemeImage(const QString&, const QString& pictureName, QImage& bitmap) {
+    const QByteArray jpeg = ReadRow(QLatin1Char('*') + pictureName);
+    if (jpeg.isEmpty())
+        throw ThemeException(QStringLiteral("Can not locate theme image '") + pictureName +
+                             QStringLiteral("'!"));
+    bitmap = DecodeJpeg(jpeg, 0, 0, nullptr, pictureName);
+}
+
+void TDBMaskManager::LoadMask(const QString& maskName, QImage& bitmap) {
+    const QByteArray bmp = ReadRow(QStringLiteral("*M_") + maskName);
+    if (bmp.isEmpty())
+        throw MaskException(QStringLiteral("Can not locate mask '") + maskName +
+                            QStringLiteral("'!"));
+    QImage mask;
+    if (!mask.loadFromData(bmp, "BMP"))
+        RaiseDamagedPicture(maskName, QStringLiteral("not a bitmap file"));
+    CheckPictureSize(maskName, mask.width(), mask.height());
+    bitmap = mask;
+}
+
+QString TDBMaskManager::GetMaskFile(const QString&) {
+    throw MaskException(QStringLiteral("Not support GetMaskFile() function!"));
+}
+
+void TDBMaskManager::GetMaskList(QStringList&) {
+    throw MaskException(QStringLiteral("Not support GetMaskList() function!"));
+}
+
+} // namespace folivo::resources
