@@ -1,0 +1,56 @@
+// Stand-ins for the photo-enhance library, built three ways for the loader's tests:
+//   PIXMEND_TEST_GOOD      exports a class whose window "saves" the picture under a new name
+//   PIXMEND_TEST_NULL      exports the function but hands out no class
+//   (neither)              has no GetPMBaseFormClass export at all
+#include "enhance/pixmend_api.h"
+
+#include <QFileInfo>
+
+#if defined(PIXMEND_TEST_GOOD)
+namespace {
+
+// Does not show itself: exec returns at once, as if the user saved and closed.
+class TTestForm : public folivo::enhance::TPMBaseForm {
+public:
+    using TPMBaseForm::TPMBaseForm;
+    bool SetSourceImage(const QString& fileName, const QImage& image) override {
+        m_name = fileName;
+        m_size = image.size();
+        return !image.isNull();
+    }
+    int exec() override { return QDialog::Accepted; }
+    bool GetSavedImage(QString& fileName) override {
+        // The saved name tells the test what the window received.
+        fileName = QStringLiteral("%1/retouched-%2x%3-%4.jpg")
+                       .arg(QFileInfo(m_name).absolutePath())
+                       .arg(m_size.width())
+                       .arg(m_size.height())
+                       .arg(parentWidget() != nullptr ? "owned" : "free");
+        return true;
+    }
+
+private:
+    QString m_name;
+    QSize m_size;
+};
+
+folivo::enhance::TPMBaseForm* Create(QWidget* owner) {
+    return new TTestForm(owner);
+}
+
+const folivo::enhance::TPMBaseFormClass kClass{&Create};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const folivo::enhance::TPMBaseFormClass* GetPMBaseFormClass() {
+    return &kClass;
+}
+#elif defined(PIXMEND_TEST_NULL)
+extern "C" Q_DECL_EXPORT const folivo::enhance::TPMBaseFormClass* GetPMBaseFormClass() {
+    return nullptr;
+}
+#else
+extern "C" Q_DECL_EXPORT int PixmendVersionOnly() {
+    return 1;
+}
+#endif
