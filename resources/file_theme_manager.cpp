@@ -170,6 +170,9 @@ void SaveThemeFile(const QString& fileName, const QString& name, const QString& 
                     QFile::encodeName(fileName).constData()) != 0)
         throw ThemeException(QStringLiteral("Can not write the theme file [%1]!").arg(fileName));
     temp.setAutoRemove(false);
+    // The temporary file was private to us; a theme is for every user of the program.
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 } // namespace folivo::resources

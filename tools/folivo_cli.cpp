@@ -1,5 +1,6 @@
 // folivo-cli: drives Folivo from scripts and without a display.
 #include "tools/cli_render.h"
+#include "tools/cli_theme.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -22,9 +23,12 @@ int main(int argc, char** argv) {
                "Commands:\n"
                "  version   print the version\n"
                "  demo      run the headless demo\n"
-               "  render    draw the book view or one page into a PNG (render --help)\n";
+               "  render    draw the book view or one page into a PNG (render --help)\n"
+               "  theme     build theme files from pictures, list themes (theme --help)\n";
         return args.size() < 2 ? 1 : 0;
     }
+    if (args[1] == QLatin1String("theme"))
+        return folivo::tools::RunThemeCommand(args.mid(2));
     if (args[1] == QLatin1String("version")) {
         out << "folivo-cli 0.1\n";
         return 0;
