@@ -1,9 +1,13 @@
 #include "album/album_manager.h"
 
+#include "album/album_file.h"
 #include "album/path_macro.h"
 #include "album/rd_item.h"
 #include "album/rd_item_class_manager.h"
+#include "album/safe_file.h"
 #include "lang/xlm_object.h"
+#include "leafdb/leaf_database.h"
+#include "leafdb/leaf_table.h"
 
 #include <QFileInfo>
 
@@ -101,6 +105,11 @@ void TAlbumManager::Raise(const QString& identifier, const QString& text) {
 }
 
 void TAlbumManager::RaiseFormat(const QString& identifier, const QString& text, int value) {
+    throw AlbumManagerException(m_xlm->FormatMessage(identifier, text, {value}));
+}
+
+void TAlbumManager::RaiseFormat(const QString& identifier, const QString& text,
+                                const QString& value) {
     throw AlbumManagerException(m_xlm->FormatMessage(identifier, text, {value}));
 }
 
@@ -609,6 +618,139 @@ void TAlbumManager::PrefetchPages(int position) {
         pages[k] = (index >= 0 && index < PageCount()) ? m_pages[index].get() : nullptr;
     }
     m_imageCache->Prefetch(pages, m_leftView->Width(), m_leftView->Height());
+}
+
+// ---- album files ------------------------------------------------------------------------
+
+void TAlbumManager::SaveToFile(const QString& fileName) {
+    // Never write over the album itself: build the new file beside it and swap it in whole.
+    TSafeFileReplace replace(QFileInfo(fileName).absoluteFilePath());
+    {
+        const std::string path = replace.TempPath().toStdString();
+        folivo::leafdb::TLeafDatabase database;
+        database.SetMediumType(folivo::leafdb::TLeafDBMediumType::mtDisk);
+        database.SetDatabaseName(path);
+        database.SetFileName(path);
+        if (!database.CreateDatabase(path, AlbumCreateOptions())) {
+            throw AlbumManagerException(
+                QStringLiteral("Cannot create file %1").arg(replace.TempPath()));
+        }
+        CreateAlbumTables(database);
+        // Paths inside the album's folder are written relative to where the album goes,
+        // which is the temporary file's folder too.
+        SaveToDatabase(database);
+        database.Close();
+    }
+    replace.Commit();
+}
+
+void TAlbumManager::SaveToDatabase(folivo::leafdb::TLeafDatabase& database) {
+    ShowProgress();
+    TFinally hide([this] { HideProgress(); });
+    m_properties->PageCount = PageCount();
+    m_properties->ModifyDate = TodayText();
+    // One write lock and large writes for the whole album.
+    folivo::leafdb::TLeafBatch batch(database);
+    m_properties->SaveToDatabase(database);
+    folivo::leafdb::TLeafTable pageCursor;
+    folivo::leafdb::TLeafTable itemCursor;
+    OpenTableOf(pageCursor, database, kPageTable);
+    OpenTableOf(itemCursor, database, kItemTable);
+    TPageRows pages(pageCursor);
+    TItemRows items(itemCursor, AlbumFolder(database.DatabaseName()));
+    const int n = PageCount();
+    for (int i = 0; i < n; ++i) {
+        SetProgress(m_xlm->FormatMessage(QStringLiteral("SavingPage"),
+                                         QStringLiteral("Saving page %d ..."), {i}),
+                    i * 100 / n);
+        ProcessMessages();
+        m_pages[i]->SaveToRows(pages, items, i);
+    }
+    itemCursor.Close();
+    pageCursor.Close();
+    batch.Commit();
+}
+
+void TAlbumManager::LoadFromFile(const QString& fileName) {
+    Clear();
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    if (!QFileInfo(path).isFile()) {
+        RaiseFormat(QStringLiteral("FileNotExists"), QStringLiteral("The file [%s] not exists!"),
+                    fileName);
+    }
+    try {
+        const std::string name = path.toStdString();
+        folivo::leafdb::TLeafDatabase database;
+        database.SetMediumType(folivo::leafdb::TLeafDBMediumType::mtDisk);
+        database.SetDatabaseName(name);
+        database.SetFileName(name);
+        database.SetReadOnly(true); // opening never changes the file
+        database.Open();
+        LoadFromDatabase(database);
+        database.Close();
+        ShowPages(-1);
+    } catch (const AlbumManagerException&) {
+        Clear();
+        throw;
+    } catch (...) {
+        Clear();
+        RaiseFormat(QStringLiteral("FileNotCorrect"),
+                    QStringLiteral("The file [%s] not an correct album file!"), fileName);
+    }
+}
+
+void TAlbumManager::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) {
+    ShowProgress();
+    TFinally hide([this] { HideProgress(); });
+    try {
+        m_properties->LoadFromDatabase(database);
+        // Byte-wise: an empty or smaller version text is an older file.
+        if (m_properties->Version.toUtf8() > TCustomAlbumProperties::kDefaultVersion.toUtf8()) {
+            Raise(QStringLiteral("VersionError"),
+                  QStringLiteral("This file was created with a new version of Folivo, Can not "
+                                 "open it!"));
+        }
+        if (m_properties->HasPassword()) {
+            SetProgress(m_xlm->GetMessage(QStringLiteral("CheckingPassword"),
+                                          QStringLiteral("Checking password...")),
+                        0);
+            const std::optional<QString> entered =
+                m_dialogs != nullptr ? m_dialogs->AskAlbumPassword() : std::nullopt;
+            if (!entered) {
+                Raise(QStringLiteral("MustEnterPassword"),
+                      QStringLiteral("Must enter the password!"));
+            }
+            if (!m_properties->CheckPassword(*entered)) {
+                Raise(QStringLiteral("WrongPassword"), QStringLiteral("Password not correct!"));
+            }
+        }
+        LoadThemeAndMusic();
+        folivo::leafdb::TLeafTable pageCursor;
+        folivo::leafdb::TLeafTable itemCursor;
+        OpenTableOf(pageCursor, database, kPageTable);
+        OpenTableOf(itemCursor, database, kItemTable);
+        TPageRows pages(pageCursor);
+        TItemRows items(itemCursor, AlbumFolder(database.DatabaseName()));
+        const int n = m_properties->PageCount;
+        for (int i = 0; i < n; ++i) {
+            SetProgress(m_xlm->FormatMessage(QStringLiteral("LoadingPage"),
+                                             QStringLiteral("Loading page %d ..."), {i}),
+                        int(qint64(i) * 100 / n));
+            ProcessMessages();
+            std::unique_ptr<TRdPage> page = NewPage(QString(), InnerPageKind(i));
+            page->LoadFromRows(pages, items, i);
+            page->Kind = i == 0       ? TPageKind::pkFrontCover
+                         : i == n - 1 ? TPageKind::pkBackCover
+                                      : InnerPageKind(i);
+            m_pages.push_back(std::move(page));
+        }
+    } catch (...) {
+        // Nothing half-read stays behind: no pages, default properties.
+        ShowPages(-3);
+        m_pages.clear();
+        m_properties->Reset();
+        throw;
+    }
 }
 
 } // namespace folivo::album

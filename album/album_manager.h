@@ -32,6 +32,9 @@
 namespace folivo::lang {
 class TxlmObject;
 }
+namespace folivo::leafdb {
+class TLeafDatabase;
+}
 
 namespace folivo::album {
 
@@ -92,6 +95,30 @@ public:
     void GenerateContents();
     bool EditAlbumProperties();
 
+    // Album files (album_file.h).
+    //
+    // SaveToFile writes the whole album into a new database beside fileName, flushes it to
+    // the disk and only then renames it over fileName: a failure at any point (a full disk, a
+    // crash, a killed process) leaves the earlier file as it was. Errors pass unchanged
+    // (ELeafDBError, AlbumManagerException with the file system's reason).
+    void SaveToFile(const QString& fileName);
+    // Writes the album into an open database that has the three tables (the executable
+    // export's memory database): PAGECOUNT and MODIFYDATE are set, then the INFO rows, then
+    // per page its PAGE row and its items' ITEM rows, with progress "Saving page %d ...".
+    void SaveToDatabase(folivo::leafdb::TLeafDatabase& database);
+    // Clears the album, then opens fileName and shows the front cover. Raises
+    // AlbumManagerException "The file [%s] not exists!" ("FileNotExists") for a missing file
+    // and "The file [%s] not an correct album file!" ("FileNotCorrect") for anything the
+    // engine or the row forms refuse; the album's own refusals (version, password, class
+    // name, missing page) pass unchanged. After a failure the album is empty.
+    void LoadFromFile(const QString& fileName);
+    // Reads the album from an open database (the player's memory database): properties,
+    // version check ("VersionError"), password check through Dialogs()->AskAlbumPassword
+    // ("MustEnterPassword", "WrongPassword"; no dialogs counts as cancelled), theme and
+    // music, then PAGECOUNT pages with progress "Loading page %d ...". After a failure the
+    // album is empty (no page kept, properties reset) and the error passes on.
+    void LoadFromDatabase(folivo::leafdb::TLeafDatabase& database);
+
     // Pages and items, at shown positions (CurrentIndex for the left page, + 1 for the right).
     TRdPage* InsertPage(int index);
     void DeletePage(int index);
@@ -136,6 +163,8 @@ private:
     void LoadThemeAndMusic();
     [[noreturn]] void Raise(const QString& identifier, const QString& text);
     [[noreturn]] void RaiseFormat(const QString& identifier, const QString& text, int value);
+    [[noreturn]] void RaiseFormat(const QString& identifier, const QString& text,
+                                  const QString& value);
 
     std::unique_ptr<folivo::lang::TxlmObject> m_xlm;
     int m_currentIndex = -3;

@@ -1,13 +1,18 @@
 #include "album/album_properties.h"
 
 #include "album/album_collaborators.h"
+#include "album/album_file.h"
 #include "album/path_macro.h"
+#include "leafdb/leaf_database.h"
+#include "leafdb/leaf_table.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTemporaryFile>
 #include <botan/argon2.h>
 #include <botan/system_rng.h>
 
@@ -144,14 +149,169 @@ TDBAlbumProperties::~TDBAlbumProperties() {
 void TDBAlbumProperties::DeleteTempFiles() {
     for (const QString& fileName : m_tempFiles) {
         QFile::remove(fileName);
+        if (FlipSound == fileName) {
+            FlipSound.clear();
+        }
+        if (BgndMusic == fileName) {
+            BgndMusic.clear();
+        }
     }
     m_tempFiles.clear();
 }
 
 void TDBAlbumProperties::Reset() {
+    DeleteTempFiles();
     FullScreen = true;
     AutoFlipWhenStart = false;
     AutoFlipDelay = 2;
+}
+
+// ---- INFO rows --------------------------------------------------------------------------
+
+namespace {
+
+const QString kVersionKey = QStringLiteral("VERSION");
+const QString kPageCountKey = QStringLiteral("PAGECOUNT");
+
+bool InfoBoolean(TInfoRows& rows, const QString& key, bool fallback) {
+    const std::optional<QString> text = rows.Read(key);
+    if (!text) {
+        return fallback;
+    }
+    return ParseInfoBoolean(*text).value_or(fallback);
+}
+
+} // namespace
+
+void TCustomAlbumProperties::ReadInfoRows(TInfoRows& rows, const QString& folder) {
+    auto text = [&rows](const char* key) {
+        return rows.Read(QLatin1String(key)).value_or(QString());
+    };
+    Version = text("VERSION");
+    Author = text("AUTHOR");
+    CreateDate = text("CREATEDATE");
+    ModifyDate = text("MODIFYDATE");
+    Name = text("NAME");
+    Note = text("NOTE");
+    ThemeId = text("THEMEID");
+    EnableFlip = InfoBoolean(rows, QStringLiteral("ENABLEFLIP"), kEnableFlipFallback);
+    ShowImgViewerBtn =
+        InfoBoolean(rows, QStringLiteral("SHOWIMGVIEWERBTN"), kShowImgViewerBtnFallback);
+    SmoothResizeImage =
+        InfoBoolean(rows, QStringLiteral("SMOOTHRESIZEIMAGE"), kSmoothResizeImageFallback);
+    FlipSound = ExpandPath(text("FLIPSOUND"), folder);
+    BgndMusic = ExpandPath(text("BGNDMUSIC"), folder);
+    SetBackgroundImage(ExpandPath(text("BGNDIMAGE"), folder));
+    m_password = text("PASSWORD");
+    const std::optional<QString> count = rows.Read(kPageCountKey);
+    if (!count) {
+        throw TRowFormatError("'' is not a valid integer value");
+    }
+    PageCount = ParseRowInteger(*count);
+}
+
+void TCustomAlbumProperties::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) {
+    folivo::leafdb::TLeafTable cursor;
+    OpenTableOf(cursor, database, kInfoTable);
+    TInfoRows rows(cursor);
+    ReadInfoRows(rows, AlbumFolder(database.DatabaseName()));
+}
+
+void TCustomAlbumProperties::SaveToDatabase(folivo::leafdb::TLeafDatabase& database) {
+    folivo::leafdb::TLeafTable cursor;
+    OpenTableOf(cursor, database, kInfoTable);
+    TInfoRows rows(cursor);
+    const QString folder = AlbumFolder(database.DatabaseName());
+    rows.Write(kVersionKey, Version);
+    rows.Write(QStringLiteral("AUTHOR"), Author);
+    rows.Write(QStringLiteral("CREATEDATE"), CreateDate);
+    rows.Write(QStringLiteral("MODIFYDATE"), ModifyDate);
+    rows.Write(QStringLiteral("NAME"), Name);
+    rows.Write(QStringLiteral("NOTE"), Note);
+    rows.Write(QStringLiteral("THEMEID"), ThemeId);
+    rows.Write(QStringLiteral("ENABLEFLIP"), InfoBooleanText(EnableFlip));
+    rows.Write(QStringLiteral("SHOWIMGVIEWERBTN"), InfoBooleanText(ShowImgViewerBtn));
+    rows.Write(QStringLiteral("SMOOTHRESIZEIMAGE"), InfoBooleanText(SmoothResizeImage));
+    rows.Write(QStringLiteral("FLIPSOUND"), EncodePath(FlipSound, folder));
+    rows.Write(QStringLiteral("BGNDMUSIC"), EncodePath(BgndMusic, folder));
+    rows.Write(QStringLiteral("BGNDIMAGE"), EncodePath(m_bgndImage, folder));
+    rows.Write(QStringLiteral("PASSWORD"), m_password);
+    rows.Write(kPageCountKey, QString::number(PageCount));
+}
+
+// ---- the player's properties --------------------------------------------------------------
+
+namespace {
+
+// A new file in the temporary folder that no other user can guess or take over, holding
+// bytes. The music player picks its decoder by the extension, so the music gets ".wav".
+QString WriteTempCopy(const std::vector<uint8_t>& bytes, const QString& suffix) {
+    QString folder = QDir::tempPath();
+    if (folder.isEmpty()) {
+        folder = AppHome();
+    }
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("~FVXXXXXX") + suffix));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        throw AlbumManagerException(file.errorString());
+    }
+    const qint64 size = static_cast<qint64>(bytes.size());
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.flush()) {
+        const QString reason = file.errorString();
+        file.remove();
+        throw AlbumManagerException(reason);
+    }
+    file.close();
+    return file.fileName();
+}
+
+} // namespace
+
+void TDBAlbumProperties::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) {
+    DeleteTempFiles();
+    TCustomAlbumProperties::LoadFromDatabase(database);
+    folivo::leafdb::TLeafTable cursor;
+    OpenTableOf(cursor, database, kInfoTable);
+    TInfoRows rows(cursor);
+    FullScreen = InfoBoolean(rows, QStringLiteral("FULLSCREEN"), kFullScreenFallback);
+    AutoFlipWhenStart =
+        InfoBoolean(rows, QStringLiteral("AUTOFLIPWHENSTART"), kAutoFlipWhenStartFallback);
+    AutoFlipDelay = kAutoFlipDelayFallback;
+    if (const std::optional<QString> delay = rows.Read(QStringLiteral("AUTOFLIPDELAY"))) {
+        bool ok = false;
+        const int seconds = delay->trimmed().toInt(&ok, 10);
+        if (ok) {
+            AutoFlipDelay = seconds;
+        }
+    }
+    FlipSound.clear();
+    BgndMusic.clear();
+    // Asked while the INFO cursor keeps the database connected.
+    if (database.TableStore(kImageTable) == nullptr) {
+        return; // an album that was never exported carries no sounds
+    }
+    folivo::leafdb::TLeafTable images;
+    OpenTableOf(images, database, kImageTable);
+    struct TSound {
+        const char* row;
+        QString* field;
+        QString suffix;
+    };
+    const TSound sounds[] = {{"*FlipSound", &FlipSound, QStringLiteral(".tmp")},
+                             {"*BgndMusic", &BgndMusic, QStringLiteral(".wav")}};
+    for (const TSound& sound : sounds) {
+        if (!images.Locate("NAME", {folivo::leafdb::TLeafValue(std::string(sound.row))},
+                           folivo::leafdb::loCaseInsensitive)) {
+            continue;
+        }
+        const QString fileName = WriteTempCopy(images.FieldByName("VALUE").AsBytes(), sound.suffix);
+        AddTempFile(fileName);
+        *sound.field = fileName;
+    }
+}
+
+void TDBAlbumProperties::SaveToDatabase(folivo::leafdb::TLeafDatabase&) {
+    throw AlbumManagerException(QStringLiteral("Not support SaveToDatabase"));
 }
 
 } // namespace folivo::album

@@ -12,9 +12,14 @@
 #include <QStringList>
 #include <functional>
 
+namespace folivo::leafdb {
+class TLeafDatabase;
+}
+
 namespace folivo::album {
 
 class IAlbumDialogs;
+class TInfoRows;
 
 class TCustomAlbumProperties : public TAlbumObject {
 public:
@@ -27,6 +32,17 @@ public:
     // Every field to its default; the background picture through its setter, so an album
     // that had one reports the empty name.
     virtual void Reset();
+
+    // The INFO rows of an album file, keys in the order VERSION, AUTHOR, CREATEDATE,
+    // MODIFYDATE, NAME, NOTE, THEMEID, ENABLEFLIP, SHOWIMGVIEWERBTN, SMOOTHRESIZEIMAGE,
+    // FLIPSOUND, BGNDMUSIC, BGNDIMAGE, PASSWORD, PAGECOUNT. Each opens its own cursor on the
+    // database's INFO table and closes it, also on failure. Reading: a missing key reads as
+    // the empty text; the three booleans take their fallbacks when unreadable; the paths
+    // are expanded against the album's folder; a missing or non-numeric PAGECOUNT raises
+    // TRowFormatError. Writing replaces a key's row or appends it; booleans "-1"/"0", paths
+    // with path macros. Engine failures pass as ELeafDBError.
+    virtual void LoadFromDatabase(folivo::leafdb::TLeafDatabase& database);
+    virtual void SaveToDatabase(folivo::leafdb::TLeafDatabase& database);
 
     // Changes the picture when the name differs without regard to case, then fires
     // OnBackgroundImageChange.
@@ -73,6 +89,9 @@ public:
     static const QString kDefaultName;
     static const QString kDefaultThemeId;
 
+protected:
+    void ReadInfoRows(TInfoRows& rows, const QString& albumFolder);
+
 private:
     QString m_bgndImage;
     QString m_password;
@@ -86,13 +105,26 @@ public:
     // Deletes every temporary file.
     ~TDBAlbumProperties() override;
 
-    // Sets only the player settings; the album fields come from loading.
+    // Sets only the player settings (the album fields come from loading) and deletes the
+    // temporary files.
     void Reset() override;
+
+    // The base keys, then FULLSCREEN, AUTOFLIPWHENSTART and AUTOFLIPDELAY (each with its
+    // fallback when missing or unreadable), then the flip sound ("*FlipSound") and music
+    // ("*BgndMusic") rows of the IMAGE table copied into new temporary files in the system's
+    // temporary folder (unique names beginning "~FV", the music's ending ".wav"), which
+    // become FlipSound and BgndMusic. A missing row (or no IMAGE table) leaves the field
+    // empty. The temporary files of an earlier load are deleted first. A copy that cannot be
+    // written raises AlbumManagerException with the file system's reason.
+    void LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) override;
+    // Raises AlbumManagerException "Not support SaveToDatabase": the player never saves.
+    void SaveToDatabase(folivo::leafdb::TLeafDatabase& database) override;
 
     // Takes ownership of a temporary file: it is deleted with this object.
     void AddTempFile(const QString& fileName) { m_tempFiles.append(fileName); }
     const QStringList& TempFiles() const { return m_tempFiles; }
-    // Deletes every temporary file now and forgets them.
+    // Deletes every temporary file now and forgets them; FlipSound and BgndMusic are emptied
+    // when they named one.
     void DeleteTempFiles();
 
     bool FullScreen = true;

@@ -194,7 +194,10 @@ public:
         Calls << QStringLiteral("AskPageNumber %1..%2").arg(first).arg(last);
         return PageNumber;
     }
-    std::optional<QString> AskAlbumPassword() override { return std::nullopt; }
+    std::optional<QString> AskAlbumPassword() override {
+        Calls << "AskAlbumPassword";
+        return Password;
+    }
     void ViewImage(const QString& fileName) override { Calls << "ViewImage " + fileName; }
     std::optional<QString> RetouchImage(const QString& fileName) override {
         Calls << "Retouch " + fileName;
@@ -209,6 +212,7 @@ public:
     QString NewName, NewBackground, NewFileName, NewText;
     std::optional<int> PageNumber;
     std::optional<QString> RetouchedName;
+    std::optional<QString> Password; // nothing: the password dialog is cancelled
     std::function<void(TCustomAlbumProperties&)> AlbumEdit;
     QStringList Calls;
 };

@@ -1,6 +1,7 @@
 #include "album/image_rd_item.h"
 
 #include "album/album_collaborators.h"
+#include "album/album_file.h"
 #include "album/path_macro.h"
 #include "album/property_text.h"
 #include "album/rd_page.h"
@@ -106,6 +107,21 @@ void TImageRdItem::Assign(const TRdItem& source) {
 void TImageRdItem::SetFileName(const QString& fileName) {
     m_fileName = fileName;
     NotifyChanged();
+}
+
+void TImageRdItem::LoadFromTable(TItemRows& rows, int pageId, int itemId) {
+    TRdItem::LoadFromTable(rows, pageId, itemId);
+    QString fileName;
+    if (ReadRowText(QStringLiteral("FILENAME"), fileName)) {
+        SetFileNameDirect(ExpandPath(fileName, rows.Folder()));
+    }
+    ReadRowText(QStringLiteral("MASK"), Mask);
+}
+
+void TImageRdItem::SaveToTable(TItemRows& rows, int pageId, int itemId) {
+    TRdItem::SaveToTable(rows, pageId, itemId);
+    WriteRowText(QStringLiteral("FILENAME"), EncodePath(m_fileName, rows.Folder()));
+    WriteRowText(QStringLiteral("MASK"), Mask);
 }
 
 } // namespace folivo::album

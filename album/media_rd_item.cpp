@@ -1,6 +1,7 @@
 #include "album/media_rd_item.h"
 
 #include "album/album_collaborators.h"
+#include "album/album_file.h"
 #include "album/property_text.h"
 
 namespace folivo::album {
@@ -43,6 +44,16 @@ void TMediaRdItem::Assign(const TRdItem& source) {
 void TMediaRdItem::SetFileName(const QString& fileName) {
     m_fileName = fileName;
     NotifyChanged();
+}
+
+void TMediaRdItem::LoadFromTable(TItemRows& rows, int pageId, int itemId) {
+    TRdItem::LoadFromTable(rows, pageId, itemId);
+    ReadRowText(QStringLiteral("FILENAME"), m_fileName);
+}
+
+void TMediaRdItem::SaveToTable(TItemRows& rows, int pageId, int itemId) {
+    TRdItem::SaveToTable(rows, pageId, itemId);
+    WriteRowText(QStringLiteral("FILENAME"), m_fileName);
 }
 
 } // namespace folivo::album

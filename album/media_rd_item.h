@@ -14,6 +14,8 @@ public:
     void SaveToText(QString& text) const override;
     void LoadFromText(const QStringList& lines) override;
     void Assign(const TRdItem& source) override;
+    void LoadFromTable(TItemRows& rows, int pageId, int itemId) override;
+    void SaveToTable(TItemRows& rows, int pageId, int itemId) override;
 
     const QString& FileName() const { return m_fileName; }
     // Stores the name, then fires OnChange and OnRefresh.

@@ -1,5 +1,6 @@
 #include "album/rd_item.h"
 
+#include "album/album_file.h"
 #include "album/album_manager.h"
 #include "album/path_macro.h"
 #include "album/property_text.h"
@@ -58,6 +59,75 @@ void TRdItem::Assign(const TRdItem& source) {
     Width = source.Width;
     Height = source.Height;
     Link = source.Link;
+}
+
+void TRdItem::LoadFromTable(TItemRows& rows, int pageId, int itemId) {
+    m_rows = &rows;
+    PageId = pageId;
+    ItemId = itemId;
+    ReadRowInteger(QStringLiteral("LEFT"), Left);
+    ReadRowInteger(QStringLiteral("TOP"), Top);
+    ReadRowInteger(QStringLiteral("WIDTH"), Width);
+    ReadRowInteger(QStringLiteral("HEIGHT"), Height);
+    ReadRowText(QStringLiteral("LINK"), Link);
+}
+
+void TRdItem::SaveToTable(TItemRows& rows, int pageId, int itemId) {
+    m_rows = &rows;
+    PageId = pageId;
+    ItemId = itemId;
+    WriteRowText(QStringLiteral("CLASSNAME"), ClassName());
+    WriteRowInteger(QStringLiteral("LEFT"), Left);
+    WriteRowInteger(QStringLiteral("TOP"), Top);
+    WriteRowInteger(QStringLiteral("WIDTH"), Width);
+    WriteRowInteger(QStringLiteral("HEIGHT"), Height);
+    WriteRowText(QStringLiteral("LINK"), Link);
+}
+
+TItemRows& TRdItem::Rows() const {
+    if (m_rows == nullptr) {
+        throw std::logic_error("item rows used outside LoadFromTable/SaveToTable");
+    }
+    return *m_rows;
+}
+
+bool TRdItem::ReadRowText(const QString& name, QString& value) {
+    std::optional<QString> text = Rows().ReadText(PageId, ItemId, name);
+    if (!text) {
+        return false;
+    }
+    value = std::move(*text);
+    return true;
+}
+
+bool TRdItem::ReadRowInteger(const QString& name, int& value) {
+    QString text;
+    if (!ReadRowText(name, text)) {
+        return false;
+    }
+    value = ParseRowInteger(text);
+    return true;
+}
+
+bool TRdItem::ReadRowBoolean(const QString& name, bool& value) {
+    QString text;
+    if (!ReadRowText(name, text)) {
+        return false;
+    }
+    value = text == QLatin1String("TRUE");
+    return true;
+}
+
+void TRdItem::WriteRowText(const QString& name, const QString& value) {
+    Rows().Write(PageId, ItemId, name, value);
+}
+
+void TRdItem::WriteRowInteger(const QString& name, int value) {
+    WriteRowText(name, QString::number(value));
+}
+
+void TRdItem::WriteRowBoolean(const QString& name, bool value) {
+    WriteRowText(name, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
 }
 
 bool TRdItem::ShowProperties() {

@@ -14,6 +14,7 @@ namespace folivo::album {
 
 class TRdPage;
 class IAlbumDialogs;
+class TItemRows;
 
 // The view that shows an item kind; the page views refuse an item without one.
 enum class TItemViewClass {
@@ -58,6 +59,17 @@ public:
     // Copies geometry and link, then whatever the kinds share with the source.
     virtual void Assign(const TRdItem& source);
 
+    // The item's rows of the album file's ITEM table (album_file.h). Both first record the
+    // rows, pageId and itemId (PageId, ItemId), which the row primitives below use until
+    // ReleaseRows. Load reads "LEFT", "TOP", "WIDTH", "HEIGHT", "LINK", then the kind's own,
+    // each only when its row exists (a missing one keeps its current value); the page has
+    // already consumed the "CLASSNAME" row. A stored number that is none raises
+    // TRowFormatError; engine failures pass as ELeafDBError. Save writes "CLASSNAME",
+    // "LEFT", "TOP", "WIDTH", "HEIGHT", "LINK", then the kind's own, one row each.
+    virtual void LoadFromTable(TItemRows& rows, int pageId, int itemId);
+    virtual void SaveToTable(TItemRows& rows, int pageId, int itemId);
+    void ReleaseRows() { m_rows = nullptr; }
+
     // Edit; on OK fires OnChange then OnRefresh. Returns the result of Edit.
     bool ShowProperties();
 
@@ -82,10 +94,22 @@ protected:
     void NotifyChanged();
     [[noreturn]] void RaiseNotEnabled() const;
 
+    // Row primitives for LoadFromTable / SaveToTable. A Read takes the value and returns true
+    // only when the property's row exists. Integers and colours are decimal; booleans are
+    // written "TRUE"/"FALSE" and read true exactly for "TRUE".
+    TItemRows& Rows() const;
+    bool ReadRowText(const QString& name, QString& value);
+    bool ReadRowInteger(const QString& name, int& value);
+    bool ReadRowBoolean(const QString& name, bool& value);
+    void WriteRowText(const QString& name, const QString& value);
+    void WriteRowInteger(const QString& name, int value);
+    void WriteRowBoolean(const QString& name, bool value);
+
     TItemViewClass m_viewClass = TItemViewClass::vcNone;
 
 private:
     TRdPage* m_page;
+    TItemRows* m_rows = nullptr; // only while the item reads or writes its rows
 };
 
 } // namespace folivo::album

@@ -1,6 +1,7 @@
 #include "album/rd_page.h"
 
 #include "album/album_collaborators.h"
+#include "album/album_file.h"
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
 #include "album/path_macro.h"
@@ -9,6 +10,8 @@
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
 #include "lang/xlm_system.h"
+#include "leafdb/leaf_database.h"
+#include "leafdb/leaf_table.h"
 
 #include <cmath>
 
@@ -240,6 +243,67 @@ bool TRdPage::EditProperties() {
     }
     Changed();
     return true;
+}
+
+// ---- album file rows ----------------------------------------------------------------------
+
+void TRdPage::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database, int pageId) {
+    folivo::leafdb::TLeafTable pageCursor;
+    folivo::leafdb::TLeafTable itemCursor;
+    OpenTableOf(pageCursor, database, kPageTable);
+    OpenTableOf(itemCursor, database, kItemTable);
+    TPageRows pages(pageCursor);
+    TItemRows items(itemCursor, AlbumFolder(database.DatabaseName()));
+    LoadFromRows(pages, items, pageId);
+}
+
+void TRdPage::SaveToDatabase(folivo::leafdb::TLeafDatabase& database, int pageId) {
+    folivo::leafdb::TLeafTable pageCursor;
+    folivo::leafdb::TLeafTable itemCursor;
+    OpenTableOf(pageCursor, database, kPageTable);
+    OpenTableOf(itemCursor, database, kItemTable);
+    TPageRows pages(pageCursor);
+    TItemRows items(itemCursor, AlbumFolder(database.DatabaseName()));
+    SaveToRows(pages, items, pageId);
+}
+
+void TRdPage::LoadFromRows(TPageRows& pages, TItemRows& items, int pageId) {
+    ClearItems();
+    const std::optional<TPageRows::TPageRow> row = pages.Read(pageId);
+    if (!row) {
+        throw AlbumManagerException(
+            QStringLiteral("Can not load page with PAGEID %1 .").arg(pageId));
+    }
+    Name = row->Name;
+    Background = row->Background;
+    const QString classRow = QStringLiteral("CLASSNAME");
+    folivo::leafdb::TLeafTable& cursor = items.Cursor();
+    for (int j = 0; j < row->ItemCount; ++j) {
+        // Rows written item after item put the cursor on the class row already.
+        const bool here = !cursor.Eof() && items.CurrentIs(pageId, j, classRow);
+        if (!here && !items.Locate(pageId, j, classRow)) {
+            throw AlbumManagerException(QStringLiteral("Can not locate item's class name"));
+        }
+        const QString className = items.Value();
+        const TRdItemClass* itemClass = ItemClasses().FindClass(className);
+        if (itemClass == nullptr) {
+            RaiseUnknownClass(className);
+        }
+        std::unique_ptr<TRdItem> item = itemClass->Create(this);
+        item->LoadFromTable(items, pageId, j);
+        item->ReleaseRows();
+        item->OnChange = OnChange;
+        m_items.push_back(std::move(item));
+        cursor.Next();
+    }
+}
+
+void TRdPage::SaveToRows(TPageRows& pages, TItemRows& items, int pageId) {
+    pages.Write(pageId, {Name, Background, ItemCount()});
+    for (int j = 0; j < ItemCount(); ++j) {
+        m_items[j]->SaveToTable(items, pageId, j);
+        m_items[j]->ReleaseRows();
+    }
 }
 
 } // namespace folivo::album

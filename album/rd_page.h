@@ -13,9 +13,15 @@
 #include <memory>
 #include <vector>
 
+namespace folivo::leafdb {
+class TLeafDatabase;
+}
+
 namespace folivo::album {
 
 class TAlbumManager;
+class TItemRows;
+class TPageRows;
 class TRdItem;
 class TRdItemClassManager;
 class IAlbumDialogs;
@@ -64,6 +70,18 @@ public:
     void DeleteItem(TRdItem* item);
     // Frees all items; no event.
     void ClearItems();
+
+    // The page's rows of an album file: one PAGE row (pageId, Name, Background, item count)
+    // and the ITEM rows of every item in paint order (ITEMID 0..n-1). These open their own
+    // cursors on database; a whole album goes through the Rows forms, which share the
+    // cursors of one load or save. Load frees the items first and raises
+    // AlbumManagerException "Can not load page with PAGEID %d .", "Can not locate item's class
+    // name" or "Unknown item class name %s !"; an item that fails to load is freed and the
+    // error passed on (items read before it stay).
+    void LoadFromDatabase(folivo::leafdb::TLeafDatabase& database, int pageId);
+    void SaveToDatabase(folivo::leafdb::TLeafDatabase& database, int pageId);
+    void LoadFromRows(TPageRows& pages, TItemRows& items, int pageId);
+    void SaveToRows(TPageRows& pages, TItemRows& items, int pageId);
 
     // Page properties dialog on name and background; on OK fires OnBackgroundChanged and
     // OnChange. False when cancelled or without dialogs.

@@ -1,6 +1,7 @@
 #include "album/shape_rd_item.h"
 
 #include "album/album_collaborators.h"
+#include "album/album_file.h"
 #include "album/property_text.h"
 
 namespace folivo::album {
@@ -52,6 +53,39 @@ void TShapeRdItem::Assign(const TRdItem& source) {
         LineWidth = shape->LineWidth;
         LineStyle = shape->LineStyle;
     }
+}
+
+namespace {
+// Style bytes: a stored value outside one byte is as wrong as one that is no number.
+bool ReadByte(const QString& name, int value, std::uint8_t& target) {
+    if (value < 0 || value > 255) {
+        throw TRowFormatError("'" + QString::number(value).toStdString() +
+                              "' is not a valid value of " + name.toStdString());
+    }
+    target = static_cast<std::uint8_t>(value);
+    return true;
+}
+} // namespace
+
+void TShapeRdItem::LoadFromTable(TItemRows& rows, int pageId, int itemId) {
+    TRdItem::LoadFromTable(rows, pageId, itemId);
+    int value = 0;
+    if (ReadRowInteger(QStringLiteral("SHAPESTYLE"), value)) {
+        ReadByte(QStringLiteral("SHAPESTYLE"), value, ShapeStyle);
+    }
+    ReadRowInteger(QStringLiteral("LINECOLOR"), LineColor);
+    ReadRowInteger(QStringLiteral("LINEWIDTH"), LineWidth);
+    if (ReadRowInteger(QStringLiteral("LINESTYLE"), value)) {
+        ReadByte(QStringLiteral("LINESTYLE"), value, LineStyle);
+    }
+}
+
+void TShapeRdItem::SaveToTable(TItemRows& rows, int pageId, int itemId) {
+    TRdItem::SaveToTable(rows, pageId, itemId);
+    WriteRowInteger(QStringLiteral("SHAPESTYLE"), ShapeStyle);
+    WriteRowInteger(QStringLiteral("LINECOLOR"), LineColor);
+    WriteRowInteger(QStringLiteral("LINEWIDTH"), LineWidth);
+    WriteRowInteger(QStringLiteral("LINESTYLE"), LineStyle);
 }
 
 } // namespace folivo::album

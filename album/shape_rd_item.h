@@ -30,6 +30,8 @@ public:
     // like any malformed integer.
     void LoadFromText(const QStringList& lines) override;
     void Assign(const TRdItem& source) override;
+    void LoadFromTable(TItemRows& rows, int pageId, int itemId) override;
+    void SaveToTable(TItemRows& rows, int pageId, int itemId) override;
 
     std::uint8_t ShapeStyle = ssRectangle;
     int LineColor = 0;

@@ -1,6 +1,7 @@
 #include "album/text_rd_item.h"
 
 #include "album/album_collaborators.h"
+#include "album/album_file.h"
 #include "album/property_text.h"
 
 namespace folivo::album {
@@ -73,6 +74,40 @@ void TTextRdItem::Assign(const TRdItem& source) {
 void TTextRdItem::SetText(const QString& text) {
     m_text = text;
     NotifyChanged();
+}
+
+void TTextRdItem::LoadFromTable(TItemRows& rows, int pageId, int itemId) {
+    TRdItem::LoadFromTable(rows, pageId, itemId);
+    ReadRowText(QStringLiteral("TEXT"), m_text);
+    // Style flags start from the font's current style: a flag with a row sets or clears
+    // its bit, one without leaves it.
+    TFontInfo font = Font;
+    ReadRowText(QStringLiteral("FONTNAME"), font.Name);
+    ReadRowInteger(QStringLiteral("FONTSIZE"), font.Size);
+    ReadRowBoolean(QStringLiteral("FONTBOLD"), font.Bold);
+    ReadRowBoolean(QStringLiteral("FONTITALIC"), font.Italic);
+    ReadRowBoolean(QStringLiteral("FONTUNDERLINE"), font.Underline);
+    ReadRowBoolean(QStringLiteral("FONTSTRIKEOUT"), font.StrikeOut);
+    ReadRowInteger(QStringLiteral("FONTCOLOR"), font.Color);
+    Font = font;
+    ReadRowInteger(QStringLiteral("BACKCOLOR"), BackColor);
+    ReadRowBoolean(QStringLiteral("TRANSPARENT"), Transparent);
+    ReadRowBoolean(QStringLiteral("WORDWRAP"), WordWrap);
+}
+
+void TTextRdItem::SaveToTable(TItemRows& rows, int pageId, int itemId) {
+    TRdItem::SaveToTable(rows, pageId, itemId);
+    WriteRowText(QStringLiteral("TEXT"), m_text);
+    WriteRowText(QStringLiteral("FONTNAME"), Font.Name);
+    WriteRowInteger(QStringLiteral("FONTSIZE"), Font.Size);
+    WriteRowBoolean(QStringLiteral("FONTBOLD"), Font.Bold);
+    WriteRowBoolean(QStringLiteral("FONTITALIC"), Font.Italic);
+    WriteRowBoolean(QStringLiteral("FONTUNDERLINE"), Font.Underline);
+    WriteRowBoolean(QStringLiteral("FONTSTRIKEOUT"), Font.StrikeOut);
+    WriteRowInteger(QStringLiteral("FONTCOLOR"), Font.Color);
+    WriteRowInteger(QStringLiteral("BACKCOLOR"), BackColor);
+    WriteRowBoolean(QStringLiteral("TRANSPARENT"), Transparent);
+    WriteRowBoolean(QStringLiteral("WORDWRAP"), WordWrap);
 }
 
 } // namespace folivo::album

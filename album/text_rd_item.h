@@ -17,6 +17,8 @@ public:
     // A missing boolean reads as false (a note pasted without "WORDWRAP" does not wrap).
     void LoadFromText(const QStringList& lines) override;
     void Assign(const TRdItem& source) override;
+    void LoadFromTable(TItemRows& rows, int pageId, int itemId) override;
+    void SaveToTable(TItemRows& rows, int pageId, int itemId) override;
 
     const QString& Text() const { return m_text; }
     // Stores the text, then fires OnChange and OnRefresh.

@@ -1,0 +1,293 @@
+#include "album/album_file.h"
+
+#include "leafdb/leaf_database.h"
+#include "leafdb/leaf_table.h"
+#include "leafdb/memory_registry.h"
+
+#include <cstdint>
+
+namespace folivo::album {
+
+using folivo::leafdb::TFieldType;
+using folivo::leafdb::TLeafDatabase;
+using folivo::leafdb::TLeafFieldDef;
+using folivo::leafdb::TLeafFieldDefs;
+using folivo::leafdb::TLeafTable;
+using folivo::leafdb::TLeafValue;
+
+namespace {
+
+TLeafFieldDef Field(const char* name, TFieldType type, int size = 0) {
+    TLeafFieldDef def;
+    folivo::leafdb::MakeFieldItem(name, type, size, def);
+    return def;
+}
+
+std::string Std(const QString& text) {
+    return text.toStdString();
+}
+
+QString FromStd(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The size of a string field as the open table defines it (an album written by another
+// program may use other sizes); the schema's size when it is not a string field.
+int StringSize(folivo::leafdb::TLeafField& field, int fallback) {
+    return field.DataType() == TFieldType::ftString && field.Size() > 0 ? field.Size() : fallback;
+}
+
+} // namespace
+
+TLeafFieldDefs InfoFieldDefs() {
+    return {Field("NAME", TFieldType::ftString, kInfoNameSize),
+            Field("VALUE", TFieldType::ftString, kInfoValueSize)};
+}
+
+TLeafFieldDefs PageFieldDefs() {
+    return {Field("PAGEID", TFieldType::ftInteger),
+            Field("NAME", TFieldType::ftString, kPageNameSize),
+            Field("BACKGROUND", TFieldType::ftString, kPageBackgroundSize),
+            Field("ITEMCOUNT", TFieldType::ftInteger)};
+}
+
+TLeafFieldDefs ItemFieldDefs() {
+    return {Field("PAGEID", TFieldType::ftInteger), Field("ITEMID", TFieldType::ftInteger),
+            Field("PROPNAME", TFieldType::ftString, kPropNameSize),
+            Field("PROPVALUE", TFieldType::ftString, kPropValueSize)};
+}
+
+folivo::leafdb::TCreateOptions AlbumCreateOptions() {
+    folivo::leafdb::TCreateOptions options;
+    options.compress = true;
+    options.compressionLevel = 0;
+    options.compressionName = "ZLIB";
+    options.encrypt = false;
+    options.encryptionName = "Gost";
+    options.password.clear();
+    options.crcCheck = false;
+    return options;
+}
+
+void CreateAlbumTables(TLeafDatabase& database) {
+    database.CreateTable(kInfoTable, InfoFieldDefs());
+    database.CreateTable(kPageTable, PageFieldDefs());
+    database.CreateTable(kItemTable, ItemFieldDefs());
+}
+
+QString AlbumFolder(const std::string& databaseName) {
+    if (folivo::leafdb::IsMemoryDatabaseName(databaseName)) {
+        return QStringLiteral(":");
+    }
+    const QString name = FromStd(databaseName);
+    const qsizetype cut =
+        std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    return name.left(cut + 1);
+}
+
+void OpenTableOf(TLeafTable& cursor, const TLeafDatabase& database, const char* tableName) {
+    cursor.SetSessionName(database.SessionName());
+    cursor.SetMediumType(database.MediumType());
+    cursor.SetDatabaseName(database.DatabaseName());
+    cursor.SetTableName(tableName);
+    cursor.Open();
+}
+
+int ParseRowInteger(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok) {
+        throw TRowFormatError("'" + text.toStdString() + "' is not a valid integer value");
+    }
+    return value;
+}
+
+QStringList SplitForField(const QString& value, int maxBytes) {
+    const QByteArray bytes = value.toUtf8();
+    if (maxBytes <= 3 || bytes.size() <= maxBytes) {
+        return {value};
+    }
+    QStringList pieces;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = std::min<qsizetype>(start + maxBytes, bytes.size());
+        // Step back over continuation bytes (10xxxxxx): never cut inside a character.
+        while (end < bytes.size() && end > start && (uchar(bytes[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        pieces << QString::fromUtf8(bytes.constData() + start, end - start);
+        start = end;
+    }
+    return pieces;
+}
+
+bool PieceMayContinue(const QString& piece, int maxBytes) {
+    // A cut piece lost at most the three leading bytes of a four-byte character.
+    return maxBytes > 3 && piece.toUtf8().size() > maxBytes - 4;
+}
+
+QString ContinuationName(const QString& name, int n) {
+    return name + QLatin1Char('#') + QString::number(n);
+}
+
+// ---- ITEM -------------------------------------------------------------------------------
+
+TItemRows::TItemRows(TLeafTable& cursor, QString albumFolder)
+    : m_cursor(cursor), m_folder(std::move(albumFolder)), m_pageId(&cursor.FieldByName("PAGEID")),
+      m_itemId(&cursor.FieldByName("ITEMID")), m_propName(&cursor.FieldByName("PROPNAME")),
+      m_propValue(&cursor.FieldByName("PROPVALUE")),
+      m_valueSize(StringSize(*m_propValue, kPropValueSize)) {}
+
+bool TItemRows::CurrentIs(int pageId, int itemId, const QString& name) {
+    if (m_cursor.Eof() && m_cursor.Bof()) {
+        return false; // empty table
+    }
+    return m_pageId->AsInteger() == pageId && m_itemId->AsInteger() == itemId &&
+           FromStd(m_propName->AsString()) == name;
+}
+
+bool TItemRows::Locate(int pageId, int itemId, const QString& name) {
+    return m_cursor.Locate(
+        "PAGEID;ITEMID;PROPNAME",
+        {TLeafValue(int64_t(pageId)), TLeafValue(int64_t(itemId)), TLeafValue(Std(name))},
+        folivo::leafdb::loCaseInsensitive);
+}
+
+bool TItemRows::FindProperty(int pageId, int itemId, const QString& name) {
+    const int before = m_cursor.RecNo();
+    m_cursor.Next();
+    if (!m_cursor.Eof() && CurrentIs(pageId, itemId, name)) {
+        return true;
+    }
+    if (Locate(pageId, itemId, name)) {
+        return true;
+    }
+    if (before > 0 && m_cursor.RecNo() != before) {
+        m_cursor.SetRecNo(before);
+    }
+    return false;
+}
+
+QString TItemRows::Value() const {
+    return FromStd(m_propValue->AsString());
+}
+
+std::optional<QString> TItemRows::ReadText(int pageId, int itemId, const QString& name) {
+    if (!FindProperty(pageId, itemId, name)) {
+        return std::nullopt;
+    }
+    QString value = Value();
+    QString piece = value;
+    for (int n = 1; PieceMayContinue(piece, m_valueSize); ++n) {
+        if (!FindProperty(pageId, itemId, ContinuationName(name, n))) {
+            break;
+        }
+        piece = Value();
+        value += piece;
+    }
+    return value;
+}
+
+void TItemRows::Write(int pageId, int itemId, const QString& name, const QString& value) {
+    const QStringList pieces = SplitForField(value, m_valueSize);
+    for (int n = 0; n < pieces.size(); ++n) {
+        m_cursor.Append();
+        m_pageId->SetAsInteger(pageId);
+        m_itemId->SetAsInteger(itemId);
+        m_propName->SetAsString(Std(n == 0 ? name : ContinuationName(name, n)));
+        m_propValue->SetAsString(Std(pieces[n]));
+        m_cursor.Post();
+    }
+}
+
+// ---- PAGE -------------------------------------------------------------------------------
+
+TPageRows::TPageRows(TLeafTable& cursor)
+    : m_cursor(cursor), m_pageIdField(&cursor.FieldByName("PAGEID")),
+      m_name(&cursor.FieldByName("NAME")), m_background(&cursor.FieldByName("BACKGROUND")),
+      m_itemCount(&cursor.FieldByName("ITEMCOUNT")) {}
+
+std::optional<TPageRows::TPageRow> TPageRows::Read(int pageId) {
+    // Pages were written in order, so the cursor nearly always stands on the row already.
+    const bool here = !m_cursor.Eof() && m_pageIdField->AsInteger() == pageId;
+    if (!here && !m_cursor.Locate("PAGEID", {TLeafValue(int64_t(pageId))}, 0)) {
+        return std::nullopt;
+    }
+    TPageRow row;
+    row.Name = FromStd(m_name->AsString());
+    row.Background = FromStd(m_background->AsString());
+    const int64_t count = m_itemCount->AsInteger();
+    row.ItemCount = count < 0 ? 0 : count > INT32_MAX ? INT32_MAX : int(count);
+    m_cursor.Next();
+    return row;
+}
+
+void TPageRows::Write(int pageId, const TPageRow& row) {
+    m_cursor.Append();
+    m_pageIdField->SetAsInteger(pageId);
+    m_name->SetAsString(Std(row.Name));
+    m_background->SetAsString(Std(row.Background));
+    m_itemCount->SetAsInteger(row.ItemCount);
+    m_cursor.Post();
+}
+
+// ---- INFO -------------------------------------------------------------------------------
+
+TInfoRows::TInfoRows(TLeafTable& cursor)
+    : m_cursor(cursor), m_name(&cursor.FieldByName("NAME")), m_value(&cursor.FieldByName("VALUE")),
+      m_valueSize(StringSize(*m_value, kInfoValueSize)) {}
+
+bool TInfoRows::LocateKey(const QString& key) {
+    return m_cursor.Locate("NAME", {TLeafValue(Std(key))}, folivo::leafdb::loCaseInsensitive);
+}
+
+std::optional<QString> TInfoRows::Read(const QString& key) {
+    if (!LocateKey(key)) {
+        return std::nullopt;
+    }
+    QString value = FromStd(m_value->AsString());
+    QString piece = value;
+    for (int n = 1; PieceMayContinue(piece, m_valueSize); ++n) {
+        if (!LocateKey(ContinuationName(key, n))) {
+            break;
+        }
+        piece = FromStd(m_value->AsString());
+        value += piece;
+    }
+    return value;
+}
+
+void TInfoRows::Write(const QString& key, const QString& value) {
+    const QStringList pieces = SplitForField(value, m_valueSize);
+    for (int n = 0; n < pieces.size(); ++n) {
+        const QString name = n == 0 ? key : ContinuationName(key, n);
+        if (LocateKey(name)) {
+            m_cursor.Edit();
+        } else {
+            m_cursor.Append();
+            m_name->SetAsString(Std(name));
+        }
+        m_value->SetAsString(Std(pieces[n]));
+        m_cursor.Post();
+    }
+    for (int n = int(pieces.size()); LocateKey(ContinuationName(key, n)); ++n) {
+        m_cursor.Delete();
+    }
+}
+
+std::optional<bool> ParseInfoBoolean(const QString& text) {
+    bool ok = false;
+    const qlonglong number = text.trimmed().toLongLong(&ok, 10);
+    if (ok) {
+        return number != 0;
+    }
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+} // namespace folivo::album

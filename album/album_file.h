@@ -1,0 +1,173 @@
+// The album file: one LeafDB database with the tables INFO (album properties as name/value
+// rows), PAGE (one row per page) and ITEM (one row per item property).
+//
+//   INFO  NAME ftString(50), VALUE ftString(500)
+//   PAGE  PAGEID ftInteger, NAME ftString(100), BACKGROUND ftString(100), ITEMCOUNT ftInteger
+//   ITEM  PAGEID ftInteger, ITEMID ftInteger, PROPNAME ftString(50), PROPVALUE ftString(500)
+//
+// No indexes; every field with processing mode 0. Created with compressed blobs ("ZLIB",
+// level 0), no encryption ("Gost" recorded), no password, no CRC check. PAGEID and ITEMID
+// are positions at the time of saving (0..n-1); the page count is INFO "PAGECOUNT".
+//
+// Long values. A string field holds at most its size in UTF-8 bytes, cut on a character
+// boundary. A longer value keeps its first piece in the row exactly as an older reader
+// expects and continues in further rows named "<name>#1", "<name>#2", ... (PROPNAME in ITEM,
+// NAME in INFO), each piece as long as the field takes. A piece within three bytes of the
+// field's size may have been cut, so only then does a reader look for the next piece.
+//
+// The row helpers below work on cursors the caller opened and keeps; they throw
+// ELeafDBError from the engine and TRowFormatError for a value of the wrong form.
+#pragma once
+
+#include "leafdb/db_file.h"
+#include "leafdb/leaf_session.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace folivo::leafdb {
+class TLeafDatabase;
+class TLeafTable;
+class TLeafField;
+} // namespace folivo::leafdb
+
+namespace folivo::album {
+
+inline constexpr char kInfoTable[] = "INFO";
+inline constexpr char kPageTable[] = "PAGE";
+inline constexpr char kItemTable[] = "ITEM";
+// Written by the executable export only: the pictures and sounds of a self-running album.
+inline constexpr char kImageTable[] = "IMAGE";
+
+inline constexpr int kInfoNameSize = 50;
+inline constexpr int kInfoValueSize = 500;
+inline constexpr int kPageNameSize = 100;
+inline constexpr int kPageBackgroundSize = 100;
+inline constexpr int kPropNameSize = 50;
+inline constexpr int kPropValueSize = 500;
+
+// A stored value of the wrong form (a number that is not one). Loading an album file turns
+// it into "FileNotCorrect".
+class TRowFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+folivo::leafdb::TLeafFieldDefs InfoFieldDefs();
+folivo::leafdb::TLeafFieldDefs PageFieldDefs();
+folivo::leafdb::TLeafFieldDefs ItemFieldDefs();
+folivo::leafdb::TCreateOptions AlbumCreateOptions();
+// Creates INFO, PAGE and ITEM in this order (the first call connects the database).
+void CreateAlbumTables(folivo::leafdb::TLeafDatabase& database);
+
+// The folder "<$USERHOME>" stands for: the database name up to and including its last "/"
+// or "\"; ":" for a memory database (no file name begins with it, so nothing is written
+// relative to it).
+QString AlbumFolder(const std::string& databaseName);
+
+// Binds a closed cursor to the database (session, medium, name) and the table, and opens it.
+void OpenTableOf(folivo::leafdb::TLeafTable& cursor, const folivo::leafdb::TLeafDatabase& database,
+                 const char* tableName);
+
+// Integer of a stored text, as the integer parser reads it (leading/trailing blanks allowed,
+// nothing else). TRowFormatError "'%s' is not a valid integer value" otherwise.
+int ParseRowInteger(const QString& text);
+
+// A value cut into pieces of at most maxBytes UTF-8 bytes each, on character boundaries.
+// The empty text gives one empty piece.
+QStringList SplitForField(const QString& value, int maxBytes);
+// Whether a piece read back may continue in a further row.
+bool PieceMayContinue(const QString& piece, int maxBytes);
+// "<name>#<n>" for n >= 1.
+QString ContinuationName(const QString& name, int n);
+
+// The ITEM cursor of one load or save, with the fields looked up once. Items read and write
+// their rows through it (TRdItem::LoadFromTable / SaveToTable).
+class TItemRows {
+public:
+    // cursor: open on the ITEM table; it stays the caller's.
+    TItemRows(folivo::leafdb::TLeafTable& cursor, QString albumFolder);
+
+    folivo::leafdb::TLeafTable& Cursor() const { return m_cursor; }
+    const QString& Folder() const { return m_folder; }
+
+    // Whether the cursor stands on a row with these ids and exactly this name.
+    bool CurrentIs(int pageId, int itemId, const QString& name);
+    // Moves to the row with these ids and the name without regard to case; false (cursor
+    // unmoved) when there is none.
+    bool Locate(int pageId, int itemId, const QString& name);
+    // The next row when it is the property, else the row located anywhere. When the property
+    // is missing the cursor goes back where it stood, so the next property is again found by
+    // one step.
+    bool FindProperty(int pageId, int itemId, const QString& name);
+    QString Value() const;
+
+    // The value of a property joined from its pieces; nothing when the property is missing.
+    std::optional<QString> ReadText(int pageId, int itemId, const QString& name);
+    // Appends and posts the property's row (and the rows of its further pieces).
+    void Write(int pageId, int itemId, const QString& name, const QString& value);
+
+private:
+    folivo::leafdb::TLeafTable& m_cursor;
+    QString m_folder;
+    folivo::leafdb::TLeafField* m_pageId;
+    folivo::leafdb::TLeafField* m_itemId;
+    folivo::leafdb::TLeafField* m_propName;
+    folivo::leafdb::TLeafField* m_propValue;
+    int m_valueSize;
+};
+
+// The PAGE cursor of one load or save.
+class TPageRows {
+public:
+    explicit TPageRows(folivo::leafdb::TLeafTable& cursor);
+
+    struct TPageRow {
+        QString Name;
+        QString Background;
+        int ItemCount = 0;
+    };
+    // The row of pageId: the current row when it is that page, else located. Nothing when
+    // the table has no such row. Leaves the cursor on the following row.
+    std::optional<TPageRow> Read(int pageId);
+    void Write(int pageId, const TPageRow& row);
+
+private:
+    folivo::leafdb::TLeafTable& m_cursor;
+    folivo::leafdb::TLeafField* m_pageIdField;
+    folivo::leafdb::TLeafField* m_name;
+    folivo::leafdb::TLeafField* m_background;
+    folivo::leafdb::TLeafField* m_itemCount;
+};
+
+// The INFO cursor: keys located by name without regard to case.
+class TInfoRows {
+public:
+    explicit TInfoRows(folivo::leafdb::TLeafTable& cursor);
+
+    // The value joined from its pieces; nothing when the key has no row.
+    std::optional<QString> Read(const QString& key);
+    // Replaces the key's value (edit and post) or appends a new row; further pieces go to
+    // "<key>#n" rows, and pieces left over from a longer earlier value are deleted.
+    void Write(const QString& key, const QString& value);
+
+private:
+    bool LocateKey(const QString& key);
+
+    folivo::leafdb::TLeafTable& m_cursor;
+    folivo::leafdb::TLeafField* m_name;
+    folivo::leafdb::TLeafField* m_value;
+    int m_valueSize;
+};
+
+// INFO booleans: a number (zero false, else true) or "True"/"False" in any letter case;
+// nothing for any other text.
+std::optional<bool> ParseInfoBoolean(const QString& text);
+inline QString InfoBooleanText(bool value) {
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+} // namespace folivo::album
