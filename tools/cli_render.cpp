@@ -332,12 +332,15 @@ std::optional<TRenderOptions> ParseOptions(const QStringList& args) {
     return options;
 }
 
-// Loads an album file into manager. Album files are read by the model's loader; until
-// that exists only the demo album can be rendered.
-bool LoadAlbum(TAlbumManager&, const QString& fileName) {
-    Err() << "folivo-cli render: this build cannot read album files yet (" << fileName
-          << "); use --demo\n";
-    return false;
+// Loads an album file into manager; prints why not and returns false when it cannot.
+bool LoadAlbum(TAlbumManager& manager, const QString& fileName) {
+    try {
+        manager.LoadFromFile(fileName);
+        return true;
+    } catch (const std::exception& e) {
+        Err() << "folivo-cli render: " << e.what() << "\n";
+        return false;
+    }
 }
 
 int Render(const TRenderOptions& options) {

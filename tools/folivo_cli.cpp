@@ -1,4 +1,5 @@
 // folivo-cli: drives Folivo from scripts and without a display.
+#include "tools/cli_album.h"
 #include "tools/cli_render.h"
 #include "tools/cli_theme.h"
 
@@ -22,7 +23,10 @@ int main(int argc, char** argv) {
         out << "Usage: folivo-cli COMMAND [ARGS]\n"
                "Commands:\n"
                "  version   print the version\n"
-               "  demo      run the headless demo\n"
+               "  demo      run the headless demo: make, save, reopen and draw an album\n"
+               "  new       save a new album (new ALBUM.fvl [--name NAME] [--force])\n"
+               "  info      name, author, dates, theme, pages and items of an album\n"
+               "  dump      an album as JSON (dump ALBUM.fvl [--password P])\n"
                "  render    draw the book view or one page into a PNG (render --help)\n"
                "  theme     build theme files from pictures, list themes (theme --help)\n";
         return args.size() < 2 ? 1 : 0;
@@ -34,8 +38,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args[1] == QLatin1String("demo")) {
-        out << "Folivo headless demo: the album tools are not built yet; nothing to show.\n";
-        return 0;
+        return folivo::tools::RunDemoCommand(args.mid(2));
+    }
+    if (folivo::tools::IsAlbumCommand(args[1])) {
+        return folivo::tools::RunAlbumCommand(args[1], args.mid(2));
     }
     QTextStream(stderr) << "folivo-cli: unknown command '" << args[1] << "'\n";
     return 2;

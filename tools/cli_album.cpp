@@ -1,0 +1,456 @@
+#include "tools/cli_album.h"
+
+#include "album/album_collaborators.h"
+#include "album/album_manager.h"
+#include "album/image_rd_item.h"
+#include "album/media_rd_item.h"
+#include "album/path_macro.h"
+#include "album/rd_page.h"
+#include "album/shape_rd_item.h"
+#include "album/text_rd_item.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <map>
+#include <optional>
+
+namespace folivo::tools {
+
+namespace {
+
+using folivo::album::AlbumManagerException;
+using folivo::album::TAlbumManager;
+using folivo::album::TRdItem;
+using folivo::album::TRdPage;
+
+QTextStream& Out() {
+    static QTextStream out(stdout);
+    return out;
+}
+
+QTextStream& Err() {
+    static QTextStream err(stderr);
+    return err;
+}
+
+// The only dialog a command line can answer: the album's open password, when given.
+class TCliDialogs : public folivo::album::IAlbumDialogs {
+public:
+    explicit TCliDialogs(std::optional<QString> password) : m_password(std::move(password)) {}
+    bool EditAlbumProperties(folivo::album::TCustomAlbumProperties&) override { return false; }
+    bool EditPageProperties(folivo::album::TPageInfo&) override { return false; }
+    bool EditImageProperties(folivo::album::TImagePropertiesInfo&) override { return false; }
+    bool EditTextProperties(folivo::album::TTextPropertiesInfo&) override { return false; }
+    bool EditShapeProperties(folivo::album::TShapePropertiesInfo&) override { return false; }
+    bool EditMediaProperties(folivo::album::TMediaPropertiesInfo&) override { return false; }
+    std::optional<int> AskPageNumber(int, int) override { return std::nullopt; }
+    std::optional<QString> AskAlbumPassword() override { return m_password; }
+    void ViewImage(const QString&) override {}
+    std::optional<QString> RetouchImage(const QString&) override { return std::nullopt; }
+    QString ExifInformation(const QString&) override { return {}; }
+
+private:
+    std::optional<QString> m_password;
+};
+
+void PrintUsage() {
+    Err() << "Usage:\n"
+             "  folivo-cli new ALBUM.fvl [--name NAME] [--force]\n"
+             "  folivo-cli info ALBUM.fvl [--password P]\n"
+             "  folivo-cli dump ALBUM.fvl [--password P]\n"
+             "  folivo-cli demo [--out DIR]\n";
+}
+
+// ---- JSON by hand: property order matters to readers of the dump ----------------------------
+
+QString JsonString(const QString& text) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20) {
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+// One JSON object with its members in the order added.
+class TJsonObject {
+public:
+    TJsonObject& Add(const QString& key, const QString& rawValue) {
+        m_members << JsonString(key) + QLatin1Char(':') + rawValue;
+        return *this;
+    }
+    TJsonObject& Text(const QString& key, const QString& value) {
+        return Add(key, JsonString(value));
+    }
+    TJsonObject& Int(const QString& key, qint64 value) { return Add(key, QString::number(value)); }
+    TJsonObject& Bool(const QString& key, bool value) {
+        return Add(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    QString ToString() const { return QLatin1Char('{') + m_members.join(',') + QLatin1Char('}'); }
+
+private:
+    QStringList m_members;
+};
+
+QString KindName(folivo::album::TPageKind kind) {
+    switch (kind) {
+    case folivo::album::TPageKind::pkFrontCover:
+        return QStringLiteral("pkFrontCover");
+    case folivo::album::TPageKind::pkBackCover:
+        return QStringLiteral("pkBackCover");
+    case folivo::album::TPageKind::pkLeftPage:
+        return QStringLiteral("pkLeftPage");
+    case folivo::album::TPageKind::pkRightPage:
+        return QStringLiteral("pkRightPage");
+    case folivo::album::TPageKind::pkEmptyPage:
+        return QStringLiteral("pkEmptyPage");
+    }
+    return QString();
+}
+
+// The item's properties by their stored names, in their stored order.
+QString ItemJson(const TRdItem& item) {
+    TJsonObject o;
+    o.Text(QStringLiteral("class"), item.ClassName());
+    o.Int(QStringLiteral("LEFT"), item.Left)
+        .Int(QStringLiteral("TOP"), item.Top)
+        .Int(QStringLiteral("WIDTH"), item.Width)
+        .Int(QStringLiteral("HEIGHT"), item.Height)
+        .Text(QStringLiteral("LINK"), item.Link);
+    if (const auto* image = dynamic_cast<const folivo::album::TImageRdItem*>(&item)) {
+        o.Text(QStringLiteral("FILENAME"), image->FileName())
+            .Text(QStringLiteral("MASK"), image->Mask);
+    } else if (const auto* note = dynamic_cast<const folivo::album::TTextRdItem*>(&item)) {
+        o.Text(QStringLiteral("TEXT"), note->Text())
+            .Text(QStringLiteral("FONTNAME"), note->Font.Name)
+            .Int(QStringLiteral("FONTSIZE"), note->Font.Size)
+            .Bool(QStringLiteral("FONTBOLD"), note->Font.Bold)
+            .Bool(QStringLiteral("FONTITALIC"), note->Font.Italic)
+            .Bool(QStringLiteral("FONTUNDERLINE"), note->Font.Underline)
+            .Bool(QStringLiteral("FONTSTRIKEOUT"), note->Font.StrikeOut)
+            .Int(QStringLiteral("FONTCOLOR"), note->Font.Color)
+            .Int(QStringLiteral("BACKCOLOR"), note->BackColor)
+            .Bool(QStringLiteral("TRANSPARENT"), note->Transparent)
+            .Bool(QStringLiteral("WORDWRAP"), note->WordWrap);
+    } else if (const auto* shape = dynamic_cast<const folivo::album::TShapeRdItem*>(&item)) {
+        o.Int(QStringLiteral("SHAPESTYLE"), shape->ShapeStyle)
+            .Int(QStringLiteral("LINECOLOR"), shape->LineColor)
+            .Int(QStringLiteral("LINEWIDTH"), shape->LineWidth)
+            .Int(QStringLiteral("LINESTYLE"), shape->LineStyle);
+    } else if (const auto* media = dynamic_cast<const folivo::album::TMediaRdItem*>(&item)) {
+        o.Text(QStringLiteral("FILENAME"), media->FileName());
+    }
+    return o.ToString();
+}
+
+QString AlbumJson(const TAlbumManager& album) {
+    const folivo::album::TCustomAlbumProperties& p = album.Properties();
+    TJsonObject props;
+    props.Text(QStringLiteral("VERSION"), p.Version)
+        .Text(QStringLiteral("AUTHOR"), p.Author)
+        .Text(QStringLiteral("CREATEDATE"), p.CreateDate)
+        .Text(QStringLiteral("MODIFYDATE"), p.ModifyDate)
+        .Text(QStringLiteral("NAME"), p.Name)
+        .Text(QStringLiteral("NOTE"), p.Note)
+        .Text(QStringLiteral("THEMEID"), p.ThemeId)
+        .Bool(QStringLiteral("ENABLEFLIP"), p.EnableFlip)
+        .Bool(QStringLiteral("SHOWIMGVIEWERBTN"), p.ShowImgViewerBtn)
+        .Bool(QStringLiteral("SMOOTHRESIZEIMAGE"), p.SmoothResizeImage)
+        .Text(QStringLiteral("FLIPSOUND"), p.FlipSound)
+        .Text(QStringLiteral("BGNDMUSIC"), p.BgndMusic)
+        .Text(QStringLiteral("BGNDIMAGE"), p.BgndImage())
+        // Whether there is one, never the stored form: old albums kept it in plain text.
+        .Bool(QStringLiteral("PASSWORD"), p.HasPassword())
+        .Int(QStringLiteral("PAGECOUNT"), album.PageCount());
+    QStringList pages;
+    for (int i = 0; i < album.PageCount(); ++i) {
+        const TRdPage* page = album.Pages(i);
+        QStringList items;
+        for (int j = 0; j < page->ItemCount(); ++j) {
+            items << ItemJson(*page->Items(j));
+        }
+        TJsonObject o;
+        o.Text(QStringLiteral("name"), page->Name)
+            .Text(QStringLiteral("kind"), KindName(page->Kind))
+            .Text(QStringLiteral("background"), page->Background)
+            .Add(QStringLiteral("items"), QLatin1Char('[') + items.join(',') + QLatin1Char(']'));
+        pages << o.ToString();
+    }
+    return TJsonObject()
+        .Add(QStringLiteral("properties"), props.ToString())
+        .Add(QStringLiteral("pages"), QLatin1Char('[') + pages.join(',') + QLatin1Char(']'))
+        .ToString();
+}
+
+void PrintInfo(const TAlbumManager& album) {
+    const folivo::album::TCustomAlbumProperties& p = album.Properties();
+    std::map<QString, int> kinds;
+    int items = 0;
+    for (int i = 0; i < album.PageCount(); ++i) {
+        for (int j = 0; j < album.Pages(i)->ItemCount(); ++j) {
+            ++kinds[album.Pages(i)->Items(j)->ClassName()];
+            ++items;
+        }
+    }
+    QStringList perKind;
+    for (const auto& [name, count] : kinds) {
+        perKind << QStringLiteral("%1 %2").arg(name).arg(count);
+    }
+    Out() << "Name:     " << p.Name << "\n"
+          << "Author:   " << p.Author << "\n"
+          << "Created:  " << p.CreateDate << "\n"
+          << "Modified: " << p.ModifyDate << "\n"
+          << "Theme:    " << p.ThemeId << "\n"
+          << "Pages:    " << album.PageCount() << "\n"
+          << "Items:    " << items << (perKind.isEmpty() ? "" : " (") << perKind.join(", ")
+          << (perKind.isEmpty() ? "" : ")") << "\n";
+    Out().flush();
+}
+
+struct TArgs {
+    QString File;
+    std::optional<QString> Password;
+    QString Name;
+    bool Force = false;
+    QString Out;
+};
+
+std::optional<TArgs> ParseArgs(const QStringList& args, bool needFile) {
+    TArgs parsed;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size()) {
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == QLatin1String("--password") || a == QLatin1String("--name") ||
+            a == QLatin1String("--out")) {
+            const std::optional<QString> v = value();
+            if (!v) {
+                return std::nullopt;
+            }
+            if (a == QLatin1String("--password")) {
+                parsed.Password = *v;
+            } else if (a == QLatin1String("--name")) {
+                parsed.Name = *v;
+            } else {
+                parsed.Out = *v;
+            }
+        } else if (a == QLatin1String("--force")) {
+            parsed.Force = true;
+        } else if (a.startsWith(QLatin1String("--")) || !parsed.File.isEmpty()) {
+            return std::nullopt;
+        } else {
+            parsed.File = a;
+        }
+    }
+    if (needFile && parsed.File.isEmpty()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+// Opens an album for reading; prints the reason and returns false when it cannot.
+bool OpenAlbum(TAlbumManager& album, const TArgs& args, TCliDialogs& dialogs) {
+    album.SetDialogs(&dialogs);
+    try {
+        album.LoadFromFile(args.File);
+        return true;
+    } catch (const AlbumManagerException& e) {
+        Err() << "folivo-cli: " << e.Message() << "\n";
+    } catch (const std::exception& e) {
+        Err() << "folivo-cli: " << e.what() << "\n";
+    }
+    return false;
+}
+
+// ---- the demo -------------------------------------------------------------------------------
+
+// A landscape of soft bands, a sun and hills; no text, so no fonts are needed.
+QImage DemoPicture(int seed, int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    const int hue = (seed * 67) % 360;
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, QColor::fromHsv(hue, 90, 250));
+    sky.setColorAt(1, QColor::fromHsv((hue + 40) % 360, 60, 200));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromHsv((hue + 180) % 360, 120, 255));
+    p.drawEllipse(QPoint(w * (2 + seed % 5) / 8, h / 4), h / 8, h / 8);
+    for (int layer = 0; layer < 3; ++layer) {
+        p.setBrush(QColor::fromHsv((hue + 100 + layer * 20) % 360, 140, 170 - layer * 40));
+        p.drawEllipse(QPoint(w * (layer + 1) / 4, h + h / 6), w / 2, h / 2 - layer * h / 12);
+    }
+    return image;
+}
+
+QString BuildDemoAlbum(const QString& folder) {
+    TAlbumManager album;
+    album.NewAlbum();
+    album.InsertPage(album.PageCount() - 1);
+    album.InsertPage(album.PageCount() - 1);
+    album.Properties().Name = QStringLiteral("Folivo demo album");
+    album.Properties().Note = QStringLiteral("Made by folivo-cli demo from generated pictures.");
+    const QSize sizes[] = {{1200, 900}, {900, 1200}, {1200, 800}, {1000, 1000}};
+    for (int i = 1; i <= 4; ++i) {
+        const QString picture = QDir(folder).filePath(QStringLiteral("picture%1.png").arg(i));
+        const QSize size = sizes[i - 1];
+        if (!DemoPicture(i, size.width(), size.height()).save(picture, "PNG")) {
+            throw AlbumManagerException(QStringLiteral("Cannot write %1").arg(picture));
+        }
+        TRdPage* page = album.Pages(i);
+        page->Name = QStringLiteral("Day %1").arg(i);
+        page->AddImageFile(picture, size.width(), size.height(), folivo::album::kNoLink);
+        page->AddNote(QStringLiteral("Day %1").arg(i), 800, 9000, 8400, 600,
+                      folivo::album::PageLink(i % 4 + 1), 0x202020);
+    }
+    folivo::album::TShapeRdItem frame(nullptr);
+    frame.Left = 500;
+    frame.Top = 500;
+    frame.Width = 9000;
+    frame.Height = 9000;
+    frame.ShapeStyle = folivo::album::ssRoundRect;
+    frame.LineWidth = 3;
+    album.Pages(0)->AddCopy(frame);
+    album.Pages(0)->AddNote(QStringLiteral("Folivo"), 1500, 4000, 7000, 1200,
+                            folivo::album::kNoLink, 0x800000);
+    const QString file = QDir(folder).filePath(QStringLiteral("demo.fvl"));
+    album.SaveToFile(file);
+    return file;
+}
+
+} // namespace
+
+bool IsAlbumCommand(const QString& command) {
+    return command == QLatin1String("new") || command == QLatin1String("info") ||
+           command == QLatin1String("dump");
+}
+
+int RunAlbumCommand(const QString& command, const QStringList& rawArgs) {
+    const std::optional<TArgs> args = ParseArgs(rawArgs, true);
+    if (!args) {
+        PrintUsage();
+        return 2;
+    }
+    if (command == QLatin1String("new")) {
+        if (QFileInfo::exists(args->File) && !args->Force) {
+            Err() << "folivo-cli: " << args->File << " exists; use --force to replace it\n";
+            return 1;
+        }
+        try {
+            TAlbumManager album;
+            album.NewAlbum();
+            if (!args->Name.isEmpty()) {
+                album.Properties().Name = args->Name;
+            }
+            album.SaveToFile(args->File);
+        } catch (const AlbumManagerException& e) {
+            Err() << "folivo-cli: " << e.Message() << "\n";
+            return 1;
+        } catch (const std::exception& e) {
+            Err() << "folivo-cli: cannot write " << args->File << ": " << e.what() << "\n";
+            return 1;
+        }
+        Out() << "Created " << args->File << " (4 pages)\n";
+        return 0;
+    }
+    TCliDialogs dialogs(args->Password);
+    TAlbumManager album;
+    if (!OpenAlbum(album, *args, dialogs)) {
+        return 1;
+    }
+    if (command == QLatin1String("info")) {
+        PrintInfo(album);
+    } else {
+        Out() << AlbumJson(album) << "\n";
+    }
+    return 0;
+}
+
+int RunDemoCommand(const QStringList& rawArgs) {
+    const std::optional<TArgs> args = ParseArgs(rawArgs, false);
+    if (!args || !args->File.isEmpty()) {
+        PrintUsage();
+        return 2;
+    }
+    QString folder = args->Out;
+    if (folder.isEmpty()) {
+        QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("folivo-demo-XXXXXX")));
+        if (!dir.isValid()) {
+            Err() << "folivo-cli demo: cannot make a folder in " << QDir::tempPath() << "\n";
+            return 1;
+        }
+        dir.setAutoRemove(false); // the results are for the user to look at
+        folder = dir.path();
+    } else if (!QDir().mkpath(folder)) {
+        Err() << "folivo-cli demo: cannot make " << folder << "\n";
+        return 1;
+    }
+    Out() << "Folivo headless demo, in " << folder << "\n";
+    QString file;
+    try {
+        file = BuildDemoAlbum(folder);
+        Out() << "Saved " << file << " (" << QFileInfo(file).size()
+              << " bytes); opening it again:\n";
+        Out().flush();
+        TAlbumManager album;
+        album.LoadFromFile(file);
+        PrintInfo(album);
+    } catch (const std::exception& e) {
+        Err() << "folivo-cli demo: " << e.what() << "\n";
+        return 1;
+    }
+    // Drawing needs a GUI application, which this process has not: the render command runs
+    // in a process of its own, without a display.
+    const QString png = QDir(folder).filePath(QStringLiteral("spread1.png"));
+    QProcess render;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    render.setProcessEnvironment(env);
+    render.setProcessChannelMode(QProcess::ForwardedChannels);
+    render.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("render"), file, QStringLiteral("--spread"), QStringLiteral("1"),
+                  QStringLiteral("--size"), QStringLiteral("1200x760"), QStringLiteral("-o"), png});
+    if (!render.waitForFinished(120000) || render.exitStatus() != QProcess::NormalExit ||
+        render.exitCode() != 0) {
+        Err() << "folivo-cli demo: rendering the first spread failed\n";
+        return 1;
+    }
+    Out() << "Rendered the first spread into " << png << "\n";
+    return 0;
+}
+
+} // namespace folivo::tools
