@@ -277,6 +277,10 @@ std::optional<TArgs> ParseArgs(const QStringList& args, bool needFile) {
     if (needFile && parsed.File.isEmpty()) {
         return std::nullopt;
     }
+    // Kept out of the process list: the password may come from the environment instead.
+    if (!parsed.Password && qEnvironmentVariableIsSet("FOLIVO_ALBUM_PASSWORD")) {
+        parsed.Password = qEnvironmentVariable("FOLIVO_ALBUM_PASSWORD");
+    }
     return parsed;
 }
 
