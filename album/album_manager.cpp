@@ -631,6 +631,7 @@ void TAlbumManager::SaveToFile(const QString& fileName) {
         database.SetMediumType(folivo::leafdb::TLeafDBMediumType::mtDisk);
         database.SetDatabaseName(path);
         database.SetFileName(path);
+        database.SetKeepConnection(true); // one connection for the whole save
         if (!database.CreateDatabase(path, AlbumCreateOptions())) {
             throw AlbumManagerException(
                 QStringLiteral("Cannot create file %1").arg(replace.TempPath()));
@@ -685,6 +686,7 @@ void TAlbumManager::LoadFromFile(const QString& fileName) {
         database.SetDatabaseName(name);
         database.SetFileName(name);
         database.SetReadOnly(true); // opening never changes the file
+        database.SetKeepConnection(true);
         database.Open();
         LoadFromDatabase(database);
         database.Close();
