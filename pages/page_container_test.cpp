@@ -5,6 +5,7 @@
 #include "pages/photo_page.h"
 
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace folivo::pages::testing {
@@ -81,6 +82,22 @@ TEST_F(PageContainerTest, FrontCoverHidesTheLeftPagger) {
     EXPECT_FALSE(m_book.LeftPagger()->isHidden());
     EXPECT_EQ(m_book.LeftPagger()->TurnedEdges(), 1);
     EXPECT_EQ(m_book.RightPagger()->TotalEdges() - m_book.RightPagger()->TurnedEdges(), 1);
+}
+
+TEST_F(PageContainerTest, ClickingThePaggersTurnsThePages) {
+    MakeAlbum(8);
+    m_album.ShowPages(-3);
+    m_album.ShowPages(1);
+    m_book.show();
+    const QRect right = m_book.RightPage()->geometry();
+    // The strip beside the right page belongs to the right pagger.
+    QTest::mouseClick(m_book.RightPagger(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(right.width() + 8, right.height() / 2));
+    EXPECT_EQ(m_album.CurrentIndex(), 3);
+    QTest::mouseClick(m_book.LeftPagger(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 100));
+    EXPECT_EQ(m_album.CurrentIndex(), 1);
+    EXPECT_EQ(m_book.RightPagger()->toolTip(), "Flip to Next Page");
+    EXPECT_EQ(m_book.LeftPagger()->toolTip(), "Flip to Previous Page");
 }
 
 TEST_F(PageContainerTest, EdgeLinesLieWhereTheBookRulesPutThem) {

@@ -13,6 +13,7 @@
 #include "pages/photo_page.h"
 #include "pages/ui_hooks.h"
 #include "resources/file_image_manager.h"
+#include "resources/file_theme_manager.h"
 #include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
 #include "resources/mask_manager.h"
@@ -349,8 +350,25 @@ int Render(const TRenderOptions& options) {
     folivo::resources::SetImageSource(&images);
     folivo::resources::TFileMaskManager masks(programDir);
     folivo::resources::SetMaskSource(&masks);
+    // The shipped themes, as the editor reads them; without any, pictures drawn here.
+    std::optional<folivo::resources::TFileThemeManager2> themes;
+    themes.emplace(programDir + QStringLiteral("themes"));
+    try {
+        themes->LoadThemes();
+        std::vector<const folivo::resources::TThemeInfo*> list;
+        themes->GetThemeList(list);
+        if (list.empty()) {
+            themes.reset();
+        }
+    } catch (const std::exception& error) {
+        Err() << "folivo-cli render: " << QString::fromUtf8(error.what())
+              << " (drawing without the shipped themes)\n";
+        themes.reset();
+    }
+    folivo::resources::SetThemeSource(themes ? &*themes : nullptr);
     struct TResetSources {
         ~TResetSources() {
+            folivo::resources::SetThemeSource(nullptr);
             folivo::resources::SetMaskSource(nullptr);
             folivo::resources::SetImageSource(nullptr);
         }
@@ -362,10 +380,10 @@ int Render(const TRenderOptions& options) {
     int code = 0;
     {
         TAlbumManager manager;
-        if (options.Demo || folivo::resources::ThemeSource() == nullptr) {
-            manager.SetTheme(std::make_unique<TDemoTheme>());
-        } else {
+        if (themes.has_value()) {
             manager.SetTheme(std::make_unique<folivo::resources::TTheme>());
+        } else {
+            manager.SetTheme(std::make_unique<TDemoTheme>());
         }
         manager.SetImageCache(std::make_unique<folivo::pages::TImageCache>());
         try {
