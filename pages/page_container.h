@@ -7,7 +7,9 @@
 //
 // The main window creates the container, hands LeftPage(), RightPage() and Flipper() to
 // the album manager, sets the popup menus and points the album properties'
-// OnBackgroundImageChange at SetBackground. The container owns all its children.
+// OnBackgroundImageChange at SetBackground. The container owns all its children; before it
+// goes, the owner sets the album manager's views and flipper back to nullptr (the manager
+// holds them without owning them).
 #pragma once
 
 #include <QImage>
