@@ -1,18 +1,79 @@
-// FVPlayer: shows a self-running album.
+// FVPlayer: shows the album appended to its own program file.
+//
+// Scripted runs: FOLIVO_PLAYER_SNAPSHOT=PREFIX renders the first spreads (turning pages with
+// the Page Down key) into PREFIX_0.png, PREFIX_1.png, ... and ends; FOLIVO_PLAYER_SPREADS sets
+// how many (default 3). Error boxes are then written to the error output instead.
+// FOLIVO_QUIT_AFTER_START=1 ends after the first turn of the message loop.
+#include "album/album_manager.h"
+#include "pages/page_container.h"
+#include "pages/page_flipper.h"
+#include "pages/ui_hooks.h"
+#include "player/app_loader.h"
+#include "player/frm_main.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
+#include <cstdio>
+
+namespace {
+
+int Snapshot(folivo::player::TfrmMain& window, const QString& prefix, qint64 startMs) {
+    bool ok = false;
+    int spreads = qEnvironmentVariableIntValue("FOLIVO_PLAYER_SPREADS", &ok);
+    if (!ok || spreads < 1) {
+        spreads = 3;
+    }
+    window.Book()->Flipper()->Sleep = nullptr;
+    for (int i = 0; i < spreads; ++i) {
+        if (i > 0) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(window.Book(), &key);
+        }
+        const QString name = QStringLiteral("%1_%2.png").arg(prefix).arg(i);
+        if (!window.Book()->RenderToImage().save(name, "PNG")) {
+            std::fprintf(stderr, "FVPlayer: cannot write %s\n", qPrintable(name));
+            return 1;
+        }
+        if (i == 0) {
+            std::printf("front cover shown after %lld ms\n", static_cast<long long>(startMs));
+        }
+    }
+    std::printf("position %d of %d pages\n", window.Album().CurrentIndex(),
+                window.Album().PageCount());
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer started;
+    started.start();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("FVPlayer"));
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmPlayer"));
-    window.setWindowTitle(QStringLiteral("Folivo Player"));
-    window.resize(800, 600);
-    window.show();
-    // Smoke-test hook: quit after the first event-loop turn.
-    if (qEnvironmentVariableIsSet("FOLIVO_QUIT_AFTER_START"))
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    const QString snapshot = qEnvironmentVariable("FOLIVO_PLAYER_SNAPSHOT");
+    const bool quitAfterStart = qEnvironmentVariableIsSet("FOLIVO_QUIT_AFTER_START");
+    if (!snapshot.isEmpty() || quitAfterStart) {
+        folivo::pages::TUiHooks::SetInteractive(false);
+    }
+    int code = 0;
+    {
+        folivo::player::TAppLoader loader;
+        if (!loader.Run(app.arguments())) {
+            code = loader.LastError().isEmpty() ? 0 : 1;
+        } else {
+            folivo::player::TfrmMain* window = loader.MainWindow();
+            window->ShowAsAlbumAsks();
+            if (!snapshot.isEmpty()) {
+                QApplication::processEvents();
+                code = Snapshot(*window, snapshot, started.elapsed());
+            } else {
+                if (quitAfterStart) {
+                    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+                }
+                code = app.exec();
+            }
+        }
+    }
+    return code;
 }

@@ -1,5 +1,6 @@
 // folivo-cli: drives Folivo from scripts and without a display.
 #include "tools/cli_album.h"
+#include "tools/cli_export.h"
 #include "tools/cli_render.h"
 #include "tools/cli_theme.h"
 
@@ -28,9 +29,12 @@ int main(int argc, char** argv) {
                "  info      name, author, dates, theme, pages and items of an album\n"
                "  dump      an album as JSON (dump ALBUM.fvl [--password P])\n"
                "  render    draw the book view or one page into a PNG (render --help)\n"
-               "  theme     build theme files from pictures, list themes (theme --help)\n";
+               "  theme     build theme files from pictures, list themes (theme --help)\n"
+               "  export-exe  an album as a self-running program (export-exe ALBUM.fvl -o OUT)\n";
         return args.size() < 2 ? 1 : 0;
     }
+    if (args[1] == QLatin1String("export-exe"))
+        return folivo::tools::RunExportExeCommand(args.mid(2));
     if (args[1] == QLatin1String("theme"))
         return folivo::tools::RunThemeCommand(args.mid(2));
     if (args[1] == QLatin1String("version")) {

@@ -1,0 +1,102 @@
+// TExeExporter: turns the open album into one self-running program.
+//
+// Layout of an executable album, back to back with nothing between:
+//
+//   | player      | the bytes of "FVPlayer.tpl" unchanged                       |
+//   | database    | N bytes: a complete LeafDB image of the album database      |
+//   | trailer     | 8 bytes: N as a signed 64-bit little-endian integer, N > 0  |
+//
+// The database has the album file's create options and four tables, INFO, PAGE, ITEM and
+// IMAGE (NAME text 500, VALUE blob). IMAGE holds the theme pictures ("*FCover".."*EPage",
+// JPEG fitted into the page box), the sounds ("*FlipSound", "*BgndMusic", bytes unchanged),
+// the album background (JPEG, full size), page backgrounds and item pictures (JPEG, fitted
+// into their box unless OptimizeLevel is 0) under their PictureKey, and masks ("*M_" + name,
+// bitmap files). A name is stored once, compared without regard to case: a picture used
+// twice keeps the size of its first use.
+//
+// Pictures are decoded, fitted and encoded on all cores; the rows are written in order on the
+// calling thread. Nothing here owns a widget: the editor's dialog and folivo-cli both drive it.
+//
+// Threading: the calling thread must be the user-interface thread (the album, the theme and
+// the image and mask sources are used from it only).
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace folivo::album {
+class TAlbumManager;
+class IProgressWindow;
+} // namespace folivo::album
+
+namespace folivo::editor {
+
+// The file system's refusal (template unreadable, output not writable), with its reason.
+class EExeExportError : public std::runtime_error {
+public:
+    explicit EExeExportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct ExportOptions {
+    int OptimizeLevel = 0; // 0 none, 1 640*480, 2 800*600, 3 1024*768
+    int ImageQuality = 75; // 0..100
+    bool FullScreen = true;
+    bool AutoFlipWhenStart = false;
+    int AutoFlipDelay = 2; // seconds
+};
+
+// The page box of an OptimizeLevel; any level outside 0..3 gets level 0's 467 x 594.
+QSize PageBoxFor(int optimizeLevel);
+
+// The size a picture is stored at in a box: its own size when it fits (or the box is
+// -1 x -1), else shrunk to the box keeping its aspect ratio with integer division.
+QSize FitIntoBox(QSize picture, QSize box);
+
+// The 8-byte trailer of N.
+QByteArray TrailerOf(qint64 databaseLength);
+
+class TExeExporter {
+public:
+    // manager: the open album, not owned; albumFileName names the default output.
+    TExeExporter(album::TAlbumManager& manager, const QString& albumFileName);
+    ~TExeExporter();
+    TExeExporter(const TExeExporter&) = delete;
+    TExeExporter& operator=(const TExeExporter&) = delete;
+
+    // The album's file name without its ".fvl" (this platform's programs have no extension).
+    QString DefaultOutputName() const { return m_defaultOutputName; }
+
+    // The player template; the program folder's "FVPlayer.tpl" unless set.
+    void SetTemplateFile(const QString& fileName) { m_templateFile = fileName; }
+    const QString& TemplateFile() const { return m_templateFile; }
+    // Optional progress window (not owned) and a hook that lets window messages run.
+    void SetProgressWindow(album::IProgressWindow* progress) { m_progress = progress; }
+    std::function<void()> ProcessMessages;
+    // Worker threads for pictures; 0 (default) uses every core.
+    void SetThreadCount(int count) { m_threadCount = count; }
+
+    // Builds the album database in memory and writes template + database + trailer to
+    // fileName. The file appears only when complete, with the executable permission set; an
+    // existing file of that name is replaced in one step or, on failure, left untouched.
+    // Throws EExeExportError for the file system's refusals and passes the album's and the
+    // engine's errors on.
+    void ExportTo(const QString& fileName, const ExportOptions& options);
+
+    // The album database alone, as ExportTo builds it.
+    QByteArray BuildDatabase(const ExportOptions& options);
+
+private:
+    void SetProgress(const QString& text, int percent);
+
+    album::TAlbumManager& m_manager;
+    QString m_defaultOutputName;
+    QString m_templateFile;
+    album::IProgressWindow* m_progress = nullptr;
+    int m_threadCount = 0;
+};
+
+} // namespace folivo::editor

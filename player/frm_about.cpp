@@ -1,0 +1,58 @@
+#include "player/frm_about.h"
+
+#include "pages/ui_hooks.h"
+#include "player/link_label.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+
+#ifndef FOLIVO_HOME_URL
+#define FOLIVO_HOME_URL "https://folivo.example.org/"
+#endif
+#ifndef FOLIVO_MAIL
+#define FOLIVO_MAIL "feedback@folivo.example.org"
+#endif
+
+namespace folivo::player {
+
+TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About..."));
+    auto* grid = new QGridLayout(this);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(48, 48));
+    grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
+    auto* caption = new QLabel(QStringLiteral("Folivo (Player)"), this);
+    QFont f = caption->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 4);
+    caption->setFont(f);
+    grid->addWidget(caption, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Web Site:"), this), 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Mail:"), this), 2, 1);
+    m_link1 = new TLinkLabel(this);
+    m_link1->setObjectName(QStringLiteral("lblLink1"));
+    m_link1->setText(QStringLiteral(FOLIVO_HOME_URL));
+    m_link1->OnClick = [] {
+        folivo::pages::TUiHooks::OpenUrl(QUrl(QStringLiteral(FOLIVO_HOME_URL)));
+    };
+    m_link2 = new TLinkLabel(this);
+    m_link2->setObjectName(QStringLiteral("lblLink2"));
+    m_link2->setText(QStringLiteral(FOLIVO_MAIL));
+    m_link2->OnClick = [] {
+        folivo::pages::TUiHooks::OpenUrl(
+            QUrl(QStringLiteral("mailto:" FOLIVO_MAIL "?subject=Folivo%20feedback")));
+    };
+    grid->addWidget(m_link1, 1, 2);
+    grid->addWidget(m_link2, 2, 2);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    grid->addWidget(close, 3, 2, Qt::AlignRight);
+}
+
+} // namespace folivo::player

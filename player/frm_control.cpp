@@ -1,0 +1,230 @@
+#include "player/frm_control.h"
+
+#include "album/album_manager.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QToolButton>
+
+namespace folivo::player {
+
+namespace {
+
+// Snap distances: a panel whose edge comes nearer than this to the window's edge sits on it.
+constexpr int kSnapNear = 20;
+
+void SnapAxis(int wanted, int panel, int client, int& pos, bool& low, bool& high) {
+    pos = wanted;
+    if (-kSnapNear < wanted && wanted < kSnapNear) {
+        pos = 0;
+        low = true;
+    }
+    // Tested second so that a panel nearly as wide as the window docks to the far edge.
+    if (client - kSnapNear < wanted + panel && wanted + panel < client + kSnapNear) {
+        pos = client - panel;
+        high = true;
+        low = false;
+    }
+}
+
+} // namespace
+
+QPoint SnapPanelPosition(QPoint wanted, QSize panel, QSize client, TDocking& dock) {
+    dock = TDocking{};
+    int x = 0;
+    int y = 0;
+    SnapAxis(wanted.x(), panel.width(), client.width(), x, dock.Left, dock.Right);
+    SnapAxis(wanted.y(), panel.height(), client.height(), y, dock.Top, dock.Bottom);
+    return {x, y};
+}
+
+TfrmControl::TfrmControl(QWidget* parent)
+    : QWidget(parent), m_timer(new QTimer(this)), m_title(new QWidget(this)) {
+    setObjectName(QStringLiteral("frmControl"));
+    setFixedSize(kWidth, kHeight);
+    setAttribute(Qt::WA_StyledBackground, false);
+    m_timer->setInterval(2000);
+    connect(m_timer, &QTimer::timeout, this, [this] { AutoFlipTick(); });
+
+    m_title->setObjectName(QStringLiteral("imgTitle"));
+    m_title->setGeometry(0, 0, kTitleWidth, kHeight);
+    m_title->setCursor(Qt::SizeAllCursor);
+    m_title->installEventFilter(this);
+
+    // Glyphs stand in for the button pictures: front, previous, next, back, auto, exit.
+    static const char16_t* const kGlyphs[6] = {u"\u23EE", u"\u25C0", u"\u25B6",
+                                               u"\u23ED", u"\u27F3", u"\u2715"};
+    static const char* const kHints[6] = {"Flip to Font Cover", "Flip Previous", "Flip Next",
+                                          "Flip to Back Cover", "Auto Flip",     "Exit"};
+    for (int i = 0; i < 6; ++i) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("btn%1").arg(i + 1));
+        button->setAutoRaise(true);
+        button->setGeometry(26 + 24 * i, 6, 25, 25);
+        button->setText(QString::fromUtf16(kGlyphs[i]));
+        button->setToolTip(QString::fromLatin1(kHints[i]));
+        button->setFocusPolicy(Qt::NoFocus);
+        m_buttons[i] = button;
+    }
+    m_buttons[4]->setCheckable(false);
+    connect(m_buttons[0], &QToolButton::clicked, this, [this] { FlipFront(); });
+    connect(m_buttons[1], &QToolButton::clicked, this, [this] { FlipPrevious(); });
+    connect(m_buttons[2], &QToolButton::clicked, this, [this] { FlipNext(); });
+    connect(m_buttons[3], &QToolButton::clicked, this, [this] { FlipBack(); });
+    connect(m_buttons[4], &QToolButton::clicked, this, [this] { ToggleAutoFlip(); });
+    connect(m_buttons[5], &QToolButton::clicked, this, [this] {
+        m_autoFlip = false;
+        m_timer->stop();
+        if (OnExit) {
+            OnExit();
+        }
+    });
+}
+
+QToolButton* TfrmControl::Button(int number) const {
+    return number >= 1 && number <= 6 ? m_buttons[number - 1] : nullptr;
+}
+
+void TfrmControl::SetRoundedOutline() {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, width() + 1, height() + 1), 5, 5);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void TfrmControl::SetAutoFlipInterval(int milliseconds) {
+    m_timer->setInterval(std::max(1, milliseconds));
+}
+
+void TfrmControl::Redock() {
+    if (parentWidget() == nullptr) {
+        return;
+    }
+    const QSize client = parentWidget()->size();
+    QPoint p = pos();
+    if (m_dock.Left) {
+        p.setX(0);
+    }
+    if (m_dock.Right) {
+        p.setX(client.width() - width());
+    }
+    if (m_dock.Top) {
+        p.setY(0);
+    }
+    if (m_dock.Bottom) {
+        p.setY(client.height() - height());
+    }
+    move(p);
+}
+
+void TfrmControl::DockRightBottom() {
+    m_dock = TDocking{};
+    m_dock.Right = true;
+    m_dock.Bottom = true;
+    Redock();
+}
+
+void TfrmControl::FlipFront() {
+    m_autoFlip = false;
+    if (m_manager != nullptr) {
+        m_manager->FlipToFront();
+    }
+}
+
+void TfrmControl::FlipPrevious() {
+    m_autoFlip = false;
+    if (m_manager != nullptr) {
+        m_manager->FlipToPrevious();
+    }
+}
+
+void TfrmControl::FlipNext() {
+    m_autoFlip = false;
+    if (m_manager != nullptr) {
+        m_manager->FlipToNext();
+    }
+}
+
+void TfrmControl::FlipBack() {
+    m_autoFlip = false;
+    if (m_manager != nullptr) {
+        m_manager->FlipToBack();
+    }
+}
+
+void TfrmControl::ToggleAutoFlip() {
+    const bool wasOff = !m_autoFlip;
+    m_autoFlip = !m_autoFlip;
+    if (wasOff && m_manager != nullptr) {
+        m_manager->FlipToNext();
+    }
+    if (m_autoFlip) {
+        m_timer->start();
+    } else {
+        m_timer->stop();
+    }
+}
+
+void TfrmControl::AutoFlipTick() {
+    if (m_autoFlip && m_manager != nullptr &&
+        m_manager->CurrentIndex() < m_manager->PageCount() - 1) {
+        m_timer->stop();
+        struct TRestart {
+            QTimer* timer;
+            ~TRestart() { timer->start(); }
+        } restart{m_timer}; // also when the flip fails
+        m_manager->FlipToNext();
+    } else {
+        m_timer->stop();
+    }
+}
+
+bool TfrmControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_title) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            m_dragStart = mouse->position().toPoint();
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseMove) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if ((mouse->buttons() & Qt::LeftButton) && parentWidget() != nullptr) {
+            const QPoint wanted = pos() + mouse->position().toPoint() - m_dragStart;
+            move(SnapPanelPosition(wanted, size(), parentWidget()->size(), m_dock));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmControl::paintEvent(QPaintEvent*) {
+    // The panel background ("ctrlbgnd"): a brushed-steel face, the title strip darker.
+    QPainter p(this);
+    QLinearGradient face(0, 0, 0, height());
+    face.setColorAt(0, QColor(236, 238, 242));
+    face.setColorAt(1, QColor(196, 200, 210));
+    p.fillRect(rect(), face);
+    QLinearGradient strip(0, 0, kTitleWidth, 0);
+    strip.setColorAt(0, QColor(60, 80, 120));
+    strip.setColorAt(1, QColor(90, 110, 150));
+    p.fillRect(QRect(0, 0, kTitleWidth, height()), strip);
+    p.setPen(QColor(200, 210, 230));
+    for (int y = 10; y < height() - 8; y += 4) {
+        p.drawLine(5, y, kTitleWidth - 6, y);
+    }
+    // Shape1: the decorative groove under the buttons.
+    p.setPen(QColor(150, 155, 170));
+    p.setBrush(QColor(220, 224, 232));
+    p.drawRect(24, 36, 145 - 1, 9 - 1);
+    p.setPen(QColor(110, 115, 130));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 5, 5);
+}
+
+} // namespace folivo::player

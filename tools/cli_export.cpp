@@ -1,0 +1,174 @@
+#include "tools/cli_export.h"
+
+#include "album/album_manager.h"
+#include "editor/exe_exporter.h"
+#include "resources/file_image_manager.h"
+#include "resources/file_theme_manager.h"
+#include "resources/image_loader.h"
+#include "resources/mask_manager.h"
+#include "resources/theme.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+#include <optional>
+
+namespace folivo::tools {
+
+namespace {
+
+QTextStream& Err() {
+    static QTextStream err(stderr);
+    return err;
+}
+
+class TExportDialogs : public folivo::album::IAlbumDialogs {
+public:
+    explicit TExportDialogs(std::optional<QString> password) : m_password(std::move(password)) {}
+    bool EditAlbumProperties(folivo::album::TCustomAlbumProperties&) override { return false; }
+    bool EditPageProperties(folivo::album::TPageInfo&) override { return false; }
+    bool EditImageProperties(folivo::album::TImagePropertiesInfo&) override { return false; }
+    bool EditTextProperties(folivo::album::TTextPropertiesInfo&) override { return false; }
+    bool EditShapeProperties(folivo::album::TShapePropertiesInfo&) override { return false; }
+    bool EditMediaProperties(folivo::album::TMediaPropertiesInfo&) override { return false; }
+    std::optional<int> AskPageNumber(int, int) override { return std::nullopt; }
+    std::optional<QString> AskAlbumPassword() override { return m_password; }
+    void ViewImage(const QString&) override {}
+    std::optional<QString> RetouchImage(const QString&) override { return std::nullopt; }
+    QString ExifInformation(const QString&) override { return {}; }
+
+private:
+    std::optional<QString> m_password;
+};
+
+void PrintUsage() {
+    Err() << "Usage: folivo-cli export-exe ALBUM.fvl -o OUT [--optimize 0-3] [--quality 0-100]\n"
+             "         [--fullscreen|--windowed] [--autoflip] [--delay S] [--password P]\n"
+             "  --optimize  page box: 0 full size, 1 640*480, 2 800*600, 3 1024*768 (default 0)\n"
+             "  --quality   JPEG quality of the stored pictures (default 75)\n"
+             "  --delay     seconds between automatic page turns, 1..90 (default 2)\n"
+             "  The password may also come from FOLIVO_ALBUM_PASSWORD.\n";
+}
+
+struct TExportArgs {
+    QString Album;
+    QString Output;
+    std::optional<QString> Password;
+    folivo::editor::ExportOptions Options;
+};
+
+std::optional<TExportArgs> Parse(const QStringList& args) {
+    TExportArgs parsed;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto number = [&](int low, int high, int& into) {
+            bool ok = false;
+            const int v = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
+            if (!ok || v < low || v > high) {
+                Err() << "folivo-cli export-exe: " << a << " needs a number " << low << ".." << high
+                      << "\n";
+                return false;
+            }
+            into = v;
+            return true;
+        };
+        if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
+            if (i + 1 >= args.size()) {
+                return std::nullopt;
+            }
+            parsed.Output = args[++i];
+        } else if (a == QLatin1String("--optimize")) {
+            if (!number(0, 3, parsed.Options.OptimizeLevel)) {
+                return std::nullopt;
+            }
+        } else if (a == QLatin1String("--quality")) {
+            if (!number(0, 100, parsed.Options.ImageQuality)) {
+                return std::nullopt;
+            }
+        } else if (a == QLatin1String("--delay")) {
+            if (!number(1, 90, parsed.Options.AutoFlipDelay)) {
+                return std::nullopt;
+            }
+        } else if (a == QLatin1String("--fullscreen")) {
+            parsed.Options.FullScreen = true;
+        } else if (a == QLatin1String("--windowed")) {
+            parsed.Options.FullScreen = false;
+        } else if (a == QLatin1String("--autoflip")) {
+            parsed.Options.AutoFlipWhenStart = true;
+        } else if (a == QLatin1String("--password")) {
+            if (i + 1 >= args.size()) {
+                return std::nullopt;
+            }
+            parsed.Password = args[++i];
+        } else if (!a.startsWith(QLatin1Char('-')) && parsed.Album.isEmpty()) {
+            parsed.Album = a;
+        } else {
+            Err() << "folivo-cli export-exe: unknown argument '" << a << "'\n";
+            return std::nullopt;
+        }
+    }
+    if (parsed.Album.isEmpty() || parsed.Output.isEmpty()) {
+        return std::nullopt;
+    }
+    if (!parsed.Password && qEnvironmentVariableIsSet("FOLIVO_ALBUM_PASSWORD")) {
+        parsed.Password = qEnvironmentVariable("FOLIVO_ALBUM_PASSWORD");
+    }
+    return parsed;
+}
+
+} // namespace
+
+int RunExportExeCommand(const QStringList& args) {
+    const std::optional<TExportArgs> parsed = Parse(args);
+    if (!parsed) {
+        PrintUsage();
+        return 2;
+    }
+    const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    folivo::resources::TFileImageManager images;
+    folivo::resources::TFileMaskManager masks(programDir);
+    folivo::resources::TFileThemeManager2 themes(programDir + QStringLiteral("themes"));
+    try {
+        themes.LoadThemes();
+    } catch (const std::exception& error) {
+        Err() << "folivo-cli export-exe: " << error.what() << " (themes left out)\n";
+    }
+    folivo::resources::SetImageSource(&images);
+    folivo::resources::SetMaskSource(&masks);
+    folivo::resources::SetThemeSource(&themes);
+    struct TReset {
+        ~TReset() {
+            folivo::resources::SetThemeSource(nullptr);
+            folivo::resources::SetMaskSource(nullptr);
+            folivo::resources::SetImageSource(nullptr);
+        }
+    } reset;
+    TExportDialogs dialogs(parsed->Password);
+    int code = 0;
+    {
+        folivo::album::TAlbumManager album;
+        album.SetDialogs(&dialogs);
+        album.SetTheme(std::make_unique<folivo::resources::TTheme>());
+        try {
+            album.LoadFromFile(parsed->Album);
+            folivo::editor::TExeExporter exporter(album,
+                                                  QFileInfo(parsed->Album).absoluteFilePath());
+            QElapsedTimer timer;
+            timer.start();
+            exporter.ExportTo(parsed->Output, parsed->Options);
+            QTextStream(stdout) << "Exported " << parsed->Output << " ("
+                                << QFileInfo(parsed->Output).size() << " bytes, " << timer.elapsed()
+                                << " ms)\n";
+        } catch (const folivo::album::AlbumManagerException& e) {
+            Err() << "folivo-cli export-exe: " << e.Message() << "\n";
+            code = 1;
+        } catch (const std::exception& e) {
+            Err() << "folivo-cli export-exe: " << QString::fromUtf8(e.what()) << "\n";
+            code = 1;
+        }
+    }
+    return code;
+}
+
+} // namespace folivo::tools
