@@ -15,6 +15,7 @@
 #include "album/rd_page.h"
 #include "pages/image_cache.h"
 #include "pages/page_container.h"
+#include "pages/page_flipper.h"
 #include "pages/page_services.h"
 #include "pages/photo_page.h"
 #include "resources/file_image_manager.h"
@@ -124,6 +125,23 @@ int main(int argc, char** argv) {
         if (cache->DecodeCount() != decodesBefore) {
             result = 1;
         }
+        // One phase of a turn without its pauses: two pictures rendered, two frames drawn,
+        // the final picture shown.
+        pages::TPageFlipper2* flipper = book.Flipper();
+        flipper->Sleep = nullptr;
+        std::vector<double> phases;
+        for (int i = 0; i < 10; ++i) {
+            timer.restart();
+            flipper->PrepareRight(view);
+            flipper->TargetRight(view, false);
+            flipper->FoldRightForward();
+            flipper->EndFlip();
+            phases.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("turn phase without its pauses (render old and new, %zu frames): median "
+                    "%.2f ms; the pauses add at least %d ms\n",
+                    flipper->FramePositions().size(), Median(phases),
+                    int(flipper->FramePositions().size()) * 50);
         view->SetRdPage(nullptr);
         manager.SetLeftView(nullptr);
         std::printf("page-paint: ours %.2f ms, limit %.2f ms, ratio %.2f\n", ours, kFrameMs,
