@@ -1,0 +1,235 @@
+#include "album/album_file.h"
+#include "album/album_manager.h"
+#include "album/image_rd_item.h"
+#include "album/path_macro.h"
+#include "album/picture_key.h"
+#include "album/rd_page.h"
+#include "editor/exe_exporter.h"
+#include "leafdb/file_object.h"
+#include "leafdb/leaf_database.h"
+#include "leafdb/leaf_table.h"
+#include "leafdb/memory_registry.h"
+#include "resources/file_image_manager.h"
+#include "resources/file_theme_manager.h"
+#include "resources/image_loader.h"
+#include "resources/jpeg_codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace folivo::editor {
+namespace {
+
+using folivo::album::TAlbumManager;
+
+// An exported database opened in memory, rows read back by name.
+class TOpenedDatabase {
+public:
+    explicit TOpenedDatabase(const QByteArray& bytes) {
+        m_stream.Bytes().assign(bytes.begin(), bytes.end());
+        m_name = folivo::leafdb::MemoryDatabaseName(m_stream);
+        m_database.SetMediumType(folivo::leafdb::TLeafDBMediumType::mtMemory);
+        m_database.SetDatabaseName(m_name);
+        m_database.SetKeepConnection(true);
+        m_database.Open();
+    }
+    QByteArray Row(const QString& name) const {
+        return folivo::resources::ReadNamedBlob(m_name, true, "IMAGE", name);
+    }
+    QStringList Names(const char* table, const char* field) {
+        folivo::leafdb::TLeafTable cursor;
+        folivo::album::OpenTableOf(cursor, m_database, table);
+        QStringList names;
+        for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+            names << QString::fromStdString(cursor.FieldByName(field).AsString());
+        }
+        return names;
+    }
+
+private:
+    folivo::leafdb::TMemoryStream m_stream;
+    std::string m_name;
+    folivo::leafdb::TLeafDatabase m_database;
+};
+
+class ExeExporterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        folivo::resources::SetImageSource(&m_images);
+        m_album.NewAlbum(); // front cover, two inner pages, back cover
+        m_album.Properties().FlipSound.clear();
+        m_album.Properties().BgndMusic.clear();
+    }
+    void TearDown() override { folivo::resources::SetImageSource(nullptr); }
+
+    QString Photo(const QString& name, QSize size, QColor colour = Qt::red) {
+        QImage image(size, QImage::Format_RGB888);
+        image.fill(colour);
+        const QString path = m_dir.filePath(name);
+        folivo::resources::SaveJpeg(image, path, 90);
+        return path;
+    }
+    void AddImage(int page, const QString& file, int width, int height) {
+        folivo::album::TImageRdItem image(nullptr);
+        image.Left = 100;
+        image.Top = 100;
+        image.Width = width;
+        image.Height = height;
+        image.SetFileNameDirect(file);
+        m_album.Pages(page)->AddCopy(image);
+    }
+    QSize StoredSize(TOpenedDatabase& db, const QString& key) {
+        const QByteArray jpeg = db.Row(key);
+        return jpeg.isEmpty() ? QSize() : folivo::resources::ReadJpegSize(jpeg);
+    }
+
+    QTemporaryDir m_dir;
+    folivo::resources::TFileImageManager m_images;
+    TAlbumManager m_album;
+};
+
+TEST(ExeExporterFitTest, BoxesAndFitting) {
+    struct Case {
+        QSize picture, box, stored;
+    } cases[] = {
+        {{2000, 1500}, {252, 343}, {252, 189}}, // wider than the box: width fits
+        {{1500, 2000}, {252, 189}, {141, 189}}, // taller: height fits, integer division
+        {{2000, 1500}, {-1, -1}, {2000, 1500}}, // full size
+        {{100, 80}, {252, 343}, {100, 80}},     // smaller pictures are never enlarged
+        {{252, 343}, {252, 343}, {252, 343}},   // exactly the box
+        {{3000, 10}, {0, 0}, {1, 1}},           // an item squeezed to nothing
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FitIntoBox(c.picture, c.box), c.stored)
+            << c.picture.width() << "x" << c.picture.height();
+    }
+    EXPECT_EQ(PageBoxFor(0), QSize(467, 594));
+    EXPECT_EQ(PageBoxFor(1), QSize(300, 382));
+    EXPECT_EQ(PageBoxFor(2), QSize(380, 483));
+    EXPECT_EQ(PageBoxFor(3), QSize(492, 626));
+    EXPECT_EQ(PageBoxFor(-1), QSize(467, 594));
+    EXPECT_EQ(PageBoxFor(9), QSize(467, 594));
+}
+
+TEST_F(ExeExporterTest, PicturesAreFittedPerLevelAndStoredOnce) {
+    const QString big = Photo(QStringLiteral("big.jpg"), {2000, 1500});
+    const QString small = Photo(QStringLiteral("small.jpg"), {60, 40}, Qt::blue);
+    AddImage(1, big, 8400, 9000);
+    AddImage(2, big, 2000, 2000); // the second use keeps the first use's size
+    AddImage(2, small, 8400, 9000);
+    TExeExporter exporter(m_album, m_dir.filePath(QStringLiteral("a.fvl")));
+    struct Case {
+        int level;
+        QSize big;
+    } cases[] = {{1, {252, 189}}, {0, {2000, 1500}}, {7, {392, 294}}};
+    for (const Case& c : cases) {
+        ExportOptions options;
+        options.OptimizeLevel = c.level;
+        TOpenedDatabase db(exporter.BuildDatabase(options));
+        EXPECT_EQ(StoredSize(db, big), c.big) << "level " << c.level;
+        EXPECT_EQ(StoredSize(db, small), QSize(60, 40)) << "level " << c.level;
+        EXPECT_EQ(db.Names("IMAGE", "NAME").count(big), 1);
+        const QImage decoded = folivo::resources::DecodeJpeg(db.Row(small));
+        EXPECT_LT(qAbs(decoded.pixelColor(30, 20).blue() - 255), 12);
+    }
+}
+
+TEST_F(ExeExporterTest, InfoRowsSoundsAndKeys) {
+    ExportOptions options;
+    options.FullScreen = false;
+    options.AutoFlipWhenStart = true;
+    options.AutoFlipDelay = 7;
+    TExeExporter exporter(m_album, m_dir.filePath(QStringLiteral("a.fvl")));
+    {
+        TOpenedDatabase db(exporter.BuildDatabase(options));
+        const QStringList info = db.Names("INFO", "NAME");
+        ASSERT_GE(info.size(), 4);
+        EXPECT_EQ(info.mid(0, 3),
+                  (QStringList{QStringLiteral("FULLSCREEN"), QStringLiteral("AUTOFLIPWHENSTART"),
+                               QStringLiteral("AUTOFLIPDELAY")}));
+        EXPECT_TRUE(info.contains(QStringLiteral("PAGECOUNT")));
+        EXPECT_TRUE(db.Row(QStringLiteral("*FlipSound")).isEmpty());
+        EXPECT_TRUE(db.Row(QStringLiteral("*BgndMusic")).isEmpty());
+    }
+    // With the files present their bytes travel unchanged.
+    const QString wave = m_dir.filePath(QStringLiteral("flip.wav"));
+    QFile file(wave);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF-not-really-a-wave");
+    file.close();
+    m_album.Properties().FlipSound = wave;
+    m_album.Properties().BgndMusic = wave;
+    TOpenedDatabase db(exporter.BuildDatabase(options));
+    EXPECT_EQ(db.Row(QStringLiteral("*FlipSound")), QByteArray("RIFF-not-really-a-wave"));
+    EXPECT_EQ(db.Row(QStringLiteral("*BgndMusic")), QByteArray("RIFF-not-really-a-wave"));
+}
+
+TEST_F(ExeExporterTest, PicturesInTheProgramFolderAreKeyedAsTheAlbumWritesThem) {
+    const QString inHome = folivo::album::AppHome() + QStringLiteral("exe_exporter_test_pic.jpg");
+    QImage image(40, 30, QImage::Format_RGB888);
+    image.fill(Qt::green);
+    folivo::resources::SaveJpeg(image, inHome, 90);
+    AddImage(1, inHome, 5000, 5000);
+    TExeExporter exporter(m_album, QStringLiteral("a.fvl"));
+    TOpenedDatabase db(exporter.BuildDatabase({}));
+    QFile::remove(inHome);
+    EXPECT_EQ(folivo::album::PictureKey(inHome),
+              QStringLiteral("<$APPHOME>exe_exporter_test_pic.jpg"));
+    EXPECT_FALSE(db.Row(QStringLiteral("<$APPHOME>exe_exporter_test_pic.jpg")).isEmpty());
+    EXPECT_TRUE(db.Row(inHome).isEmpty());
+}
+
+TEST_F(ExeExporterTest, OutputIsTemplateDatabaseAndTrailer) {
+    const QString tpl = m_dir.filePath(QStringLiteral("FVPlayer.tpl"));
+    QFile t(tpl);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    const QByteArray player("\x7f"
+                            "ELF pretend player\0with a zero",
+                            31);
+    t.write(player);
+    t.close();
+    TExeExporter exporter(m_album, m_dir.filePath(QStringLiteral("My album.fvl")));
+    EXPECT_EQ(exporter.DefaultOutputName(), m_dir.filePath(QStringLiteral("My album")));
+    exporter.SetTemplateFile(tpl);
+    const QString out = exporter.DefaultOutputName();
+    exporter.ExportTo(out, {});
+    QFile o(out);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    const QByteArray bytes = o.readAll();
+    ASSERT_GT(bytes.size(), player.size() + 8);
+    qint64 n = 0;
+    std::memcpy(&n, bytes.constData() + bytes.size() - 8, 8);
+    EXPECT_EQ(n, bytes.size() - 8 - player.size());
+    EXPECT_EQ(bytes.left(player.size()), player);
+    EXPECT_EQ(bytes.mid(player.size(), 6), QByteArray("LeafDB"));
+    EXPECT_TRUE(QFileInfo(out).permissions() & QFileDevice::ExeOwner);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 2)
+        << "no temporary file left behind";
+}
+
+TEST_F(ExeExporterTest, FailedExportLeavesNoProgramAndKeepsTheOldOne) {
+    const QString out = m_dir.filePath(QStringLiteral("album"));
+    QFile old(out);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old program");
+    old.close();
+    TExeExporter exporter(m_album, QStringLiteral("album.fvl"));
+    exporter.SetTemplateFile(m_dir.filePath(QStringLiteral("missing.tpl")));
+    EXPECT_THROW(exporter.ExportTo(out, {}), EExeExportError);
+    QFile again(out);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("old program"));
+
+    // A folder that does not exist: an error, nothing written.
+    exporter.SetTemplateFile(out);
+    const QString nowhere = m_dir.filePath(QStringLiteral("no/such/folder/album"));
+    EXPECT_THROW(exporter.ExportTo(nowhere, {}), EExeExportError);
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+} // namespace
+} // namespace folivo::editor

@@ -1,0 +1,153 @@
+// End to end: an album with a picture, a mask, a note and a password is exported, the
+// program is copied elsewhere under another name and run offscreen; what its first spreads
+// show is checked.
+#include "album/album_manager.h"
+#include "album/image_rd_item.h"
+#include "album/rd_page.h"
+#include "editor/exe_exporter.h"
+#include "pages/page_container.h"
+#include "resources/file_image_manager.h"
+#include "resources/image_loader.h"
+#include "resources/jpeg_codec.h"
+#include "resources/mask_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using folivo::album::TAlbumManager;
+
+QString Template() {
+    return qEnvironmentVariable("FOLIVO_BIN_DIR") + QStringLiteral("/FVPlayer.tpl");
+}
+
+struct TRun {
+    int Code = -1;
+    QString Output;
+};
+
+TRun RunProgram(const QString& program, const QString& shots, const QString& password) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("FOLIVO_PLAYER_SNAPSHOT"), shots);
+    env.insert(QStringLiteral("FOLIVO_PLAYER_SPREADS"), QStringLiteral("2"));
+    env.insert(QStringLiteral("FOLIVO_PLAYER_SILENT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("FOLIVO_ALBUM_PASSWORD"), password);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, {});
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAll())};
+}
+
+TEST(ExeEndToEndTest, ExportedAlbumShowsItsPagesWherever) {
+    if (!QFileInfo::exists(Template())) {
+        GTEST_SKIP() << "no player template at " << Template().toStdString();
+    }
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    // The editor's program folder: one mask, a white disc on black.
+    const QString programDir = work.filePath(QStringLiteral("editor")) + QLatin1Char('/');
+    QDir().mkpath(programDir + QStringLiteral("masks"));
+    QImage disc(200, 200, QImage::Format_RGB888);
+    disc.fill(Qt::black);
+    {
+        QPainter p(&disc);
+        p.setBrush(Qt::white);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRect(20, 20, 160, 160));
+    }
+    ASSERT_TRUE(disc.save(programDir + QStringLiteral("masks/disc.bmp"), "BMP"));
+    QFile list(programDir + QStringLiteral("masks/config.ini"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Masks]\nDisc=disc.bmp\n");
+    list.close();
+
+    folivo::resources::TFileImageManager images;
+    folivo::resources::TFileMaskManager masks(programDir);
+    folivo::resources::SetImageSource(&images);
+    folivo::resources::SetMaskSource(&masks);
+    QImage red(2000, 1500, QImage::Format_RGB888);
+    red.fill(QColor(220, 20, 20));
+    const QString photo = work.filePath(QStringLiteral("red.jpg"));
+    folivo::resources::SaveJpeg(red, photo, 90);
+
+    const QString exported = work.filePath(QStringLiteral("album"));
+    {
+        TAlbumManager album;
+        album.NewAlbum();
+        album.Properties().Name = QStringLiteral("Trip");
+        album.Properties().FlipSound.clear();
+        album.Properties().BgndMusic.clear();
+        album.Properties().SetPassword(QStringLiteral("s3cret"));
+        folivo::album::TImageRdItem image(nullptr);
+        image.Left = 1000;
+        image.Top = 1000;
+        image.Width = 8000;
+        image.Height = 8000;
+        image.Mask = QStringLiteral("Disc");
+        image.SetFileNameDirect(photo);
+        album.Pages(1)->AddCopy(image);
+        album.Pages(2)->AddNote(QStringLiteral("A note in dark ink, large"), 500, 500, 9000, 3000,
+                                QStringLiteral("<$N>"), 0x000000);
+        folivo::editor::TExeExporter exporter(album, work.filePath(QStringLiteral("album.fvl")));
+        exporter.SetTemplateFile(Template());
+        folivo::editor::ExportOptions options;
+        options.OptimizeLevel = 3;
+        options.FullScreen = false;
+        exporter.ExportTo(exported, options);
+    }
+    folivo::resources::SetMaskSource(nullptr);
+    folivo::resources::SetImageSource(nullptr);
+    // The picture file and the editor's folder are gone: everything comes from the program.
+    QFile::remove(photo);
+    QDir(programDir).removeRecursively();
+    QDir().mkpath(work.filePath(QStringLiteral("elsewhere")));
+    const QString moved = work.filePath(QStringLiteral("elsewhere/renamed album"));
+    ASSERT_TRUE(QFile::rename(exported, moved));
+
+    const QString shots = work.filePath(QStringLiteral("shot"));
+    const TRun run = RunProgram(moved, shots, QStringLiteral("s3cret"));
+    ASSERT_EQ(run.Code, 0) << run.Output.toStdString();
+    const QImage cover(shots + QStringLiteral("_0.png"));
+    const QImage spread(shots + QStringLiteral("_1.png"));
+    ASSERT_FALSE(cover.isNull());
+    ASSERT_FALSE(spread.isNull());
+    // The open spread: the masked picture on the left page, the note on the right.
+    const folivo::pages::TBookLayout layout = folivo::pages::ComputeBookLayout(spread.rect());
+    const QRect left = layout.LeftPage;
+    const QRect box(left.x() + left.width() * 1000 / 10000, left.y() + left.height() * 1000 / 10000,
+                    left.width() * 8000 / 10000, left.height() * 8000 / 10000);
+    const QColor centre = spread.pixelColor(box.center());
+    EXPECT_GT(centre.red(), 180);
+    EXPECT_LT(centre.green(), 70);
+    const QColor corner = spread.pixelColor(box.topLeft() + QPoint(3, 3));
+    EXPECT_LT(corner.red() - corner.green(), 40) << "the mask hides the picture's corner";
+    const QRect right = layout.RightPage;
+    int dark = 0;
+    for (int y = right.y() + right.height() / 20; y < right.y() + right.height() * 35 / 100; ++y) {
+        for (int x = right.x() + right.width() / 20; x < right.right() - right.width() / 20; ++x) {
+            dark += qGray(spread.pixel(x, y)) < 80 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 20) << "the note's text";
+    EXPECT_NE(cover, spread);
+
+    // A wrong password ends the program with the album's message.
+    const TRun wrong = RunProgram(moved, shots + QStringLiteral("_w"), QStringLiteral("nope"));
+    EXPECT_EQ(wrong.Code, 1);
+    EXPECT_TRUE(wrong.Output.contains(QStringLiteral("Password not correct!")))
+        << wrong.Output.toStdString();
+}
+
+} // namespace
