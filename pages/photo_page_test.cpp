@@ -152,6 +152,10 @@ TEST_F(LinkTest, PageLinkFlipsNoLinkDoesNothingUnknownKindIsReported) {
     EXPECT_EQ(m_album.CurrentIndex(), 3);
     EXPECT_TRUE(TUiHooks::LastError.isEmpty());
 
+    // A pasted item without LINK has no link text at all: nothing to follow, no error.
+    Click("");
+    EXPECT_TRUE(TUiHooks::LastError.isEmpty());
+
     Click("<$X>abc");
     EXPECT_EQ(TUiHooks::LastError, "Unknown link to [abc]!");
 }
