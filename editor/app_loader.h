@@ -1,0 +1,71 @@
+// TAppLoader: the editor's start-up. Creates, in this order, the language system's
+// process-wide state, the item-class registry, the image source with its decoder plug-ins,
+// the theme source (a theme file that cannot be registered aborts the start), the mask
+// source and the main window, while the splash window shows what is loading. The
+// destructor frees them in the reverse order. User-interface thread only.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+namespace folivo::album {
+class TRdItemClassManager;
+}
+namespace folivo::resources {
+class TFileImageManager;
+class TFileThemeManager2;
+class TFileMaskManager;
+} // namespace folivo::resources
+
+namespace folivo::editor {
+
+class TfrmMain;
+
+// Borderless, on top, centred; one bold grey label under the picture.
+class TfrmSplash : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmSplash(QWidget* parent = nullptr);
+    QLabel* Label() const { return m_label; }
+
+private:
+    QLabel* m_label;
+};
+
+class TAppLoader {
+public:
+    // programDir: the folder of themes/, masks/, decoders/, help/ (the program's folder).
+    explicit TAppLoader(QString programDir);
+    ~TAppLoader();
+    TAppLoader(const TAppLoader&) = delete;
+    TAppLoader& operator=(const TAppLoader&) = delete;
+
+    // Starts the editor; args[0] is the program, args[1] (when given) an album to open.
+    // False when start-up failed (already reported in an error box).
+    bool Run(const QStringList& args);
+    // Shows text on the splash window, after the sender's class name and ": " when given,
+    // then sleeps pauseMs.
+    void SplashProgress(const QString& sender, const QString& text, int pauseMs);
+
+    TfrmMain* MainWindow() const { return m_window.get(); }
+    TfrmSplash* Splash() const { return m_splash.get(); }
+    // Every text the splash window showed, in order.
+    const QStringList& SplashTexts() const { return m_splashTexts; }
+    const QString& LastError() const { return m_lastError; }
+
+private:
+    QString m_programDir;
+    std::unique_ptr<TfrmSplash> m_splash;
+    std::unique_ptr<folivo::album::TRdItemClassManager> m_classes;
+    std::unique_ptr<folivo::resources::TFileImageManager> m_images;
+    std::unique_ptr<folivo::resources::TFileThemeManager2> m_themes;
+    std::unique_ptr<folivo::resources::TFileMaskManager> m_masks;
+    std::unique_ptr<TfrmMain> m_window;
+    QStringList m_splashTexts;
+    QString m_lastError;
+};
+
+} // namespace folivo::editor

@@ -1,0 +1,911 @@
+#include "editor/main_window.h"
+
+#include "album/album_manager.h"
+#include "album/album_properties.h"
+#include "album/rd_item_class_manager.h"
+#include "editor/album_dialogs.h"
+#include "editor/config_file.h"
+#include "editor/file_manager.h"
+#include "editor/form_setting.h"
+#include "editor/message_box.h"
+#include "editor/progress_window.h"
+#include "editor/recent_file_manager.h"
+#include "editor/selection_commands.h"
+#include "lang/xlm_controller.h"
+#include "pages/image_cache.h"
+#include "pages/page_container.h"
+#include "pages/page_flipper.h"
+#include "pages/photo_item.h"
+#include "pages/photo_page.h"
+#include "pages/ui_hooks.h"
+#include "resources/sound.h"
+#include "resources/theme.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#ifndef FOLIVO_WEB_SITE_URL
+#define FOLIVO_WEB_SITE_URL "https://folivo.example.org/"
+#endif
+#ifndef FOLIVO_FORUM_URL
+#define FOLIVO_FORUM_URL "https://folivo.example.org/forum"
+#endif
+#ifndef FOLIVO_MAIN_SITE_URL
+#define FOLIVO_MAIN_SITE_URL "https://example.org/"
+#endif
+#ifndef FOLIVO_MAIL_ADDRESS
+#define FOLIVO_MAIL_ADDRESS "folivo@example.org"
+#endif
+
+namespace folivo::editor {
+
+using folivo::pages::TPhotoPage;
+
+class TFlipSound : public folivo::album::IFlipSoundPlayer {
+public:
+    void PlayNoInterrupt(const QString& fileName) override {
+        folivo::resources::PlayFlipSound(fileName);
+    }
+};
+
+// The album's background music, played through the resources' music object.
+class TEditorMusic : public folivo::album::IBgndMusic {
+public:
+    void SetMusic(const QString& fileName) override { Music.SetMusic(fileName); }
+    folivo::resources::TBgndMusic Music;
+};
+
+class TFileManagerUiImpl : public IFileManagerUi {
+public:
+    explicit TFileManagerUiImpl(TfrmMain* window) : m_window(window) {}
+    TAnswer AskYesNoCancel(const QString& text) override {
+        switch (AskQuestion(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                            QMessageBox::Cancel, m_window)) {
+        case QMessageBox::Yes:
+            return TAnswer::Yes;
+        case QMessageBox::No:
+            return TAnswer::No;
+        default:
+            return TAnswer::Cancel;
+        }
+    }
+    bool AskYesNo(const QString& text) override {
+        return AskQuestion(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, m_window) ==
+               QMessageBox::Yes;
+    }
+    QString AskOpenFileName(const QString& filter, const QString&) override {
+        if (m_window->OpenFileDialog) {
+            return m_window->OpenFileDialog(filter);
+        }
+        return editor::AskOpenFileName(filter, QString(), m_window);
+    }
+    QString AskSaveFileName(const QString& filter, const QString& defaultExt,
+                            const QString& proposed) override {
+        if (m_window->SaveFileDialog) {
+            return m_window->SaveFileDialog(filter, proposed);
+        }
+        if (THeadlessAnswers::Current() != nullptr) {
+            return {};
+        }
+        QFileDialog dialog(m_window, ApplicationTitle(), proposed, ToQtFilter(filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QString(defaultExt).remove(QStringLiteral("*.")));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return {};
+        }
+        return dialog.selectedFiles().first();
+    }
+    bool ShowQuickWizard(folivo::album::TQuickWizardInfo&) override { return false; }
+
+private:
+    TfrmMain* m_window;
+};
+
+namespace {
+
+QString ErrorText(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassManager* classes)
+    : m_programDir(programDir.endsWith(QLatin1Char('/')) ? programDir
+                                                         : programDir + QLatin1Char('/')),
+      m_fileUi(std::make_unique<TFileManagerUiImpl>(this)),
+      m_dialogs(std::make_unique<TAlbumDialogs>(this)),
+      m_progress(std::make_unique<TProgressWindow>(this)),
+      m_flipSound(std::make_unique<TFlipSound>()) {
+    setObjectName(QStringLiteral("frmMain"));
+    setMinimumSize(kMinWidth, kMinHeight);
+    m_configFile = ConfigFilePath(m_programDir);
+
+    m_book = new folivo::pages::TPageContainer(this);
+    m_book->setObjectName(QStringLiteral("PageContainer"));
+    setCentralWidget(m_book);
+
+    CreateActions();
+    CreateMenus();
+    CreatePopups();
+    CreateStatusBar();
+
+    m_fileManager = std::make_unique<TFileManager>(m_fileUi.get());
+    WireFileManager();
+    m_recent = std::make_unique<TRecentFileManager>(m_configFile);
+    m_recent->OnChange = [this](TRecentFileManager*) { UpdateRecentMenu(); };
+    UpdateRecentMenu();
+
+    m_album = std::make_unique<folivo::album::TAlbumManager>();
+    if (classes != nullptr) {
+        m_album->SetItemClasses(classes);
+    }
+    m_album->SetLeftView(m_book->LeftPage());
+    m_album->SetRightView(m_book->RightPage());
+    m_album->SetFlipper(m_book->Flipper());
+    m_album->SetTheme(std::make_unique<folivo::resources::TTheme>());
+    m_album->SetImageCache(std::make_unique<folivo::pages::TImageCache>());
+    m_album->SetBgndMusic(std::make_unique<TEditorMusic>());
+    m_album->SetFlipSoundPlayer(m_flipSound.get());
+    m_album->SetProgressWindow(m_progress.get());
+    m_album->SetDialogs(m_dialogs.get());
+    m_album->SetWindowHost(this);
+    m_album->Properties().OnBackgroundImageChange = [this](folivo::album::TCustomAlbumProperties*,
+                                                           const QString& fileName) {
+        m_book->SetBackground(fileName);
+    };
+    m_album->OnChange = [this](folivo::album::TAlbumObject*) { m_fileManager->SetModified(true); };
+    m_album->OnPageChange = [this](folivo::album::TAlbumObject*, int left, int right,
+                                   int pageCount) {
+        m_panels[2]->setText(QStringLiteral("(%1,%2) / %3").arg(left).arg(right).arg(pageCount));
+        UpdateActions();
+    };
+    m_album->Selectable = true;
+
+    resize(1024, 720);
+    m_formSetting = std::make_unique<TFormSetting>(this, m_configFile);
+
+    m_fileManager->NewDocument();
+
+    // The clipboard and the selection change without telling the actions.
+    auto* timer = new QTimer(this);
+    timer->setInterval(250);
+    connect(timer, &QTimer::timeout, this, &TfrmMain::UpdateActions);
+    timer->start();
+    qApp->installEventFilter(this);
+
+    m_xlm = new folivo::lang::TxlmController(this);
+    m_xlm->OnLanguageChanging = [this](folivo::lang::TxlmController*) { TranslateMenus(); };
+    m_xlm->OnLanguageChanged = [this](folivo::lang::TxlmController*) {
+        m_fileManager->SetModified(!m_fileManager->Modified());
+        m_fileManager->SetModified(!m_fileManager->Modified());
+    };
+    m_xlm->Loaded();
+    UpdateActions();
+}
+
+TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
+    m_formSetting.reset();
+    m_fileManager.reset();
+    m_recent.reset();
+    m_album->Clear();
+    m_album->SetLeftView(nullptr);
+    m_album->SetRightView(nullptr);
+    m_album->SetFlipper(nullptr);
+    m_album->SetDialogs(nullptr);
+    m_album->SetProgressWindow(nullptr);
+    m_album->SetWindowHost(nullptr);
+    m_album.reset();
+    delete m_book;
+    m_book = nullptr;
+}
+
+folivo::resources::TBgndMusic* TfrmMain::Music() const {
+    auto* music = dynamic_cast<TEditorMusic*>(m_album->BgndMusic());
+    return music ? &music->Music : nullptr;
+}
+
+TPhotoPage* TfrmMain::LeftPage() const {
+    return m_book->LeftPage();
+}
+TPhotoPage* TfrmMain::RightPage() const {
+    return m_book->RightPage();
+}
+QLabel* TfrmMain::StatusPanel(int index) const {
+    return index >= 0 && index < 3 ? m_panels[index] : nullptr;
+}
+
+void TfrmMain::Guarded(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const std::exception& error) {
+        ShowError(ErrorText(error), this);
+    }
+    UpdateActions();
+}
+
+QAction* TfrmMain::AddAction(const char* name, const QString& caption, const QString& hint,
+                             std::function<void()> run, const QKeySequence& shortcut) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    action->setStatusTip(hint);
+    if (!hint.isEmpty()) {
+        action->setToolTip(hint);
+    }
+    if (run) {
+        connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
+    }
+    m_actions.insert(action->objectName(), action);
+    return action;
+}
+
+void TfrmMain::CreateActions() {
+    const auto s = [](const char* text) { return QString::fromUtf8(text); };
+    auto* fm = &m_fileManager; // created later; the lambdas read it when they run
+    AddAction(
+        "Act_NewAlbum", s("New Album"), s("Create an new album"),
+        [this, fm] {
+            // What is selected on the left page survives the new album in the clipboard.
+            CopyToClipboard(*LeftPage());
+            (*fm)->NewDocument();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddAction(
+        "Act_OpenAlbum", s("Open Album..."), s("Open the exists album"), [fm] { (*fm)->Open(); },
+        QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddAction(
+        "Act_QuickWizard", s("Quick Wizard..."), s("Guid you to create an new album"),
+        [fm] { (*fm)->QuickWizard(); }, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    AddAction(
+        "Act_SaveAlbum", s("Save Album"), s("Save the album file"), [fm] { (*fm)->Save(); },
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    AddAction(
+        "Act_SaveAsAlbum", s("S&ave As..."), s("Save the album file with another name"),
+        [fm] { (*fm)->SaveAs(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
+    AddAction("Act_PrintPreview", s("Preview..."), s("Print preview"), {});
+    AddAction("Act_Print", s("Print..."), s("Print the album"), {},
+              QKeySequence(Qt::CTRL | Qt::Key_P));
+    AddAction("Act_Recent0", s("Empty"), {}, {});
+    for (int i = 1; i <= TRecentFileManager::kMaxCount; ++i) {
+        const QByteArray name = "Act_Recent" + QByteArray::number(i);
+        AddAction(name.constData(), QString(), {}, [this, fm, i] {
+            if (i - 1 < m_recent->Count()) {
+                (*fm)->OpenFile(m_recent->Items(i - 1));
+            }
+        });
+    }
+    AddAction("Act_Exit", s("Exit"), s("Exit the program"), [this] { close(); });
+    QAction* selectable =
+        AddAction("Act_Selectable", s("Selectable"), s("Toggle the item's selectable"), [this] {
+            m_album->Selectable = !m_album->Selectable;
+            if (!m_album->Selectable) {
+                LeftPage()->Selection().Clear();
+                RightPage()->Selection().Clear();
+            }
+        });
+    selectable->setCheckable(true);
+    QAction* mute = AddAction("Act_Mute", s("Mute"), {}, [this] {
+        if (auto* music = Music()) {
+            music->SetMuted(!music->IsMuted());
+        }
+    });
+    mute->setCheckable(true);
+
+    struct TSided {
+        const char* Base;
+        const char* LeftHint;
+        const char* RightHint;
+        std::function<void(TfrmMain*, bool right)> Run;
+    };
+    const auto position = [](TfrmMain* w, bool right) {
+        return w->m_album->CurrentIndex() + (right ? 1 : 0);
+    };
+    const auto page = [](TfrmMain* w, bool right) -> TPhotoPage& {
+        return right ? *w->RightPage() : *w->LeftPage();
+    };
+    const std::vector<TSided> sided = {
+        {"Act_InsertPage", "insert a page before the left page",
+         "insert a page before the right page",
+         [position](TfrmMain* w, bool r) { w->m_album->InsertPage(position(w, r)); }},
+        {"Act_DeletePage", "Delete the left page", "Delete the right page",
+         [position](TfrmMain* w, bool r) { w->m_album->DeletePage(position(w, r)); }},
+        {"Act_InsertNote", "Insert the note on the left page", "Insert the note on the right page",
+         [position](TfrmMain* w, bool r) { w->m_album->InsertNote(position(w, r)); }},
+        {"Act_InsertImage", "Insert the image on the left page",
+         "Insert the image on the right page",
+         [position](TfrmMain* w, bool r) { w->m_album->InsertImage(position(w, r)); }},
+        {"Act_InsertShape", "Insert the shape on the left page",
+         "Insert the shape on the right page",
+         [position](TfrmMain* w, bool r) { w->m_album->InsertShape(position(w, r)); }},
+        {"Act_CutItems", "", "",
+         [page](TfrmMain* w, bool r) {
+             CopyToClipboard(page(w, r));
+             DeleteSelected(page(w, r));
+         }},
+        {"Act_CopyItems", "", "", [page](TfrmMain* w, bool r) { CopyToClipboard(page(w, r)); }},
+        {"Act_PasteItems", "Paste the items on the left page", "Paste the items on the right page",
+         [page](TfrmMain* w, bool r) { PasteFromClipboard(page(w, r)); }},
+        {"Act_PageProperties", "Edit the left page's property", "Edit the right page's property",
+         [position](TfrmMain* w, bool r) { w->m_album->EditPageProperties(position(w, r)); }},
+    };
+    for (const TSided& entry : sided) {
+        for (const bool right : {false, true}) {
+            const QByteArray name = QByteArray(entry.Base) + (right ? "_Right" : "_Left");
+            const auto run = entry.Run;
+            AddAction(name.constData(), right ? s("Right Page") : s("Left Page"),
+                      s(right ? entry.RightHint : entry.LeftHint),
+                      [this, run, right] { run(this, right); });
+        }
+    }
+    AddAction("Act_AlbumProperties", s("Album Properties..."), s("Edit the album's property"),
+              [this] { m_album->EditAlbumProperties(); });
+    AddAction("Act_FlipToPrevious", s("&Previous Page    PageDown"), s("Flip to the previous page"),
+              [this] { m_album->FlipToPrevious(); });
+    AddAction("Act_FlipToNext", s("&Next Page         PageUp"), s("Flip to the next page"),
+              [this] { m_album->FlipToNext(); });
+    AddAction("Act_FlipToFront", s("&Front Cover       Home"), s("Flip to the front cover"),
+              [this] { m_album->FlipToFront(); });
+    AddAction("Act_FlipToBack", s("&Back Cover       End"), s("Flip to the back cover"),
+              [this] { m_album->FlipToBack(); });
+    AddAction("Act_FlipToPageNo", s("Page No..."), s("Flip to the indicated page"),
+              [this] { m_album->FlipToPageNo(); });
+    // Features that arrive later stay disabled until then.
+    AddAction("Act_ImportFromTwain", s("Import from TWAIN..."), s("Import images from TWAIN"), {});
+    AddAction("Act_ExportExe", s("Export Exe..."), s("Export executable file"), {});
+    AddAction("Act_ExportHtml", s("Export Html..."), s("Export web file"), {});
+    AddAction("Act_AlbumStatics", s("Album Statistics..."), s("See album's statistics"),
+              [this] { m_dialogs->ShowAlbumStatistics(*m_album); });
+    for (int i = 0; i <= 5; ++i) {
+        const QByteArray name = "Act_Language" + QByteArray::number(i);
+        QAction* language = AddAction(name.constData(), QString(), {}, {});
+        language->setVisible(false);
+        language->setEnabled(false);
+    }
+    AddAction(
+        "Act_HelpContents", s("Help Contents"), s("Help contents"), [this] { OpenHelp(); },
+        QKeySequence(Qt::CTRL | Qt::Key_H));
+    const auto open = [this](const QUrl& url) {
+        if (!folivo::pages::TUiHooks::OpenUrl(url)) {
+            ShowWarning(QStringLiteral("Can not open %1 !").arg(url.toString()), this);
+        }
+    };
+    AddAction("Act_HelpWebSite", s("Web Site..."), s("Visit Folivo's web site"),
+              [open] { open(QUrl(QStringLiteral(FOLIVO_WEB_SITE_URL))); });
+    AddAction("Act_HelpForum", s("Forum..."), s("Visit Folivo's frorum"),
+              [open] { open(QUrl(QStringLiteral(FOLIVO_FORUM_URL))); });
+    AddAction("Act_HelpMainSite", s("Main Site..."), s("Visit our main site"),
+              [open] { open(QUrl(QStringLiteral(FOLIVO_MAIN_SITE_URL))); });
+    AddAction("Act_HelpSendMail", s("Send Mail..."), s("Send mail to us"),
+              [open] { open(QUrl(QStringLiteral("mailto:" FOLIVO_MAIL_ADDRESS))); });
+    AddAction("Act_About", s("About..."), s("About this software"), [this] { ShowAbout(); });
+}
+
+void TfrmMain::CreateMenus() {
+    const auto menu = [this](QMenu* parent, const char* id, const QString& caption) {
+        QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(id));
+        m_menuIds.insert(m, QString::fromLatin1(id));
+        return m;
+    };
+    const auto add = [this](QMenu* m, const char* name) {
+        m->addAction(Action(QString::fromLatin1(name)));
+    };
+    QMenu* file = menu(nullptr, "Menu_File", QStringLiteral("&File"));
+    for (const char* name :
+         {"Act_NewAlbum", "Act_OpenAlbum", "Act_QuickWizard", "Act_SaveAlbum", "Act_SaveAsAlbum"}) {
+        add(file, name);
+    }
+    file->addSeparator();
+    add(file, "Act_PrintPreview");
+    add(file, "Act_Print");
+    file->addSeparator();
+    m_menuRecent = menu(file, "Menu_RecentFile", QStringLiteral("Re&cent File"));
+    for (int i = 0; i <= TRecentFileManager::kMaxCount; ++i) {
+        m_menuRecent->addAction(Action(QStringLiteral("Act_Recent%1").arg(i)));
+    }
+    file->addSeparator();
+    add(file, "Act_Exit");
+
+    QMenu* edit = menu(nullptr, "Menu_Edit", QStringLiteral("&Edit"));
+    add(edit, "Act_Selectable");
+    add(edit, "Act_Mute");
+    edit->addSeparator();
+    const std::pair<const char*, const char*> subs[] = {
+        {"Menu_InsertPage", "I&nsert Page"},        {"Menu_DeletePage", "&Delete Page"},
+        {"Menu_InsertNote", "&Insert Note"},        {"Menu_InsertImage", "In&sert Image"},
+        {"Menu_InsertShape", "Inse&rt Shape"},      {"Menu_CutItem", "&Cut Items"},
+        {"Menu_CopyItem", "C&opy Items"},           {"Menu_PasteItem", "&Paste Items"},
+        {"Menu_PageProperties", "Pa&ge Properties"}};
+    const char* bases[] = {"Act_InsertPage",  "Act_DeletePage",  "Act_InsertNote",
+                           "Act_InsertImage", "Act_InsertShape", "Act_CutItems",
+                           "Act_CopyItems",   "Act_PasteItems",  "Act_PageProperties"};
+    for (int i = 0; i < 9; ++i) {
+        QMenu* sub = menu(edit, subs[i].first, QString::fromUtf8(subs[i].second));
+        sub->addAction(Action(QString::fromLatin1(bases[i]) + QStringLiteral("_Left")));
+        sub->addAction(Action(QString::fromLatin1(bases[i]) + QStringLiteral("_Right")));
+        if (i == 4 || i == 7) {
+            edit->addSeparator();
+        }
+    }
+    edit->addSeparator();
+    add(edit, "Act_AlbumProperties");
+
+    QMenu* flip = menu(nullptr, "Menu_FlipTo", QStringLiteral("F&lipTo"));
+    for (const char* name : {"Act_FlipToPrevious", "Act_FlipToNext", "Act_FlipToFront",
+                             "Act_FlipToBack", "Act_FlipToPageNo"}) {
+        add(flip, name);
+    }
+    QMenu* tools = menu(nullptr, "Menu_Tools", QStringLiteral("&Tools"));
+    for (const char* name :
+         {"Act_ImportFromTwain", "Act_ExportExe", "Act_ExportHtml", "Act_AlbumStatics"}) {
+        add(tools, name);
+    }
+    QMenu* language = menu(tools, "Menu_Language", QStringLiteral("&Language"));
+    for (int i = 0; i <= 5; ++i) {
+        language->addAction(Action(QStringLiteral("Act_Language%1").arg(i)));
+    }
+    language->menuAction()->setVisible(false); // no language files are read yet
+    QMenu* help = menu(nullptr, "Menu_Help", QStringLiteral("&Help"));
+    add(help, "Act_HelpContents");
+    QMenu* visit = menu(help, "Menu_HelpVisit", QStringLiteral("&Visit"));
+    for (const char* name :
+         {"Act_HelpWebSite", "Act_HelpForum", "Act_HelpMainSite", "Act_HelpSendMail"}) {
+        add(visit, name);
+    }
+    help->addSeparator();
+    add(help, "Act_About");
+
+    QToolBar* bar = addToolBar(QStringLiteral("Tools"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto tool = [bar, this](const char* name, const QString& text) {
+        QAction* action = Action(QString::fromLatin1(name));
+        bar->addAction(action);
+        if (auto* button = bar->widgetForAction(action)) {
+            button->setProperty("toolText", text);
+        }
+    };
+    tool("Act_NewAlbum", {});
+    tool("Act_OpenAlbum", {});
+    tool("Act_SaveAlbum", {});
+    bar->addSeparator();
+    tool("Act_FlipToPrevious", {});
+    tool("Act_FlipToNext", {});
+    bar->addSeparator();
+    tool("Act_AlbumProperties", {});
+}
+
+void TfrmMain::CreatePopups() {
+    // Page menu: one entry per side; only the side the menu opened on shows.
+    m_pagePopup = new QMenu(this);
+    m_pagePopup->setObjectName(QStringLiteral("PhotoPagePopupMenu"));
+    const std::pair<const char*, const char*> pageItems[] = {
+        {"Act_InsertPage", "Insert Page"},           {"Act_DeletePage", "Delete Page"},
+        {"Act_InsertNote", "Insert Note"},           {"Act_InsertImage", "Insert Image"},
+        {"Act_InsertShape", "Insert Shape"},         {"Act_PasteItems", "Paste Items"},
+        {"Act_PageProperties", "Page Properties..."}};
+    auto sides = std::make_shared<std::vector<std::pair<QAction*, QAction*>>>();
+    for (const bool right : {false, true}) {
+        for (const auto& [base, caption] : pageItems) {
+            QAction* target = Action(QString::fromLatin1(base) +
+                                     (right ? QStringLiteral("_Right") : QStringLiteral("_Left")));
+            QAction* item = m_pagePopup->addAction(QString::fromUtf8(caption));
+            item->setObjectName(QStringLiteral("Page%1%2")
+                                    .arg(QString::fromLatin1(base + 4), right ? "Right" : "Left"));
+            if (QByteArray(base) == "Act_PasteItems") {
+                item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+            }
+            connect(item, &QAction::triggered, target, &QAction::trigger);
+            sides->push_back({item, target});
+        }
+    }
+    connect(m_pagePopup, &QMenu::aboutToShow, this, [this, sides] {
+        UpdateActions();
+        const bool right = PopupPage(m_pagePopup) == RightPage();
+        for (std::size_t i = 0; i < sides->size(); ++i) {
+            const bool itemRight = i >= sides->size() / 2;
+            (*sides)[i].first->setVisible(itemRight == right);
+            (*sides)[i].first->setEnabled((*sides)[i].second->isEnabled());
+        }
+    });
+
+    // Item menu: acts on the selection of the page view it opened on.
+    m_itemPopup = new QMenu(this);
+    m_itemPopup->setObjectName(QStringLiteral("PhotoItemPopupMenu"));
+    const auto itemAction = [this](const char* name, const QString& caption,
+                                   std::function<void(TPhotoPage&)> run,
+                                   const QKeySequence& key = {}) {
+        QAction* action = m_itemPopup->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [this, run] {
+            Guarded([this, run] {
+                if (TPhotoPage* page = PopupPage(m_itemPopup)) {
+                    run(*page);
+                }
+            });
+        });
+        return action;
+    };
+    QAction* properties = itemAction("ItemProperties", QStringLiteral("Properties..."),
+                                     [](TPhotoPage& p) { EditSelected(p); });
+    m_itemPopup->setDefaultAction(properties);
+    QAction* ext[3];
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray name = "ItemExtend" + QByteArray::number(n);
+        ext[n - 1] = itemAction(name.constData(), QStringLiteral("Extend Function%1").arg(n),
+                                [n](TPhotoPage& p) { RunExtension(p, n); });
+    }
+    m_itemPopup->addSeparator();
+    QAction* front = itemAction("ItemBringToFront", QStringLiteral("Bring To Front"),
+                                [](TPhotoPage& p) { BringSelectionToFront(p); });
+    QAction* back = itemAction("ItemSendToBack", QStringLiteral("Send To Back"),
+                               [](TPhotoPage& p) { SendSelectionToBack(p); });
+    m_itemPopup->addSeparator();
+    QAction* cut = itemAction(
+        "ItemCut", QStringLiteral("Cut"),
+        [](TPhotoPage& p) {
+            CopyToClipboard(p);
+            DeleteSelected(p);
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_X));
+    QAction* copy = itemAction(
+        "ItemCopy", QStringLiteral("Copy"), [](TPhotoPage& p) { CopyToClipboard(p); },
+        QKeySequence(Qt::CTRL | Qt::Key_C));
+    QAction* paste = itemAction(
+        "ItemPaste", QStringLiteral("Paste"), [](TPhotoPage& p) { PasteFromClipboard(p); },
+        QKeySequence(Qt::CTRL | Qt::Key_V));
+    m_itemPopup->addSeparator();
+    QAction* remove = itemAction(
+        "ItemDelete", QStringLiteral("Delete Item"), [](TPhotoPage& p) { DeleteSelected(p); },
+        QKeySequence(Qt::Key_Delete));
+    connect(m_itemPopup, &QMenu::aboutToShow, this,
+            [this, properties, ext, front, back, cut, copy, paste, remove] {
+                TPhotoPage* page = PopupPage(m_itemPopup);
+                const bool selectable = m_album->Selectable && page != nullptr;
+                const int count = page ? page->Selection().Count() : 0;
+                properties->setEnabled(selectable && count == 1);
+                for (int n = 1; n <= 3; ++n) {
+                    QString caption;
+                    const bool offered = page != nullptr && ExtensionCaption(*page, n, caption);
+                    ext[n - 1]->setVisible(offered);
+                    ext[n - 1]->setText(caption);
+                }
+                for (QAction* a : {front, back, remove}) {
+                    a->setEnabled(selectable);
+                }
+                cut->setEnabled(selectable && count > 0);
+                copy->setEnabled(selectable && count > 0);
+                paste->setEnabled(selectable && CanPaste());
+            });
+
+    m_paggerPopup = new QMenu(this);
+    m_paggerPopup->setObjectName(QStringLiteral("PhotoPaggerPopupMenu"));
+    for (const char* name : {"Act_FlipToPrevious", "Act_FlipToNext", "Act_FlipToFront",
+                             "Act_FlipToBack", "Act_FlipToPageNo"}) {
+        m_paggerPopup->addAction(Action(QString::fromLatin1(name)));
+    }
+    connect(m_paggerPopup, &QMenu::aboutToShow, this, &TfrmMain::UpdateActions);
+
+    // The image viewer button arrives with the image viewer; its menu is ready for it.
+    m_viewerPopup = new QMenu(this);
+    m_viewerPopup->setObjectName(QStringLiteral("ImgViewerPopupMenu"));
+    QAction* hide = m_viewerPopup->addAction(QStringLiteral("Hide ImageViewer Button..."));
+    hide->setObjectName(QStringLiteral("HideImgViewerBtn"));
+
+    m_book->SetPagePopup(m_pagePopup);
+    m_book->SetItemPopup(m_itemPopup);
+    m_book->SetPaggerPopup(m_paggerPopup);
+}
+
+void TfrmMain::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    m_panels[0] = new QLabel(bar);
+    m_panels[1] = new QLabel(bar);
+    m_panels[2] = new QLabel(bar);
+    m_panels[1]->setMinimumWidth(140);
+    m_panels[2]->setMinimumWidth(50);
+    // Panel 0 is the status bar's own message area: it shows the hint of the action under
+    // the mouse. Panels 1 and 2 stay on the right.
+    m_panels[0]->hide();
+    bar->addPermanentWidget(m_panels[1]);
+    bar->addPermanentWidget(m_panels[2]);
+}
+
+bool TfrmMain::RunDocumentStep(const std::function<void()>& step) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = true;
+    try {
+        step();
+    } catch (const std::exception& error) {
+        ok = false;
+        QApplication::restoreOverrideCursor();
+        ShowError(ErrorText(error), this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    QApplication::restoreOverrideCursor();
+    UpdateActions();
+    return ok;
+}
+
+void TfrmMain::UpdateAuthorPanel() {
+    m_panels[1]->setText(m_album->Properties().Author + QLatin1Char('\t') +
+                         m_album->Properties().CreateDate);
+}
+
+void TfrmMain::WireFileManager() {
+    TFileManager& fm = *m_fileManager;
+    fm.OnNewDocument = [this](TFileManager*) {
+        return RunDocumentStep([this] {
+            m_album->NewAlbum();
+            UpdateAuthorPanel();
+        });
+    };
+    fm.OnWizardDocument = [this](TFileManager*, folivo::album::TQuickWizardInfo& info) {
+        return RunDocumentStep([this, &info] {
+            m_album->GenerateFromWizard(info);
+            UpdateAuthorPanel();
+        });
+    };
+    fm.OnOpenDocument = [this](TFileManager*, const QString& fileName) {
+        const bool ok = RunDocumentStep([this, &fileName] {
+            m_album->LoadFromFile(fileName);
+            UpdateAuthorPanel();
+        });
+        if (ok) {
+            m_recent->Add(fileName);
+        } else {
+            m_recent->Remove(fileName);
+        }
+        return ok;
+    };
+    fm.OnSaveDocument = [this](TFileManager*, const QString& fileName) {
+        const bool ok = RunDocumentStep([this, &fileName] { m_album->SaveToFile(fileName); });
+        if (ok) {
+            m_recent->Add(fileName);
+        } else {
+            m_recent->Remove(fileName);
+        }
+        return ok;
+    };
+    fm.OnCloseDocument = [this](TFileManager*) {
+        return RunDocumentStep([this] {
+            m_album->Clear();
+            m_panels[1]->clear();
+        });
+    };
+    fm.OnTitleChange = [this](TFileManager*, const QString& title) {
+        setWindowTitle(QStringLiteral("Folivo - [%1]").arg(title));
+    };
+}
+
+void TfrmMain::UpdateRecentMenu() {
+    const int count = m_recent->Count();
+    QAction* empty = Action(QStringLiteral("Act_Recent0"));
+    empty->setVisible(count == 0);
+    empty->setEnabled(false);
+    for (int i = 1; i <= TRecentFileManager::kMaxCount; ++i) {
+        QAction* action = Action(QStringLiteral("Act_Recent%1").arg(i));
+        action->setVisible(i <= count);
+        if (i <= count) {
+            action->setText(QStringLiteral("&%1 %2").arg(i).arg(m_recent->DisplayName(i - 1)));
+            action->setStatusTip(m_recent->Items(i - 1));
+        }
+    }
+}
+
+bool TfrmMain::RightSideBlocked() const {
+    const int count = m_album->PageCount();
+    return count % 2 == 1 && count == m_album->CurrentIndex() + 2;
+}
+
+void TfrmMain::UpdateActions() {
+    if (!m_album || !m_fileManager) {
+        return;
+    }
+    const bool selectable = m_album->Selectable;
+    const int index = m_album->CurrentIndex();
+    const int count = m_album->PageCount();
+    const bool leftVisible = LeftPage()->isVisibleTo(m_book);
+    const bool rightVisible = RightPage()->isVisibleTo(m_book);
+    const bool blocked = RightSideBlocked();
+    const bool paste = CanPaste();
+    const auto set = [this](const char* name, bool enabled) {
+        Action(QString::fromLatin1(name))->setEnabled(enabled);
+    };
+    set("Act_InsertPage_Left", leftVisible && selectable && index >= 0);
+    set("Act_InsertPage_Right", rightVisible && selectable && index >= 0);
+    set("Act_DeletePage_Left", leftVisible && selectable && index < count - 1);
+    set("Act_DeletePage_Right", rightVisible && selectable && index >= 0 && !blocked);
+    for (const char* base : {"Act_InsertNote", "Act_InsertImage", "Act_InsertShape"}) {
+        set((QByteArray(base) + "_Left").constData(), leftVisible && selectable);
+        set((QByteArray(base) + "_Right").constData(), rightVisible && selectable && !blocked);
+    }
+    const int leftCount = LeftPage()->Selection().Count();
+    const int rightCount = RightPage()->Selection().Count();
+    for (const char* base : {"Act_CutItems", "Act_CopyItems"}) {
+        set((QByteArray(base) + "_Left").constData(), leftVisible && selectable && leftCount > 0);
+        set((QByteArray(base) + "_Right").constData(),
+            rightVisible && selectable && rightCount > 0);
+    }
+    set("Act_PasteItems_Left", leftVisible && selectable && paste);
+    set("Act_PasteItems_Right", rightVisible && selectable && paste && !blocked);
+    set("Act_PageProperties_Left", leftVisible);
+    set("Act_PageProperties_Right", rightVisible && !blocked);
+    set("Act_FlipToPrevious", index >= 0);
+    set("Act_FlipToNext", index < count - 1);
+    for (const char* later :
+         {"Act_PrintPreview", "Act_Print", "Act_QuickWizard", "Act_ImportFromTwain",
+          "Act_ExportExe", "Act_ExportHtml", "Act_Recent0"}) {
+        set(later, false);
+    }
+    Action(QStringLiteral("Act_Selectable"))->setChecked(selectable);
+    if (auto* music = Music()) {
+        Action(QStringLiteral("Act_Mute"))->setChecked(music->IsMuted());
+    }
+}
+
+bool TfrmMain::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool selectable = m_album->Selectable;
+    TPhotoPage* left = LeftPage();
+    TPhotoPage* right = RightPage();
+    const auto visiblePages = [left, right] {
+        std::vector<TPhotoPage*> pages;
+        for (TPhotoPage* page : {left, right}) {
+            if (page->isVisible() && page->Selection().Count() > 0) {
+                pages.push_back(page);
+            }
+        }
+        return pages;
+    };
+    if (!ctrl) {
+        switch (key) {
+        case Qt::Key_PageUp:
+            Guarded([this] { m_album->FlipToPrevious(); });
+            return true;
+        case Qt::Key_PageDown:
+        case Qt::Key_Space:
+            Guarded([this] { m_album->FlipToNext(); });
+            return true;
+        case Qt::Key_Home:
+            Guarded([this] { m_album->FlipToFront(); });
+            return true;
+        case Qt::Key_End:
+            Guarded([this] { m_album->FlipToBack(); });
+            return true;
+        case Qt::Key_Delete:
+            if (selectable) {
+                Guarded([left, right] {
+                    DeleteSelected(*left);
+                    DeleteSelected(*right);
+                });
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (key) {
+    case Qt::Key_C:
+        if (selectable) {
+            Guarded([&] {
+                for (TPhotoPage* page : visiblePages()) {
+                    CopyToClipboard(*page);
+                }
+            });
+        }
+        return true;
+    case Qt::Key_X:
+        if (selectable) {
+            Guarded([&] {
+                for (TPhotoPage* page : visiblePages()) {
+                    CopyToClipboard(*page);
+                    DeleteSelected(*page);
+                }
+            });
+        }
+        return true;
+    case Qt::Key_V:
+        if (selectable) {
+            Guarded([&] {
+                if (left->isVisible() && !(modifiers & Qt::ShiftModifier)) {
+                    PasteFromClipboard(*left);
+                } else if (right->isVisible()) {
+                    PasteFromClipboard(*right);
+                }
+            });
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this &&
+        QApplication::activeModalWidget() == nullptr &&
+        QApplication::activePopupWidget() == nullptr) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (HandleKey(key->key(), key->modifiers())) {
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+TPhotoPage* TfrmMain::PopupPage(QMenu* menu) const {
+    auto* component = menu->property(TPhotoPage::kPopupComponent).value<QObject*>();
+    for (QObject* o = component; o != nullptr; o = o->parent()) {
+        if (auto* page = qobject_cast<TPhotoPage*>(o)) {
+            return page;
+        }
+    }
+    return LeftPage()->isVisible() ? LeftPage() : RightPage();
+}
+
+bool TfrmMain::OpenAlbum(const QString& fileName) {
+    return m_fileManager->OpenFile(fileName);
+}
+
+void TfrmMain::OpenHelp() {
+    const QString file = m_programDir + QStringLiteral("help/index.html");
+    if (!QFileInfo::exists(file) || !folivo::pages::TUiHooks::OpenUrl(QUrl::fromLocalFile(file))) {
+        ShowWarning(QStringLiteral("Error when open help file!"), this);
+    }
+}
+
+void TfrmMain::ShowAbout() {
+    ShowInformation(QStringLiteral("Folivo %1\nThe flip-book photo album editor.")
+                        .arg(QCoreApplication::applicationVersion()),
+                    this);
+}
+
+void TfrmMain::TranslateMenus() {
+    for (auto it = m_menuIds.begin(); it != m_menuIds.end(); ++it) {
+        it.key()->setTitle(m_xlm->GetMessage(it.value(), it.key()->title()));
+    }
+}
+
+void TfrmMain::LockUpdates() {
+    setUpdatesEnabled(false);
+}
+void TfrmMain::UnlockUpdates() {
+    setUpdatesEnabled(true);
+}
+void TfrmMain::ProcessPendingMessages() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (!m_fileManager->CanClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_musicOwnerSet) {
+        m_musicOwnerSet = true;
+        if (auto* music = Music()) {
+            music->SetOwnerWindow(this);
+        }
+    }
+}
+
+} // namespace folivo::editor

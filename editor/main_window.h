@@ -1,0 +1,138 @@
+// TfrmMain: the editor's main window. Holds the open document's album manager wired to the
+// two-page book view, the document-file handling (TFileManager), the recent-file list, the
+// window-position setting, the actions (QActions named "Act_..." shared by the menus, the
+// tool bar, the context menus and the language system), the page keys and the status bar.
+//
+// Action errors (page rules, flip range, a failed paste) are shown in an error box and
+// never leave the event loop. User-interface thread only.
+#pragma once
+
+#include "album/album_collaborators.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+
+namespace folivo::album {
+class TAlbumManager;
+class TRdItemClassManager;
+} // namespace folivo::album
+namespace folivo::resources {
+class TBgndMusic;
+}
+namespace folivo::lang {
+class TxlmController;
+}
+namespace folivo::pages {
+class TPageContainer;
+class TPhotoPage;
+} // namespace folivo::pages
+
+namespace folivo::editor {
+
+class TAlbumDialogs;
+class TFileManager;
+class TFormSetting;
+class TProgressWindow;
+class TRecentFileManager;
+class TFileManagerUiImpl;
+class TFlipSound;
+
+class TfrmMain : public QMainWindow, public folivo::album::IWindowHost {
+    Q_OBJECT
+public:
+    static constexpr int kMinWidth = 600;
+    static constexpr int kMinHeight = 400;
+
+    // programDir: the folder of config.ini (when writable), "help/" and "lang/". classes:
+    // the process's item-class registry (the built-in one when nullptr). Starts a new album.
+    explicit TfrmMain(const QString& programDir,
+                      const folivo::album::TRdItemClassManager* classes = nullptr);
+    ~TfrmMain() override;
+
+    folivo::album::TAlbumManager& Album() const { return *m_album; }
+    TFileManager& FileManager() const { return *m_fileManager; }
+    TRecentFileManager& RecentFiles() const { return *m_recent; }
+    TFormSetting& FormSetting() const { return *m_formSetting; }
+    folivo::pages::TPageContainer* Book() const { return m_book; }
+    folivo::pages::TPhotoPage* LeftPage() const;
+    folivo::pages::TPhotoPage* RightPage() const;
+    // The action of that object name; nullptr when none.
+    QAction* Action(const QString& name) const { return m_actions.value(name); }
+    QMenu* PagePopup() const { return m_pagePopup; }
+    QMenu* ItemPopup() const { return m_itemPopup; }
+    QMenu* PaggerPopup() const { return m_paggerPopup; }
+    QLabel* StatusPanel(int index) const;
+
+    // Opens an album through the file manager, as the command-line argument does.
+    bool OpenAlbum(const QString& fileName);
+    // Applies the enabling rules and check marks to every action now.
+    void UpdateActions();
+    // The page keys and the Selectable edit keys; false for keys the window leaves alone.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+    void ShowAbout();
+    void OpenHelp();
+
+    // Replace the file dialogs (tests): each returns the chosen file or "" for cancel.
+    std::function<QString(const QString& filter)> OpenFileDialog;
+    std::function<QString(const QString& filter, const QString& proposed)> SaveFileDialog;
+
+    // IWindowHost
+    void LockUpdates() override;
+    void UnlockUpdates() override;
+    void ProcessPendingMessages() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class TFileManagerUiImpl;
+    QAction* AddAction(const char* name, const QString& caption, const QString& hint,
+                       std::function<void()> run, const QKeySequence& shortcut = {});
+    // Runs an action's work; errors go to an error box.
+    void Guarded(const std::function<void()>& run);
+    void CreateActions();
+    void CreateMenus();
+    void CreatePopups();
+    void CreateStatusBar();
+    void WireFileManager();
+    void UpdateRecentMenu();
+    void UpdateAuthorPanel();
+    void TranslateMenus();
+    // The page view a popup menu was opened on (its item's page for an item popup).
+    folivo::pages::TPhotoPage* PopupPage(QMenu* menu) const;
+    bool RightSideBlocked() const;
+    folivo::resources::TBgndMusic* Music() const;
+    // Each catches errors into an error box and reports success.
+    bool RunDocumentStep(const std::function<void()>& step);
+
+    QString m_programDir;
+    QString m_configFile;
+    QHash<QString, QAction*> m_actions;
+    std::unique_ptr<TFileManagerUiImpl> m_fileUi;
+    std::unique_ptr<TAlbumDialogs> m_dialogs;
+    std::unique_ptr<TProgressWindow> m_progress;
+    std::unique_ptr<TFlipSound> m_flipSound;
+    folivo::pages::TPageContainer* m_book = nullptr;
+    std::unique_ptr<folivo::album::TAlbumManager> m_album;
+    std::unique_ptr<TFileManager> m_fileManager;
+    std::unique_ptr<TRecentFileManager> m_recent;
+    std::unique_ptr<TFormSetting> m_formSetting;
+    QMenu* m_menuRecent = nullptr;
+    QMenu* m_pagePopup = nullptr;
+    QMenu* m_itemPopup = nullptr;
+    QMenu* m_paggerPopup = nullptr;
+    QMenu* m_viewerPopup = nullptr;
+    QHash<QMenu*, QString> m_menuIds; // menu -> language identifier of its caption
+    QLabel* m_panels[3] = {};
+    folivo::lang::TxlmController* m_xlm = nullptr;
+    bool m_musicOwnerSet = false;
+};
+
+} // namespace folivo::editor

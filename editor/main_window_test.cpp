@@ -1,0 +1,282 @@
+// The editor's main window driven offscreen through its actions and keys, the selection
+// commands with the item text format, and the start-up loader.
+#include "album/album_manager.h"
+#include "album/rd_item.h"
+#include "album/rd_page.h"
+#include "album/text_rd_item.h"
+#include "editor/app_loader.h"
+#include "editor/file_manager.h"
+#include "editor/main_window.h"
+#include "editor/message_box.h"
+#include "editor/recent_file_manager.h"
+#include "editor/selection_commands.h"
+#include "pages/page_container.h"
+#include "pages/photo_page.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace folivo::editor;
+using folivo::album::TAlbumManager;
+
+namespace {
+
+// Item text of one note, as another album would put it on the clipboard.
+QString NoteItemText(const QString& text) {
+    TAlbumManager other;
+    other.NewAlbum();
+    folivo::album::TRdItem* note = other.Pages(1)->AddNote(text, 1000, 1000, 3000, 2000, {}, 0);
+    QString lines;
+    note->SaveToText(lines);
+    return QStringLiteral("<<*\r") + lines + QStringLiteral("*>>\r");
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        QGuiApplication::clipboard()->clear();
+        m_window = std::make_unique<TfrmMain>(m_dir.path());
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void TearDown() override { m_window.reset(); }
+
+    QAction* Act(const char* name) {
+        QAction* action = m_window->Action(QString::fromLatin1(name));
+        EXPECT_NE(action, nullptr) << name;
+        return action;
+    }
+    bool Enabled(const char* name) {
+        m_window->UpdateActions();
+        return Act(name)->isEnabled();
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(m_window->Book(), Qt::Key(key), modifiers);
+    }
+    TAlbumManager& Album() { return m_window->Album(); }
+
+    THeadlessAnswers m_answers;
+    QTemporaryDir m_dir;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+TEST_F(MainWindowTest, NewInsertPastSaveReopenKeepsTheItems) {
+    Act("Act_NewAlbum")->trigger();
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Folivo - [New Album]"));
+    EXPECT_EQ(Album().CurrentIndex(), -1);
+    Key(Qt::Key_Space); // Space turns like PageDown
+    ASSERT_EQ(Album().CurrentIndex(), 1);
+    ASSERT_TRUE(Enabled("Act_InsertPage_Left"));
+    Act("Act_InsertPage_Left")->trigger();
+    EXPECT_EQ(Album().PageCount(), 5);
+    EXPECT_TRUE(m_window->windowTitle().endsWith(QStringLiteral(" *]")));
+
+    QGuiApplication::clipboard()->setText(NoteItemText(QStringLiteral("first")) +
+                                          NoteItemText(QStringLiteral("second")));
+    EXPECT_TRUE(Enabled("Act_PasteItems_Left"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    folivo::album::TRdPage* left = m_window->LeftPage()->RdPage();
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(left->ItemCount(), 2);
+    const int leftIndex = Album().IndexOf(left);
+
+    const QString file = m_dir.filePath(QStringLiteral("trip.fvl"));
+    m_window->SaveFileDialog = [&](const QString&, const QString&) { return file; };
+    Act("Act_SaveAlbum")->trigger();
+    ASSERT_TRUE(QFile::exists(file))
+        << m_answers.Texts(TMessageKind::mkError).join('\n').toStdString();
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Folivo - [%1]").arg(file));
+
+    Act("Act_NewAlbum")->trigger();
+    EXPECT_EQ(Album().PageCount(), 4);
+    m_window->OpenFileDialog = [&](const QString&) { return file; };
+    Act("Act_OpenAlbum")->trigger();
+    ASSERT_EQ(Album().PageCount(), 5);
+    folivo::album::TRdPage* reopened = Album().Pages(leftIndex);
+    ASSERT_EQ(reopened->ItemCount(), 2);
+    auto* note = dynamic_cast<folivo::album::TTextRdItem*>(reopened->Items(1));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->Text(), QStringLiteral("second"));
+    EXPECT_EQ(m_window->RecentFiles().Count(), 1);
+    EXPECT_TRUE(m_window->StatusPanel(2)->text().endsWith(QStringLiteral("/ 5")));
+}
+
+TEST_F(MainWindowTest, EnablingOnTheFrontCoverAndTheOddLastSpread) {
+    QGuiApplication::clipboard()->setText(NoteItemText(QStringLiteral("x")));
+    ASSERT_EQ(Album().CurrentIndex(), -1);
+    for (const char* name :
+         {"Act_InsertPage_Left", "Act_DeletePage_Left", "Act_InsertNote_Left",
+          "Act_InsertImage_Left", "Act_InsertShape_Left", "Act_PageProperties_Left",
+          "Act_PasteItems_Left", "Act_InsertPage_Right", "Act_DeletePage_Right",
+          "Act_FlipToPrevious"}) {
+        EXPECT_FALSE(Enabled(name)) << name;
+    }
+    EXPECT_TRUE(Enabled("Act_InsertNote_Right"));
+    EXPECT_TRUE(Enabled("Act_PasteItems_Right"));
+    // Later features stay off.
+    for (const char* name :
+         {"Act_Print", "Act_PrintPreview", "Act_ExportHtml", "Act_ImportFromTwain"}) {
+        EXPECT_FALSE(Enabled(name)) << name;
+    }
+
+    // Five pages: the last inner page shows with the empty page opposite.
+    Key(Qt::Key_PageDown);
+    Act("Act_InsertPage_Left")->trigger();
+    ASSERT_EQ(Album().PageCount(), 5);
+    Key(Qt::Key_End);
+    Key(Qt::Key_PageUp);
+    ASSERT_EQ(Album().PageCount(), Album().CurrentIndex() + 2);
+    for (const char* name : {"Act_InsertNote_Right", "Act_PasteItems_Right", "Act_DeletePage_Right",
+                             "Act_PageProperties_Right"}) {
+        EXPECT_FALSE(Enabled(name)) << name;
+    }
+    EXPECT_TRUE(Enabled("Act_InsertNote_Left"));
+}
+
+TEST_F(MainWindowTest, SelectableOffBlocksEditsButNotFlips) {
+    Key(Qt::Key_PageDown);
+    QGuiApplication::clipboard()->setText(NoteItemText(QStringLiteral("x")));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(m_window->LeftPage()->RdPage()->ItemCount(), 1);
+    ASSERT_EQ(m_window->LeftPage()->Selection().Count(), 1);
+
+    Act("Act_Selectable")->trigger();
+    EXPECT_FALSE(Album().Selectable);
+    EXPECT_EQ(m_window->LeftPage()->Selection().Count(), 0);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(m_window->LeftPage()->RdPage()->ItemCount(), 1);
+    EXPECT_FALSE(Enabled("Act_PasteItems_Left"));
+    EXPECT_FALSE(Enabled("Act_InsertNote_Left"));
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Album().CurrentIndex(), 3);
+
+    Act("Act_Selectable")->trigger();
+    Key(Qt::Key_Home);
+    EXPECT_EQ(Album().CurrentIndex(), -1);
+}
+
+TEST_F(MainWindowTest, CutDeleteAndNewAlbumKeepTheLeftSelectionInTheClipboard) {
+    Key(Qt::Key_PageDown);
+    const QString item = NoteItemText(QStringLiteral("keep"));
+    QGuiApplication::clipboard()->setText(item);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    folivo::album::TRdPage* left = m_window->LeftPage()->RdPage();
+    ASSERT_EQ(left->ItemCount(), 1);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("unrelated"));
+    Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(left->ItemCount(), 0);
+    EXPECT_TRUE(IsItemText(QGuiApplication::clipboard()->text()));
+
+    // Copy with nothing selected leaves the clipboard alone.
+    QGuiApplication::clipboard()->setText(QStringLiteral("unrelated"));
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("unrelated"));
+
+    QGuiApplication::clipboard()->setText(item);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("unrelated"));
+    m_answers.Question = [](const QString&) { return QMessageBox::No; };
+    Act("Act_NewAlbum")->trigger();
+    EXPECT_EQ(Album().CurrentIndex(), -1);
+    EXPECT_TRUE(IsItemText(QGuiApplication::clipboard()->text()));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("CLASSNAME=")));
+}
+
+TEST_F(MainWindowTest, HostileClipboardTextGivesAnErrorBoxAndKeepsEarlierBlocks) {
+    Key(Qt::Key_PageDown);
+    folivo::album::TRdPage* left = m_window->LeftPage()->RdPage();
+    // A good block, a block without a class name, then one that is never pasted.
+    QGuiApplication::clipboard()->setText(NoteItemText(QStringLiteral("a")) +
+                                          QStringLiteral("<<*\r*>>\r") +
+                                          NoteItemText(QStringLiteral("b")));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(left->ItemCount(), 1);
+    EXPECT_EQ(m_answers.Texts(TMessageKind::mkError).size(), 1);
+    EXPECT_TRUE(m_window->FileManager().Modified());
+}
+
+TEST_F(MainWindowTest, FailedOpenLeavesANewAlbumAndDropsTheRecentEntry) {
+    const QString bad = m_dir.filePath(QStringLiteral("broken.fvl"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an album at all");
+    file.close();
+    EXPECT_FALSE(m_window->OpenAlbum(bad));
+    EXPECT_EQ(m_answers.Texts(TMessageKind::mkError).size(), 1);
+    EXPECT_EQ(Album().PageCount(), 4);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Folivo - [New Album]"));
+    EXPECT_EQ(m_window->RecentFiles().Count(), 0);
+}
+
+TEST(ItemText, TokensAndRecognition) {
+    EXPECT_EQ(ItemTextTokens(QStringLiteral("\r\n <<*\tA=QQ==\r\r*>>  ")),
+              (QStringList{"<<*", "A=QQ==", "*>>"}));
+    const struct {
+        const char* Text;
+        bool Paste;
+    } cases[] = {{"<<*\r*>>\r", true}, {"<<*\rX=eA==\r*>>", true}, {"<<*", false},
+                 {"*>>\r<<*", false},  {"hello <<* *>>", false},   {"", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsItemText(QString::fromLatin1(c.Text)), c.Paste) << c.Text;
+    }
+}
+
+TEST_F(MainWindowTest, PasteIgnoresUnclosedBlocksAndOutsideLines) {
+    Key(Qt::Key_PageDown);
+    folivo::pages::TPhotoPage& page = *m_window->LeftPage();
+    const QString note = NoteItemText(QStringLiteral("n"));
+    EXPECT_EQ(PasteItemText(page, QStringLiteral("stray line\r") + note +
+                                      QStringLiteral("<<*\rCLASSNAME=VFRleHRSZEl0ZW0=\r")),
+              1);
+    EXPECT_EQ(page.RdPage()->ItemCount(), 1);
+    // An empty block has no class name: the registry refuses it.
+    EXPECT_ANY_THROW(PasteItemText(page, QStringLiteral("<<*\r*>>\r")));
+    EXPECT_EQ(page.RdPage()->ItemCount(), 1);
+}
+
+TEST(AppLoader, ABadThemeFileStopsStartUpWithItsClassName) {
+    THeadlessAnswers answers;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("themes")));
+    QFile bad(dir.filePath(QStringLiteral("themes/bad.fvt")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("garbage");
+    bad.close();
+    TAppLoader loader(dir.path());
+    EXPECT_FALSE(loader.Run({QStringLiteral("Folivo")}));
+    EXPECT_EQ(loader.MainWindow(), nullptr);
+    EXPECT_TRUE(loader.LastError().startsWith(QStringLiteral("ThemeException:\r\n")))
+        << loader.LastError().toStdString();
+    EXPECT_EQ(answers.Texts(TMessageKind::mkError).size(), 1);
+}
+
+TEST(AppLoader, StartsWithSplashTextsAndOpensTheArgument) {
+    THeadlessAnswers answers;
+    QTemporaryDir dir;
+    TAppLoader loader(dir.path());
+    const QString missing = dir.filePath(QStringLiteral("missing.fvl"));
+    ASSERT_TRUE(loader.Run({QStringLiteral("Folivo"), missing}));
+    ASSERT_NE(loader.MainWindow(), nullptr);
+    EXPECT_EQ(loader.Splash(), nullptr);
+    const QStringList texts = loader.SplashTexts();
+    ASSERT_GE(texts.size(), 4);
+    EXPECT_EQ(texts.first(), QStringLiteral("Starting..."));
+    EXPECT_EQ(texts[1], QStringLiteral("TRdItemClassManager: Loading TTextRdItem"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Loading Masks")));
+    EXPECT_EQ(texts.last(), QStringLiteral("Ending..."));
+    EXPECT_EQ(answers.Texts(TMessageKind::mkError),
+              QStringList{QStringLiteral("The file [%1] not exists!").arg(missing)});
+    EXPECT_EQ(loader.MainWindow()->Album().PageCount(), 4);
+}
+
+} // namespace
