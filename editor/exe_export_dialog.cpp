@@ -1,0 +1,167 @@
+#include "editor/exe_export_dialog.h"
+
+#include "album/path_macro.h"
+#include "editor/config_file.h"
+#include "editor/message_box.h"
+#include "editor/progress_window.h"
+#include "resources/ini_file.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace folivo::editor {
+
+namespace {
+
+const QString kSection = QStringLiteral("frmExeExport");
+
+bool IniBool(const resources::TIniFile& ini, const QString& key, bool def) {
+    const QString v = ini.Value(kSection, key).trimmed();
+    if (v.isEmpty()) {
+        return def;
+    }
+    if (v.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    if (v.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0) {
+        return false;
+    }
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok ? n != 0 : def;
+}
+
+} // namespace
+
+TfrmExeExport::TfrmExeExport(TExeExporter& exporter, QString configFile, QWidget* parent)
+    : QDialog(parent), m_exporter(exporter), m_configFile(std::move(configFile)) {
+    setObjectName(QStringLiteral("frmExeExport"));
+    setWindowTitle(QStringLiteral("Export Exe..."));
+    auto* form = new QFormLayout;
+    m_cboScreen = new QComboBox(this);
+    m_cboScreen->setObjectName(QStringLiteral("cboScreen"));
+    m_cboScreen->addItems({QStringLiteral("no optimize"), QStringLiteral("640 * 480"),
+                           QStringLiteral("800 * 600"), QStringLiteral("1024 * 768")});
+    form->addRow(QStringLiteral("Screen:"), m_cboScreen);
+    m_tbQuality = new QSlider(Qt::Horizontal, this);
+    m_tbQuality->setObjectName(QStringLiteral("tbQuality"));
+    m_tbQuality->setRange(0, 100);
+    m_tbQuality->setSingleStep(10);
+    m_tbQuality->setPageStep(5);
+    m_tbQuality->setTickInterval(5);
+    m_tbQuality->setTickPosition(QSlider::TicksBelow);
+    m_lblQuality = new QLabel(this);
+    m_lblQuality->setObjectName(QStringLiteral("lblQuality"));
+    m_lblQuality->setMinimumWidth(48);
+    connect(m_tbQuality, &QSlider::valueChanged, this,
+            [this](int v) { m_lblQuality->setText(QString::number(v) + QStringLiteral(" %")); });
+    auto* quality = new QHBoxLayout;
+    quality->addWidget(m_tbQuality);
+    quality->addWidget(m_lblQuality);
+    form->addRow(QStringLiteral("Image quality:"), quality);
+    m_chkFullScreen = new QCheckBox(QStringLiteral("Full screen"), this);
+    m_chkFullScreen->setObjectName(QStringLiteral("chkFullScreen"));
+    form->addRow(m_chkFullScreen);
+    m_chkAutoFlip = new QCheckBox(QStringLiteral("Auto flip when start"), this);
+    m_chkAutoFlip->setObjectName(QStringLiteral("chkAutoFlip"));
+    form->addRow(m_chkAutoFlip);
+    m_spnDelay = new QSpinBox(this);
+    m_spnDelay->setObjectName(QStringLiteral("spnDelay"));
+    m_spnDelay->setRange(1, 90);
+    m_spnDelay->setSuffix(QStringLiteral(" s"));
+    m_spnDelay->findChild<QLineEdit*>()->setReadOnly(true);
+    form->addRow(QStringLiteral("Auto flip delay:"), m_spnDelay);
+    m_btnExport = new QPushButton(QStringLiteral("Export..."), this);
+    m_btnExport->setObjectName(QStringLiteral("btnExport"));
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    connect(m_btnExport, &QPushButton::clicked, this, [this] { Export(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnExport);
+    buttons->addWidget(close);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(form);
+    outer->addLayout(buttons);
+
+    const resources::TIniFile ini(m_configFile);
+    const int level = ini.IntValue(kSection, QStringLiteral("OptimizeLevel"), 0);
+    // A stored level outside the list leaves no entry selected (fitted as level 0's box).
+    m_cboScreen->setCurrentIndex(level >= 0 && level <= 3 ? level : -1);
+    m_tbQuality->setValue(ini.IntValue(kSection, QStringLiteral("ImageQuality"), 75));
+    m_lblQuality->setText(QString::number(m_tbQuality->value()) + QStringLiteral(" %"));
+    m_chkFullScreen->setChecked(IniBool(ini, QStringLiteral("FullScreen"), true));
+    m_chkAutoFlip->setChecked(IniBool(ini, QStringLiteral("AutoFlipWhenStart"), false));
+    m_spnDelay->setValue(ini.IntValue(kSection, QStringLiteral("AutoFlipDelay"), 2));
+
+    AskOutputFile = [this](const QString& defaultName) {
+        // This platform's programs have no extension: every file is offered.
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Export Exe..."), defaultName,
+                                            QStringLiteral("Executable files (*)"));
+    };
+}
+
+TfrmExeExport::~TfrmExeExport() {
+    SaveSettings();
+}
+
+ExportOptions TfrmExeExport::Options() const {
+    ExportOptions options;
+    options.OptimizeLevel = m_cboScreen->currentIndex(); // -1: none selected
+    options.ImageQuality = m_tbQuality->value();
+    options.FullScreen = m_chkFullScreen->isChecked();
+    options.AutoFlipWhenStart = m_chkAutoFlip->isChecked();
+    options.AutoFlipDelay = m_spnDelay->value();
+    return options;
+}
+
+void TfrmExeExport::SaveSettings() const {
+    resources::TIniFile ini(m_configFile);
+    ini.SetValue(kSection, QStringLiteral("OptimizeLevel"),
+                 QString::number(m_cboScreen->currentIndex()));
+    ini.SetValue(kSection, QStringLiteral("ImageQuality"), QString::number(m_tbQuality->value()));
+    ini.SetValue(kSection, QStringLiteral("FullScreen"),
+                 m_chkFullScreen->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.SetValue(kSection, QStringLiteral("AutoFlipWhenStart"),
+                 m_chkAutoFlip->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    ini.SetValue(kSection, QStringLiteral("AutoFlipDelay"), QString::number(m_spnDelay->value()));
+    ini.Save(m_configFile); // a settings file that cannot be written is not worth an error box
+}
+
+void TfrmExeExport::Export() {
+    const ExportOptions options = Options();
+    const QString fileName =
+        AskOutputFile ? AskOutputFile(m_exporter.DefaultOutputName()) : QString();
+    if (fileName.isEmpty()) {
+        return;
+    }
+    TProgressWindow progress(this);
+    m_exporter.SetProgressWindow(&progress);
+    m_exporter.ProcessMessages = [] { QApplication::processEvents(); };
+    try {
+        m_exporter.ExportTo(fileName, options);
+    } catch (const std::exception& error) {
+        folivo::editor::HideProgress();
+        ShowError(QString::fromUtf8(error.what()), this);
+    }
+    m_exporter.SetProgressWindow(nullptr);
+}
+
+void ExportExe(QWidget* parent, folivo::album::TAlbumManager& album, const QString& albumFileName) {
+    TExeExporter exporter(album, albumFileName);
+    TfrmExeExport dialog(exporter, ConfigFilePath(album::AppHome()), parent);
+    dialog.exec();
+}
+
+} // namespace folivo::editor
