@@ -145,6 +145,10 @@ bool TAppLoader::Run(const QStringList& args) {
         m_window = std::make_unique<TfrmMain>(m_programDir, m_classes.get());
         const auto show = [this] {
             if (m_window->FormSetting().Maximized()) {
+                // Without a window manager a maximised window keeps its normal size.
+                if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                    m_window->setGeometry(screen->availableGeometry());
+                }
                 m_window->showMaximized();
             } else {
                 m_window->show();

@@ -465,6 +465,11 @@ void TfrmMain::CreateMenus() {
     help->addSeparator();
     add(help, "Act_About");
 
+    // The tool bar shows the short captions; the menus name the keys.
+    Action(QStringLiteral("Act_FlipToPrevious"))->setIconText(QStringLiteral("Previous Page"));
+    Action(QStringLiteral("Act_FlipToNext"))->setIconText(QStringLiteral("Next Page"));
+    Action(QStringLiteral("Act_FlipToFront"))->setIconText(QStringLiteral("Front Cover"));
+    Action(QStringLiteral("Act_FlipToBack"))->setIconText(QStringLiteral("Back Cover"));
     QToolBar* bar = addToolBar(QStringLiteral("Tools"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setMovable(false);

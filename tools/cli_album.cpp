@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
@@ -63,6 +64,7 @@ private:
 void PrintUsage() {
     Err() << "Usage:\n"
              "  folivo-cli new ALBUM.fvl [--name NAME] [--force]\n"
+             "  folivo-cli sample ALBUM.fvl   (a sample album with generated pictures)\n"
              "  folivo-cli info ALBUM.fvl [--password P]\n"
              "  folivo-cli dump ALBUM.fvl [--password P]\n"
              "  folivo-cli demo [--out DIR]\n";
@@ -358,7 +360,7 @@ QString BuildDemoAlbum(const QString& folder) {
 
 bool IsAlbumCommand(const QString& command) {
     return command == QLatin1String("new") || command == QLatin1String("info") ||
-           command == QLatin1String("dump");
+           command == QLatin1String("dump") || command == QLatin1String("sample");
 }
 
 int RunAlbumCommand(const QString& command, const QStringList& rawArgs) {
@@ -366,6 +368,29 @@ int RunAlbumCommand(const QString& command, const QStringList& rawArgs) {
     if (!args) {
         PrintUsage();
         return 2;
+    }
+    if (command == QLatin1String("sample")) {
+        // The album the editor opens for a new user: generated pictures beside it.
+        const QFileInfo target(args->File);
+        if (!QDir().mkpath(target.absolutePath())) {
+            Err() << "folivo-cli sample: cannot make " << target.absolutePath() << "\n";
+            return 1;
+        }
+        try {
+            const QString built = BuildDemoAlbum(target.absolutePath());
+            if (QFileInfo(built).absoluteFilePath() != target.absoluteFilePath()) {
+                QFile::remove(target.absoluteFilePath());
+                if (!QFile::rename(built, target.absoluteFilePath())) {
+                    Err() << "folivo-cli sample: cannot write " << args->File << "\n";
+                    return 1;
+                }
+            }
+        } catch (const std::exception& e) {
+            Err() << "folivo-cli sample: " << e.what() << "\n";
+            return 1;
+        }
+        Out() << "Saved " << args->File << "\n";
+        return 0;
     }
     if (command == QLatin1String("new")) {
         if (QFileInfo::exists(args->File) && !args->Force) {
