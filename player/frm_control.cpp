@@ -3,10 +3,12 @@
 #include "album/album_manager.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
 
@@ -29,6 +31,45 @@ void SnapAxis(int wanted, int panel, int client, int& pos, bool& low, bool& high
         high = true;
         low = false;
     }
+}
+
+// The button pictures, drawn: front cover, previous, next, back cover, auto flip, exit.
+QIcon ButtonIcon(int number) {
+    QPixmap pixmap(15, 15);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 60, 100));
+    const QPolygonF left({QPointF(11, 2), QPointF(11, 13), QPointF(3, 7.5)});
+    const QPolygonF right({QPointF(4, 2), QPointF(4, 13), QPointF(12, 7.5)});
+    switch (number) {
+    case 0:
+        p.drawRect(QRectF(2, 2, 2, 11));
+        p.drawPolygon(left.translated(2, 0));
+        break;
+    case 1:
+        p.drawPolygon(left);
+        break;
+    case 2:
+        p.drawPolygon(right);
+        break;
+    case 3:
+        p.drawPolygon(right.translated(-2, 0));
+        p.drawRect(QRectF(11, 2, 2, 11));
+        break;
+    case 4:
+        p.drawPolygon(right.translated(-3, 0));
+        p.drawPolygon(right.translated(3, 0));
+        break;
+    default:
+        p.setPen(QPen(QColor(140, 30, 30), 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3, 3), QPointF(12, 12));
+        p.drawLine(QPointF(12, 3), QPointF(3, 12));
+        break;
+    }
+    p.end();
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -55,9 +96,6 @@ TfrmControl::TfrmControl(QWidget* parent)
     m_title->setCursor(Qt::SizeAllCursor);
     m_title->installEventFilter(this);
 
-    // Glyphs stand in for the button pictures: front, previous, next, back, auto, exit.
-    static const char16_t* const kGlyphs[6] = {u"\u23EE", u"\u25C0", u"\u25B6",
-                                               u"\u23ED", u"\u27F3", u"\u2715"};
     static const char* const kHints[6] = {"Flip to Font Cover", "Flip Previous", "Flip Next",
                                           "Flip to Back Cover", "Auto Flip",     "Exit"};
     for (int i = 0; i < 6; ++i) {
@@ -65,7 +103,8 @@ TfrmControl::TfrmControl(QWidget* parent)
         button->setObjectName(QStringLiteral("btn%1").arg(i + 1));
         button->setAutoRaise(true);
         button->setGeometry(26 + 24 * i, 6, 25, 25);
-        button->setText(QString::fromUtf16(kGlyphs[i]));
+        button->setIcon(ButtonIcon(i));
+        button->setIconSize(QSize(15, 15));
         button->setToolTip(QString::fromLatin1(kHints[i]));
         button->setFocusPolicy(Qt::NoFocus);
         m_buttons[i] = button;

@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 
 namespace folivo::player {
@@ -127,6 +128,10 @@ void TfrmMain::OpenAlbum(folivo::leafdb::TLeafDatabase& database) {
 }
 
 void TfrmMain::ShowAsAlbumAsks() {
+    // The geometry is set too: without a window manager the states alone change nothing.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        setGeometry(m_fullScreen ? screen->geometry() : screen->availableGeometry());
+    }
     if (m_fullScreen) {
         showFullScreen();
     } else {
