@@ -2,6 +2,7 @@
 #include "tools/cli_album.h"
 #include "tools/cli_export.h"
 #include "tools/cli_render.h"
+#include "tools/cli_make.h"
 #include "tools/cli_theme.h"
 
 #include <QCoreApplication>
@@ -29,12 +30,15 @@ int main(int argc, char** argv) {
                "  info      name, author, dates, theme, pages and items of an album\n"
                "  dump      an album as JSON (dump ALBUM.fvl [--password P])\n"
                "  render    draw the book view or one page into a PNG (render --help)\n"
+               "  make      an album from pictures or folders of pictures (make --help)\n"
                "  theme     build theme files from pictures, list themes (theme --help)\n"
                "  export-exe  an album as a self-running program (export-exe ALBUM.fvl -o OUT)\n";
         return args.size() < 2 ? 1 : 0;
     }
     if (args[1] == QLatin1String("export-exe"))
         return folivo::tools::RunExportExeCommand(args.mid(2));
+    if (args[1] == QLatin1String("make"))
+        return folivo::tools::RunMakeCommand(args.mid(2));
     if (args[1] == QLatin1String("theme"))
         return folivo::tools::RunThemeCommand(args.mid(2));
     if (args[1] == QLatin1String("version")) {
