@@ -3,9 +3,14 @@
 // show is checked.
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
+#include "album/path_macro.h"
 #include "album/rd_page.h"
 #include "editor/exe_exporter.h"
+#include "leafdb/file_object.h"
+#include "leafdb/leaf_database.h"
+#include "leafdb/memory_registry.h"
 #include "pages/page_container.h"
+#include "player/player_image_manager.h"
 #include "resources/file_image_manager.h"
 #include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
@@ -148,6 +153,49 @@ TEST(ExeEndToEndTest, ExportedAlbumShowsItsPagesWherever) {
     EXPECT_EQ(wrong.Code, 1);
     EXPECT_TRUE(wrong.Output.contains(QStringLiteral("Password not correct!")))
         << wrong.Output.toStdString();
+}
+
+// A picture inside the program's folder is written to the album as "<$APPHOME>..." and asked
+// for by the player as its own folder + rest: it must be found all the same.
+TEST(ExePictureKeyTest, PlayerFindsPicturesOfTheProgramFolder) {
+    const QString inHome = folivo::album::AppHome() + QStringLiteral("exe_e2e_key_test.jpg");
+    QImage green(64, 48, QImage::Format_RGB888);
+    green.fill(Qt::green);
+    folivo::resources::SaveJpeg(green, inHome, 90);
+    folivo::resources::TFileImageManager files;
+    folivo::resources::SetImageSource(&files);
+    QByteArray bytes;
+    {
+        TAlbumManager album;
+        album.NewAlbum();
+        folivo::album::TImageRdItem image(nullptr);
+        image.Width = 5000;
+        image.Height = 5000;
+        image.SetFileNameDirect(inHome);
+        album.Pages(1)->AddCopy(image);
+        folivo::editor::TExeExporter exporter(album, QStringLiteral("a.fvl"));
+        bytes = exporter.BuildDatabase({});
+    }
+    folivo::resources::SetImageSource(nullptr);
+    QFile::remove(inHome);
+
+    folivo::leafdb::TMemoryStream stream;
+    stream.Bytes().assign(bytes.begin(), bytes.end());
+    folivo::leafdb::TLeafDatabase database;
+    database.SetMediumType(folivo::leafdb::TLeafDBMediumType::mtMemory);
+    database.SetDatabaseName(folivo::leafdb::MemoryDatabaseName(stream));
+    database.SetKeepConnection(true);
+    database.Open();
+    folivo::player::TPlayerImageManager player;
+    player.SetDatabase(database);
+    QImage loaded;
+    player.LoadImage(inHome, loaded);
+    EXPECT_EQ(loaded.size(), QSize(64, 48));
+    QSize full;
+    player.LoadImageForSize(inHome, QSize(10, 10), loaded, &full);
+    EXPECT_EQ(full, QSize(64, 48));
+    EXPECT_ANY_THROW(
+        player.LoadImage(folivo::album::AppHome() + QStringLiteral("other.jpg"), loaded));
 }
 
 } // namespace
