@@ -1,13 +1,13 @@
 #include "resources/file_theme_manager.h"
 
+#include "album/safe_file.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 #include "resources/jpeg_codec.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cstdio>
+#include <optional>
 
 namespace folivo::resources {
 
@@ -117,12 +117,13 @@ void SaveThemeFile(const QString& fileName, const QString& name, const QString& 
                    const std::map<QString, QByteArray>& jpegPictures) {
     if (ParseThemeId(themeId).isNull())
         throw ThemeException(QStringLiteral("'%1' is not a valid theme id").arg(themeId));
-    const QFileInfo target(fileName);
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".theme-XXXXXX")));
-    if (!temp.open())
-        throw ThemeException(QStringLiteral("Can not write the theme file [%1]!").arg(fileName));
-    temp.close();
-    const std::string path = Local(temp.fileName());
+    std::optional<album::TSafeFileReplace> replace;
+    try {
+        replace.emplace(fileName);
+    } catch (const album::AlbumManagerException& e) {
+        throw ThemeException(e.Message());
+    }
+    const std::string path = Local(replace->TempPath());
     try {
         lf::TLeafDatabase db;
         db.SetDatabaseName(path);
@@ -165,14 +166,11 @@ void SaveThemeFile(const QString& fileName, const QString& name, const QString& 
     } catch (const std::exception& e) {
         throw ThemeException(QString::fromStdString(e.what()));
     }
-    // rename() replaces the old file in one step: a reader sees the old theme or the new.
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(fileName).constData()) != 0)
-        throw ThemeException(QStringLiteral("Can not write the theme file [%1]!").arg(fileName));
-    temp.setAutoRemove(false);
-    // The temporary file was private to us; a theme is for every user of the program.
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    try {
+        replace->Commit();
+    } catch (const album::AlbumManagerException& e) {
+        throw ThemeException(e.Message());
+    }
 }
 
 } // namespace folivo::resources
