@@ -2,6 +2,7 @@
 
 #include "album/album_collaborators.h"
 #include "album/album_manager.h"
+#include "album/answering_dialogs.h"
 #include "album/image_rd_item.h"
 #include "album/media_rd_item.h"
 #include "album/path_macro.h"
@@ -42,24 +43,7 @@ QTextStream& Err() {
 }
 
 // The only dialog a command line can answer: the album's open password, when given.
-class TCliDialogs : public folivo::album::IAlbumDialogs {
-public:
-    explicit TCliDialogs(std::optional<QString> password) : m_password(std::move(password)) {}
-    bool EditAlbumProperties(folivo::album::TCustomAlbumProperties&) override { return false; }
-    bool EditPageProperties(folivo::album::TPageInfo&) override { return false; }
-    bool EditImageProperties(folivo::album::TImagePropertiesInfo&) override { return false; }
-    bool EditTextProperties(folivo::album::TTextPropertiesInfo&) override { return false; }
-    bool EditShapeProperties(folivo::album::TShapePropertiesInfo&) override { return false; }
-    bool EditMediaProperties(folivo::album::TMediaPropertiesInfo&) override { return false; }
-    std::optional<int> AskPageNumber(int, int) override { return std::nullopt; }
-    std::optional<QString> AskAlbumPassword() override { return m_password; }
-    void ViewImage(const QString&) override {}
-    std::optional<QString> RetouchImage(const QString&) override { return std::nullopt; }
-    QString ExifInformation(const QString&) override { return {}; }
-
-private:
-    std::optional<QString> m_password;
-};
+using TCliDialogs = folivo::album::TAnsweringDialogs;
 
 void PrintUsage() {
     Err() << "Usage:\n"
