@@ -2,6 +2,8 @@
 // and quality 75, against vipsthumbnail making the same 492 x 626 JPEGs from the same files in
 // one run. Measure in a Release build:
 //   cmake -B build-bench -DCMAKE_BUILD_TYPE=Release && build-bench/bin/export_bench [COUNT]
+// With TEMPLATE and OUT (export_bench 100 bin/FVPlayer.tpl album100) the program is also made
+// from the real player and kept, to time how fast the player opens it.
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
         item.SetFileNameDirect(files[i]);
         album.Pages(i + 1)->AddCopy(item);
     }
-    const QString tpl = dir.filePath(QStringLiteral("FVPlayer.tpl"));
+    QString tpl = dir.filePath(QStringLiteral("FVPlayer.tpl"));
     {
         QFile t(tpl);
         t.open(QIODevice::WriteOnly);
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
     timer.start();
     exporter.ExportTo(dir.filePath(QStringLiteral("album")), options);
     const qint64 ours = timer.elapsed();
+    if (argc > 3) {
+        exporter.SetTemplateFile(QString::fromLocal8Bit(argv[2]));
+        exporter.ExportTo(QString::fromLocal8Bit(argv[3]), options);
+    }
     std::printf("export of %d photos: %lld ms, %lld bytes\n", count, static_cast<long long>(ours),
                 static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("album"))).size()));
     album.Clear();
