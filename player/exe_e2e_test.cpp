@@ -27,8 +27,9 @@ namespace {
 
 using folivo::album::TAlbumManager;
 
+// The built player template (the build passes its path).
 QString Template() {
-    return qEnvironmentVariable("FOLIVO_BIN_DIR") + QStringLiteral("/FVPlayer.tpl");
+    return QStringLiteral(FOLIVO_PLAYER_TEMPLATE);
 }
 
 struct TRun {
@@ -56,9 +57,7 @@ TRun RunProgram(const QString& program, const QString& shots, const QString& pas
 }
 
 TEST(ExeEndToEndTest, ExportedAlbumShowsItsPagesWherever) {
-    if (!QFileInfo::exists(Template())) {
-        GTEST_SKIP() << "no player template at " << Template().toStdString();
-    }
+    ASSERT_TRUE(QFileInfo::exists(Template())) << Template().toStdString();
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     // The editor's program folder: one mask, a white disc on black.
