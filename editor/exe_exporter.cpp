@@ -6,6 +6,7 @@
 #include "album/path_macro.h"
 #include "album/picture_key.h"
 #include "album/rd_page.h"
+#include "lang/xlm_object.h"
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
@@ -50,6 +51,7 @@ struct TImageJob {
     QImage Source;     // Picture: an already decoded picture (theme pictures, non-JPEG files)
     QSize Box{-1, -1}; // Picture: the box to fit into; -1 x -1 keeps the full size
     QByteArray Value;  // the row's VALUE; empty: no row (the picture could not be made)
+    int Page = 0;      // the page that asked for it, for the progress text
 };
 
 bool FileExists(const QString& fileName) {
@@ -192,7 +194,8 @@ QByteArray TrailerOf(qint64 databaseLength) {
 }
 
 TExeExporter::TExeExporter(album::TAlbumManager& manager, const QString& albumFileName)
-    : m_manager(manager), m_templateFile(album::AppHome() + QStringLiteral("FVPlayer.tpl")) {
+    : m_manager(manager), m_templateFile(album::AppHome() + QStringLiteral("FVPlayer.tpl")),
+      m_xlm(std::make_unique<folivo::lang::TxlmObject>(this, QStringLiteral("TExeExporter"))) {
     QString name = albumFileName;
     if (name.endsWith(QStringLiteral(".fvl"), Qt::CaseInsensitive)) {
         name.chop(4);
@@ -202,9 +205,9 @@ TExeExporter::TExeExporter(album::TAlbumManager& manager, const QString& albumFi
 
 TExeExporter::~TExeExporter() = default;
 
-void TExeExporter::SetProgress(const QString& text, int percent) {
+void TExeExporter::SetProgress(const QString& identifier, const QString& text, int percent) {
     if (m_progress != nullptr) {
-        m_progress->SetProgress(text, percent);
+        m_progress->SetProgress(m_xlm->GetMessage(identifier, text), percent);
     }
     if (ProcessMessages) {
         ProcessMessages();
@@ -260,7 +263,7 @@ QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
         }
 
         TJobList list;
-        SetProgress(QStringLiteral("Exporting themes..."), 0);
+        SetProgress(QStringLiteral("ExportingThemes"), QStringLiteral("Exporting themes..."), 0);
         if (const album::ITheme* theme = m_manager.Theme()) {
             for (int kind = 0; kind < 5; ++kind) {
                 static const char* const kNames[] = {"*FCover", "*BCover", "*LPage", "*RPage",
@@ -276,8 +279,10 @@ QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
             }
         }
         const album::TCustomAlbumProperties& properties = m_manager.Properties();
-        SetProgress(QStringLiteral("Exporting flip sound..."), 0);
-        SetProgress(QStringLiteral("Exporting background music..."), 0);
+        SetProgress(QStringLiteral("ExportingFlipSound"), QStringLiteral("Exporting flip sound..."),
+                    0);
+        SetProgress(QStringLiteral("ExportingMusic"),
+                    QStringLiteral("Exporting background music..."), 0);
         const std::pair<const char*, QString> sounds[] = {{"*FlipSound", properties.FlipSound},
                                                           {"*BgndMusic", properties.BgndMusic}};
         for (const auto& [key, file] : sounds) {
@@ -293,7 +298,9 @@ QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
                 job->Value = bytes;
             }
         }
-        SetProgress(QStringLiteral("Exporting background image..."), 0);
+        SetProgress(QStringLiteral("ExportingBackground"),
+                    QStringLiteral("Exporting background image..."), 0);
+        int currentPage = 0;
         auto addPicture = [&](const QString& file, QSize box) {
             if (!FileExists(file)) {
                 return;
@@ -301,12 +308,14 @@ QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
             if (TImageJob* job = list.Add(album::PictureKey(file))) {
                 job->File = file;
                 job->Box = box;
+                job->Page = currentPage;
             }
         };
         addPicture(properties.BgndImage(), QSize(-1, -1));
         const int pageCount = m_manager.PageCount();
         for (int i = 0; i < pageCount; ++i) {
             album::TRdPage* page = m_manager.Pages(i);
+            currentPage = i;
             addPicture(page->Background, fit ? pageBox : QSize(-1, -1));
             for (int k = 0; k < page->ItemCount(); ++k) {
                 const auto* image = dynamic_cast<const album::TImageRdItem*>(page->Items(k));
@@ -320,6 +329,9 @@ QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
                     continue;
                 }
                 TImageJob* job = list.Add(QStringLiteral("*M_") + image->Mask);
+                if (job != nullptr) {
+                    job->Page = i;
+                }
                 folivo::resources::TCustomMaskManager* masks = folivo::resources::MaskSource();
                 if (job == nullptr || masks == nullptr) {
                     continue;
@@ -350,8 +362,16 @@ QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
         folivo::resources::TImageLoader loader;
         for (std::size_t start = 0; start < list.Jobs.size(); start += chunk) {
             const std::size_t end = std::min(list.Jobs.size(), start + chunk);
-            SetProgress(QStringLiteral("Exporting pictures..."),
-                        int(start * 100 / list.Jobs.size()));
+            if (m_progress != nullptr) {
+                const int page = list.Jobs[start].Page;
+                m_progress->SetProgress(
+                    m_xlm->FormatMessage(QStringLiteral("ExportingPage"),
+                                         QStringLiteral("Exporting page %d ..."), {page}),
+                    pageCount > 0 ? page * 100 / pageCount : 0);
+            }
+            if (ProcessMessages) {
+                ProcessMessages();
+            }
             std::vector<std::size_t> work;
             for (std::size_t j = start; j < end; ++j) {
                 TImageJob& job = list.Jobs[j];
@@ -415,7 +435,8 @@ void TExeExporter::ExportTo(const QString& fileName, const ExportOptions& option
     }
 
     const QByteArray database = BuildDatabase(options);
-    SetProgress(QStringLiteral("Creating executable file..."), 100);
+    SetProgress(QStringLiteral("CreatingExecutable"), QStringLiteral("Creating executable file..."),
+                100);
 
     // Written beside the target under a unique name, flushed, made executable and renamed
     // over the target in one step: the target is either the old file or the whole new one.

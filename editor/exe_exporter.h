@@ -26,12 +26,17 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace folivo::album {
 class TAlbumManager;
 class IProgressWindow;
 } // namespace folivo::album
+
+namespace folivo::lang {
+class TxlmObject;
+}
 
 namespace folivo::editor {
 
@@ -90,13 +95,15 @@ public:
     QByteArray BuildDatabase(const ExportOptions& options);
 
 private:
-    void SetProgress(const QString& text, int percent);
+    // Progress with a message looked up by identifier (English text as the default).
+    void SetProgress(const QString& identifier, const QString& text, int percent);
 
     album::TAlbumManager& m_manager;
     QString m_defaultOutputName;
     QString m_templateFile;
     album::IProgressWindow* m_progress = nullptr;
     int m_threadCount = 0;
+    std::unique_ptr<folivo::lang::TxlmObject> m_xlm;
 };
 
 } // namespace folivo::editor
