@@ -56,6 +56,7 @@ QByteArray ReadAppendedAlbum(const QString& programFile) {
 TAppLoader::TAppLoader() = default;
 
 TAppLoader::~TAppLoader() {
+    m_preparing.reset();
     m_window.reset();
     folivo::resources::SetMaskSource(nullptr);
     m_masks.reset();
@@ -68,13 +69,14 @@ TAppLoader::~TAppLoader() {
 }
 
 void TAppLoader::LoadAlbum(const QString& programFile) {
-    // A large album takes a moment to copy: the progress window shows from the start.
-    TPlayerProgress early(nullptr);
+    // A large album takes a moment to copy: the progress window shows from the start and
+    // stays until the album has been loaded.
     {
         QFile file(programFile);
         if (file.open(QIODevice::ReadOnly) && file.size() > kPrepareProgressBytes + 8) {
-            early.ShowProgress();
-            early.SetProgress(QStringLiteral("Preparing data..."), 0);
+            m_preparing = std::make_unique<TPlayerProgress>(nullptr);
+            m_preparing->ShowProgress();
+            m_preparing->SetProgress(QStringLiteral("Preparing data..."), 0);
         }
     }
     const QByteArray bytes = ReadAppendedAlbum(programFile);
@@ -113,6 +115,7 @@ bool TAppLoader::Run(const QStringList& args) {
         folivo::resources::SetMaskSource(m_masks.get());
         m_window = std::make_unique<TfrmMain>();
         m_window->OpenAlbum(*m_database);
+        m_preparing.reset();
         return true;
     } catch (const std::exception& error) {
         const QString kind = dynamic_cast<const folivo::album::AlbumManagerException*>(&error)
@@ -121,6 +124,7 @@ bool TAppLoader::Run(const QStringList& args) {
                                  ? QStringLiteral("Exception")
                                  : QStringLiteral("Error");
         m_lastError = QString::fromUtf8(error.what());
+        m_preparing.reset();
         m_window.reset();
         folivo::pages::TUiHooks::ShowError(nullptr, kind + QStringLiteral(":\r\n") + m_lastError);
         qWarning("%s", qPrintable(m_lastError));

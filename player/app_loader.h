@@ -28,6 +28,7 @@ namespace folivo::player {
 
 class TfrmMain;
 class TPlayerImageManager;
+class TPlayerProgress;
 
 // A program file that carries no album, or a damaged one: "Error when reading data!".
 class EPlayerDataError : public std::runtime_error {
@@ -53,7 +54,8 @@ public:
     // Starts the player for the program's arguments (args[0] is the program). False when the
     // message loop should not run: "/p" (about box only) or an error, which was reported.
     bool Run(const QStringList& args);
-    // Reads and opens the album database of programFile.
+    // Reads and opens the album database of programFile; an album over 5 MiB shows the
+    // progress window "Preparing data..." until Run has loaded it.
     void LoadAlbum(const QString& programFile);
 
     TfrmMain* MainWindow() const { return m_window.get(); }
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<folivo::resources::TDBThemeManager> m_themes;
     std::unique_ptr<folivo::resources::TDBMaskManager> m_masks;
     std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<TPlayerProgress> m_preparing; // large albums: shown while loading
     QString m_lastError;
 };
 
