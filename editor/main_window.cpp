@@ -5,6 +5,7 @@
 #include "album/rd_item_class_manager.h"
 #include "editor/album_dialogs.h"
 #include "editor/config_file.h"
+#include "editor/exe_export_dialog.h"
 #include "editor/file_manager.h"
 #include "editor/form_setting.h"
 #include "editor/message_box.h"
@@ -361,7 +362,13 @@ void TfrmMain::CreateActions() {
               [this] { m_album->FlipToPageNo(); });
     // Features that arrive later stay disabled until then.
     AddAction("Act_ImportFromTwain", s("Import from TWAIN..."), s("Import images from TWAIN"), {});
-    AddAction("Act_ExportExe", s("Export Exe..."), s("Export executable file"), {});
+    AddAction("Act_ExportExe", s("Export Exe..."), s("Export executable file"), [this] {
+        try {
+            ExportExe(this, *m_album, m_fileManager->FileName());
+        } catch (const std::exception& e) {
+            ShowError(QString::fromStdString(e.what()));
+        }
+    });
     AddAction("Act_ExportHtml", s("Export Html..."), s("Export web file"), {});
     AddAction("Act_AlbumStatics", s("Album Statistics..."), s("See album's statistics"),
               [this] { m_dialogs->ShowAlbumStatistics(*m_album); });
@@ -751,11 +758,11 @@ void TfrmMain::UpdateActions() {
     set("Act_PageProperties_Right", rightVisible && !blocked);
     set("Act_FlipToPrevious", index >= 0);
     set("Act_FlipToNext", index < count - 1);
-    for (const char* later :
-         {"Act_PrintPreview", "Act_Print", "Act_QuickWizard", "Act_ImportFromTwain",
-          "Act_ExportExe", "Act_ExportHtml", "Act_Recent0"}) {
+    for (const char* later : {"Act_PrintPreview", "Act_Print", "Act_QuickWizard",
+                              "Act_ImportFromTwain", "Act_ExportHtml", "Act_Recent0"}) {
         set(later, false);
     }
+    set("Act_ExportExe", count > 0);
     Action(QStringLiteral("Act_Selectable"))->setChecked(selectable);
     if (auto* music = Music()) {
         Action(QStringLiteral("Act_Mute"))->setChecked(music->IsMuted());
