@@ -1,6 +1,7 @@
 #include "tools/cli_export.h"
 
 #include "album/album_manager.h"
+#include "album/answering_dialogs.h"
 #include "editor/exe_exporter.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
@@ -23,24 +24,7 @@ QTextStream& Err() {
     return err;
 }
 
-class TExportDialogs : public folivo::album::IAlbumDialogs {
-public:
-    explicit TExportDialogs(std::optional<QString> password) : m_password(std::move(password)) {}
-    bool EditAlbumProperties(folivo::album::TCustomAlbumProperties&) override { return false; }
-    bool EditPageProperties(folivo::album::TPageInfo&) override { return false; }
-    bool EditImageProperties(folivo::album::TImagePropertiesInfo&) override { return false; }
-    bool EditTextProperties(folivo::album::TTextPropertiesInfo&) override { return false; }
-    bool EditShapeProperties(folivo::album::TShapePropertiesInfo&) override { return false; }
-    bool EditMediaProperties(folivo::album::TMediaPropertiesInfo&) override { return false; }
-    std::optional<int> AskPageNumber(int, int) override { return std::nullopt; }
-    std::optional<QString> AskAlbumPassword() override { return m_password; }
-    void ViewImage(const QString&) override {}
-    std::optional<QString> RetouchImage(const QString&) override { return std::nullopt; }
-    QString ExifInformation(const QString&) override { return {}; }
-
-private:
-    std::optional<QString> m_password;
-};
+using TExportDialogs = folivo::album::TAnsweringDialogs;
 
 void PrintUsage() {
     Err() << "Usage: folivo-cli export-exe ALBUM.fvl -o OUT [--optimize 0-3] [--quality 0-100]\n"
