@@ -383,40 +383,37 @@ void TAlbumManager::DeletePage(int index) {
     Changed();
 }
 
-TRdItem* TAlbumManager::InsertImage(int position) {
+TRdPage* TAlbumManager::ShownPageOrRaise(int position, const QString& identifier,
+                                         const QString& text) {
     const int index = ViewToPageIndex(position);
     if (index < 0) {
-        RaiseFormat(QStringLiteral("CanNotInsertImage"),
-                    QStringLiteral("Can not insert image to page [%d]!"), position);
+        RaiseFormat(identifier, text, position);
     }
-    return m_pages[index]->AddNewImage();
+    return m_pages[index].get();
+}
+
+TRdItem* TAlbumManager::InsertImage(int position) {
+    return ShownPageOrRaise(position, QStringLiteral("CanNotInsertImage"),
+                            QStringLiteral("Can not insert image to page [%d]!"))
+        ->AddNewImage();
 }
 
 TRdItem* TAlbumManager::InsertNote(int position) {
-    const int index = ViewToPageIndex(position);
-    if (index < 0) {
-        RaiseFormat(QStringLiteral("CanNotInsertText"),
-                    QStringLiteral("Can not insert text to page [%d]!"), position);
-    }
-    return m_pages[index]->AddNewNote();
+    return ShownPageOrRaise(position, QStringLiteral("CanNotInsertText"),
+                            QStringLiteral("Can not insert text to page [%d]!"))
+        ->AddNewNote();
 }
 
 TRdItem* TAlbumManager::InsertShape(int position) {
-    const int index = ViewToPageIndex(position);
-    if (index < 0) {
-        RaiseFormat(QStringLiteral("CanNotInsertShape"),
-                    QStringLiteral("Can not insert shape to page [%d]!"), position);
-    }
-    return m_pages[index]->AddNewShape();
+    return ShownPageOrRaise(position, QStringLiteral("CanNotInsertShape"),
+                            QStringLiteral("Can not insert shape to page [%d]!"))
+        ->AddNewShape();
 }
 
 bool TAlbumManager::EditPageProperties(int position) {
-    const int index = ViewToPageIndex(position);
-    if (index < 0) {
-        RaiseFormat(QStringLiteral("CanNotEditPage"),
-                    QStringLiteral("Can not edit properties for page [%d]!"), position);
-    }
-    return m_pages[index]->EditProperties();
+    return ShownPageOrRaise(position, QStringLiteral("CanNotEditPage"),
+                            QStringLiteral("Can not edit properties for page [%d]!"))
+        ->EditProperties();
 }
 
 // ---- turning pages ----------------------------------------------------------------------

@@ -163,6 +163,9 @@ private:
     void LoadThemeAndMusic();
     [[noreturn]] void Raise(const QString& identifier, const QString& text);
     [[noreturn]] void RaiseFormat(const QString& identifier, const QString& text, int value);
+    // The page record shown at a view position; raises the message text (with the position)
+    // when the position shows no page.
+    TRdPage* ShownPageOrRaise(int position, const QString& identifier, const QString& text);
     [[noreturn]] void RaiseFormat(const QString& identifier, const QString& text,
                                   const QString& value);
 
