@@ -1,25 +1,130 @@
 #include "pages/multi_selecter.h"
 
+#include "album/album_types.h"
+#include "album/rd_item.h"
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
 #include "pages/photo_page_exception.h"
 
+#include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 
 namespace folivo::pages {
 
 namespace {
 const QString kSection = QStringLiteral("TMultiSelecter");
+// Page margins a frame stays inside: 8 % of the width and 5 % of the height, in
+// ten-thousandths.
+constexpr int kMarginX = 800;
+constexpr int kMarginY = 500;
+} // namespace
+
+const QColor TSelecter::ActiveColor(16, 158, 235);
+const QColor TSelecter::InactiveColor(128, 128, 128);
+
+// ---------------------------------------------------------------------------------------
+// Handles and lines
+
+TSelectHandle::TSelectHandle(TSelecter* selecter, int index, QWidget* parent)
+    : QWidget(parent), m_selecter(selecter), m_index(index), m_color(TSelecter::InactiveColor) {
+    // Diagonal, vertical, the other diagonal and horizontal, clockwise from the top-left.
+    static const Qt::CursorShape shapes[TSelecter::kHandleCount] = {
+        Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
+        Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+    setCursor(shapes[index]);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(TSelecter::kHandleSize, TSelecter::kHandleSize);
+    hide();
 }
 
+void TSelectHandle::SetColor(const QColor& color) {
+    if (m_color != color) {
+        m_color = color;
+        update();
+    }
+}
+
+void TSelectHandle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_color);
+}
+
+void TSelectHandle::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    m_selecter->HandleMouseDown(m_index, event->button(), p.x(), p.y());
+    event->accept(); // a press on a handle must not reach the page (it would clear the selection)
+}
+
+void TSelectHandle::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    m_selecter->HandleMouseMove(m_index, event->buttons(), p.x(), p.y());
+    event->accept();
+}
+
+void TSelectHandle::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    m_selecter->HandleMouseUp(m_index, event->button(), p.x(), p.y());
+    event->accept();
+}
+
+TFrameLine::TFrameLine(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+}
+
+void TFrameLine::paintEvent(QPaintEvent*) {
+    // Every other pixel grey, the rest white, so the line shows on dark and light pages.
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    const QColor grey(128, 128, 128);
+    const bool across = width() >= height();
+    const int length = across ? width() : height();
+    const QPoint origin = mapToParent(QPoint(0, 0));
+    // Phase from the page position, so the dots of neighbouring lines stay in step.
+    const int phase = (across ? origin.x() : origin.y()) & 1;
+    for (int i = phase; i < length; i += 2) {
+        painter.fillRect(across ? QRect(i, 0, 1, height()) : QRect(0, i, width(), 1), grey);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TSelecter
+
 TSelecter::TSelecter(TPhotoPage* page, TPhotoItem* item) : m_page(page), m_item(item) {
+    if (m_page != nullptr) {
+        for (int i = 0; i < 4; ++i) {
+            m_lines[i] = new TFrameLine(m_page);
+        }
+        for (int i = 0; i < kHandleCount; ++i) {
+            m_handles[i] = new TSelectHandle(this, i, m_page);
+        }
+    }
     m_item->OnBoundsChanged = [this](TPhotoItem*) { FollowItem(); };
     PlaceFrame(m_item->geometry());
+    SetActive(true);
+    for (auto& line : m_lines) {
+        if (line) {
+            line->show();
+        }
+    }
+    for (auto& handle : m_handles) {
+        if (handle) {
+            handle->show();
+        }
+    }
 }
 
 TSelecter::~TSelecter() {
     if (m_item != nullptr) {
         m_item->OnBoundsChanged = nullptr;
+    }
+    for (auto& handle : m_handles) {
+        delete handle.data();
+    }
+    for (auto& line : m_lines) {
+        delete line.data();
     }
 }
 
@@ -27,8 +132,248 @@ void TSelecter::FollowItem() {
     PlaceFrame(m_item->geometry());
 }
 
+QPoint TSelecter::HandlePosition(const QRect& frame, int handle) {
+    const int l = frame.left();
+    const int t = frame.top();
+    const int r = frame.left() + frame.width();
+    const int b = frame.top() + frame.height();
+    const int midX = l + (r - l) / 2 - 2;
+    const int midY = t + (b - t) / 2 - 2;
+    switch (handle) {
+    case 0:
+        return {l - 3, t - 3};
+    case 1:
+        return {midX, t - 3};
+    case 2:
+        return {r - 2, t - 3};
+    case 3:
+        return {r - 2, midY};
+    case 4:
+        return {r - 2, b - 2};
+    case 5:
+        return {midX, b - 2};
+    case 6:
+        return {l - 3, b - 2};
+    default:
+        return {l - 3, midY};
+    }
+}
+
 void TSelecter::PlaceFrame(const QRect& rect) {
     m_frame = rect;
+    const int l = rect.left();
+    const int t = rect.top();
+    const int w = rect.width();
+    const int h = rect.height();
+    const QRect lines[4] = {QRect(l, t - 1, w, 1), QRect(l + w, t, 1, h), QRect(l, t + h, w, 1),
+                            QRect(l - 1, t, 1, h)};
+    for (int i = 0; i < 4; ++i) {
+        if (m_lines[i]) {
+            m_lines[i]->setGeometry(lines[i]);
+        }
+    }
+    for (int i = 0; i < kHandleCount; ++i) {
+        if (m_handles[i]) {
+            m_handles[i]->move(HandlePosition(rect, i));
+        }
+    }
+    RaiseFrame();
+}
+
+void TSelecter::RaiseFrame() {
+    for (auto& line : m_lines) {
+        if (line) {
+            line->raise();
+        }
+    }
+    for (auto& handle : m_handles) {
+        if (handle) {
+            handle->raise();
+        }
+    }
+}
+
+void TSelecter::SetActive(bool active) {
+    if (active == m_active) {
+        return;
+    }
+    m_active = active;
+    for (auto& handle : m_handles) {
+        if (handle) {
+            handle->SetColor(active ? ActiveColor : InactiveColor);
+            handle->setEnabled(active);
+        }
+    }
+}
+
+TSelectHandle* TSelecter::Handle(int index) const {
+    return index >= 0 && index < kHandleCount ? m_handles[index].data() : nullptr;
+}
+
+QWidget* TSelecter::Line(int index) const {
+    return index >= 0 && index < 4 ? m_lines[index].data() : nullptr;
+}
+
+void TSelecter::HandleMouseDown(int, Qt::MouseButton button, int x, int y) {
+    if (m_active && button == Qt::LeftButton) {
+        m_down = QPoint(x, y);
+    }
+}
+
+void TSelecter::HandleMouseMove(int handle, Qt::MouseButtons buttons, int x, int y) {
+    if (!m_active || !buttons.testFlag(Qt::LeftButton) || m_page == nullptr) {
+        return;
+    }
+    int l = m_frame.left();
+    int t = m_frame.top();
+    int r = m_frame.left() + m_frame.width();
+    int b = m_frame.top() + m_frame.height();
+    const int dx = x - m_down.x();
+    const int dy = y - m_down.y();
+    const int pw = m_page->width();
+    const int ph = m_page->height();
+    const int mx = pw * kMarginX / folivo::album::kPageUnits;
+    const int my = ph * kMarginY / folivo::album::kPageUnits;
+    const int minimum = kMinimumSize;
+    int w = 0;
+    int h = 0;
+    // The edge handles offer the side the user does not drag all the room up to the page
+    // margin, so a picture keeps its aspect by growing or shrinking that side.
+    switch (handle) {
+    case 0:
+        l = std::max(l + dx, mx);
+        t = std::max(t + dy, my);
+        if (r - l < minimum) {
+            l = r - minimum;
+        }
+        if (b - t < minimum) {
+            t = b - minimum;
+        }
+        w = r - l;
+        h = b - t;
+        if (m_item->FitAspect(w, h)) {
+            l = r - w;
+            t = b - h;
+        }
+        break;
+    case 1:
+        t = std::max(t + dy, my);
+        if (b - t < minimum) {
+            t = b - minimum;
+        }
+        w = pw - mx - l;
+        h = b - t;
+        if (m_item->FitAspect(w, h)) {
+            r = l + w;
+            t = b - h;
+        }
+        break;
+    case 2:
+        r = std::min(r + dx, pw - mx);
+        t = std::max(t + dy, my);
+        if (r - l < minimum) {
+            r = l + minimum;
+        }
+        if (b - t < minimum) {
+            t = b - minimum;
+        }
+        w = r - l;
+        h = b - t;
+        if (m_item->FitAspect(w, h)) {
+            r = l + w;
+            t = b - h;
+        }
+        break;
+    case 3:
+        r = std::min(r + dx, pw - mx);
+        if (r - l < minimum) {
+            r = l + minimum;
+        }
+        w = r - l;
+        h = ph - my - t;
+        if (m_item->FitAspect(w, h)) {
+            r = l + w;
+            b = t + h;
+        }
+        break;
+    case 4:
+        r = std::min(r + dx, pw - mx);
+        b = std::min(b + dy, ph - my);
+        if (r - l < minimum) {
+            r = l + minimum;
+        }
+        if (b - t < minimum) {
+            b = t + minimum;
+        }
+        w = r - l;
+        h = b - t;
+        if (m_item->FitAspect(w, h)) {
+            r = l + w;
+            b = t + h;
+        }
+        break;
+    case 5:
+        b = std::min(b + dy, ph - my);
+        if (b - t < minimum) {
+            b = t + minimum;
+        }
+        w = pw - mx - l;
+        h = b - t;
+        if (m_item->FitAspect(w, h)) {
+            r = l + w;
+            b = t + h;
+        }
+        break;
+    case 6:
+        l = std::max(l + dx, mx);
+        b = std::min(b + dy, ph - my);
+        if (r - l < minimum) {
+            l = r - minimum;
+        }
+        if (b - t < minimum) {
+            b = t + minimum;
+        }
+        w = r - l;
+        h = b - t;
+        if (m_item->FitAspect(w, h)) {
+            l = r - w;
+            b = t + h;
+        }
+        break;
+    case 7:
+        l = std::max(l + dx, mx);
+        if (r - l < minimum) {
+            l = r - minimum;
+        }
+        w = r - l;
+        h = ph - my - t;
+        if (m_item->FitAspect(w, h)) {
+            l = r - w;
+            b = t + h;
+        }
+        break;
+    default:
+        return;
+    }
+    const QRect frame(l, t, r - l, b - t);
+    if (frame != m_frame) {
+        PlaceFrame(frame);
+    }
+}
+
+void TSelecter::HandleMouseUp(int, Qt::MouseButton button, int, int) {
+    if (!m_active || button != Qt::LeftButton) {
+        return;
+    }
+    const QRect before = m_item->geometry();
+    m_item->SetBoundsRect(m_frame);
+    if (m_page != nullptr) {
+        m_page->Selection().UpdateRects();
+    }
+    folivo::album::TRdItem* record = m_item->RdItem();
+    if (record != nullptr && record->OnChange && m_item->geometry() != before) {
+        record->OnChange(record);
+    }
 }
 
 TMultiSelecter::TMultiSelecter(TPhotoPage* page) : m_page(page) {}
@@ -134,6 +479,12 @@ void TMultiSelecter::ApplyFrames() {
         entry->Item()->SetBoundsRect(entry->Frame());
     }
     UpdateRects();
+}
+
+void TMultiSelecter::RaiseFrames() {
+    for (const auto& entry : m_entries) {
+        entry->RaiseFrame();
+    }
 }
 
 void TMultiSelecter::OffsetFrames(int dx, int dy) {

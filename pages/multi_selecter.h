@@ -1,15 +1,24 @@
 // The selection of one page view: the selected item views in selection order, each with
-// its selecter (TSelecter) that keeps the item's frame while the user drags.
+// its selecter (TSelecter) that shows the item's frame and resizes a single item.
 //
 // Rectangles are in page-view pixels. FramesRect and ItemsRect are the unions of the
 // entries' frames and of the selected views' bounds; both are null (QRect()) when nothing
 // is selected.
 //
-// Ownership: the page view owns its TMultiSelecter, which owns its entries; item views are
-// not owned. Errors: PhotoPageException.
+// A selecter draws its frame as four one-pixel dotted grey lines and eight 5 x 5 handles,
+// numbered clockwise from the top-left corner (0 top-left ... 3 right-middle ... 7
+// left-middle). They are child widgets of the page view, kept above the item views. The
+// handles are blue and live while their selecter is active (the only selected item), grey
+// and disabled otherwise; dragging one resizes the frame, and releasing it sizes the item.
+//
+// Ownership: the page view owns its TMultiSelecter, which owns its entries, which own their
+// handle and line widgets; item views are not owned. Errors: PhotoPageException.
 #pragma once
 
+#include <QPointer>
 #include <QRect>
+#include <QWidget>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -17,9 +26,48 @@ namespace folivo::pages {
 
 class TPhotoItem;
 class TPhotoPage;
+class TSelecter;
+
+// One of the eight grab handles of a selection frame.
+class TSelectHandle : public QWidget {
+    Q_OBJECT
+public:
+    TSelectHandle(TSelecter* selecter, int index, QWidget* parent);
+    int Index() const { return m_index; }
+    QColor Color() const { return m_color; }
+    void SetColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TSelecter* m_selecter;
+    int m_index;
+    QColor m_color;
+};
+
+// One side of a selection frame: a dotted grey line, transparent to the mouse.
+class TFrameLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrameLine(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class TSelecter {
 public:
+    static constexpr int kHandleCount = 8;
+    static constexpr int kHandleSize = 5;
+    // The smallest frame a resize leaves, in pixels.
+    static constexpr int kMinimumSize = 10;
+    static const QColor ActiveColor;   // RGB(16, 158, 235)
+    static const QColor InactiveColor; // RGB(128, 128, 128)
+
     // Follows the item's bounds from now on (its OnBoundsChanged) and takes them as Frame.
     TSelecter(TPhotoPage* page, TPhotoItem* item);
     ~TSelecter();
@@ -31,18 +79,37 @@ public:
     // Shows the frame at rect; Frame becomes rect.
     void PlaceFrame(const QRect& rect);
     // Only an active selecter (the only selected item) can be resized by its handles.
-    void SetActive(bool active) { m_active = active; }
+    void SetActive(bool active);
     bool Active() const { return m_active; }
+    // Puts the frame's lines and handles back on top of the item views.
+    void RaiseFrame();
+
+    // Mouse on handle n (0..7); x, y in the handle's own coordinates.
+    void HandleMouseDown(int handle, Qt::MouseButton button, int x, int y);
+    // While the left button is held: the frame follows the handle within the page margins,
+    // never smaller than 10 x 10, fitted to the item's aspect. The item does not change yet.
+    void HandleMouseMove(int handle, Qt::MouseButtons buttons, int x, int y);
+    // Left button: the item takes the frame; its record's OnChange fires when it changed.
+    void HandleMouseUp(int handle, Qt::MouseButton button, int x, int y);
 
     TPhotoItem* Item() const { return m_item; }
     TPhotoPage* Page() const { return m_page; }
     const QRect& Frame() const { return m_frame; }
+    TSelectHandle* Handle(int index) const;
+    // Top, right, bottom, left.
+    QWidget* Line(int index) const;
+
+    // Where handle n of a frame goes (its top-left corner).
+    static QPoint HandlePosition(const QRect& frame, int handle);
 
 private:
     TPhotoPage* m_page;
     TPhotoItem* m_item;
     QRect m_frame;
-    bool m_active = true;
+    bool m_active = false;
+    QPoint m_down;
+    std::array<QPointer<TSelectHandle>, kHandleCount> m_handles{};
+    std::array<QPointer<TFrameLine>, 4> m_lines{};
 };
 
 class TMultiSelecter {
@@ -74,6 +141,8 @@ public:
     // recomputes ItemsRect.
     void ApplyFrames();
     void OffsetFrames(int dx, int dy);
+    // Puts every entry's frame back on top of the item views.
+    void RaiseFrames();
 
     const QRect& FramesRect() const { return m_framesRect; }
     const QRect& ItemsRect() const { return m_itemsRect; }

@@ -1,5 +1,6 @@
 #include "pages/page_resources.h"
 
+#include <QPixmap>
 #include <mutex>
 
 static void InitPagesResources() {
@@ -30,6 +31,16 @@ QImage BackgroundPicture() {
 QImage MediaIconPicture() {
     static const QImage picture = LoadResource("MediaIcon");
     return picture;
+}
+
+QCursor HandPointCursor() {
+    static const QCursor cursor(QPixmap::fromImage(LoadResource("select")), 11, 1);
+    return cursor;
+}
+
+QCursor HandCursor() {
+    static const QCursor cursor(QPixmap::fromImage(LoadResource("hand")), 15, 15);
+    return cursor;
 }
 
 } // namespace folivo::pages

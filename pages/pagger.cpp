@@ -3,6 +3,7 @@
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "lang/xlm_object.h"
+#include "pages/page_resources.h"
 #include "pages/photo_page.h"
 #include "pages/ui_hooks.h"
 
@@ -50,7 +51,7 @@ TEdgeCounts ComputeEdgeCounts(int a, int c) {
 TPagger::TPagger(QWidget* parent)
     : QWidget(parent),
       m_xlm(std::make_unique<folivo::lang::TxlmObject>(this, QStringLiteral("TPagger"))) {
-    setCursor(Qt::PointingHandCursor);
+    setCursor(HandPointCursor());
     hide();
     m_xlm->OnLanguageChanged = [this](folivo::lang::TxlmObject*) { UpdateHint(); };
 }

@@ -5,6 +5,7 @@
 #include "album/rd_page.h"
 #include "lang/xlm_system.h"
 #include "pages/multi_selecter.h"
+#include "pages/page_resources.h"
 #include "pages/photo_page.h"
 
 #include <QMouseEvent>
@@ -137,11 +138,11 @@ void TPhotoItem::UpdateLinkHint() {
     }
     const TLinkParts link = SplitLink(m_item->Link);
     if (link.Kind.compare(QLatin1String("P"), Qt::CaseInsensitive) == 0) {
-        setCursor(Qt::PointingHandCursor);
+        setCursor(HandPointCursor());
         setToolTip(folivo::lang::XlmFormat(kSection, QStringLiteral("FlipToPage"),
                                            QStringLiteral("Flip to Page: %s"), {link.Value}));
     } else if (link.Kind.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) {
-        setCursor(Qt::PointingHandCursor);
+        setCursor(HandPointCursor());
         setToolTip(folivo::lang::XlmFormat(kSection, QStringLiteral("GoToURL"),
                                            QStringLiteral("Go to URL: \"%s\""), {link.Value}));
     } else {

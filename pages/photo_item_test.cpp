@@ -1,6 +1,7 @@
 #include "album/media_rd_item.h"
 #include "pages/image_photo_item.h"
 #include "pages/media_photo_item.h"
+#include "pages/page_resources.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
@@ -84,7 +85,10 @@ TEST_F(PhotoItemTest, LinkCursorAndHint) {
     for (const auto& c : cases) {
         AddShape(m_record, 0, 0, 1000, 1000, c.link);
         TPhotoItem* view = Bind();
-        EXPECT_EQ(view->cursor().shape() == Qt::PointingHandCursor, c.hand) << c.link.toStdString();
+        // Links show the program's own pointing hand, not the system's.
+        const bool hand = view->cursor().shape() == Qt::BitmapCursor &&
+                          view->cursor().hotSpot() == HandPointCursor().hotSpot();
+        EXPECT_EQ(hand, c.hand) << c.link.toStdString();
         EXPECT_EQ(view->toolTip(), c.hint);
         m_page.SetRdPage(nullptr);
     }

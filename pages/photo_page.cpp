@@ -92,6 +92,8 @@ TPhotoItem* TPhotoItems::CreateView(TRdItem* item) {
         view->show();
         view->raise();
         m_views.push_back(view);
+        // Selection frames stay above every item view.
+        m_page->Selection().RaiseFrames();
     } catch (...) {
         delete view;
         throw;
@@ -147,6 +149,7 @@ void TPhotoItems::MoveToFront(TPhotoItem* view) {
     m_views.erase(m_views.begin() + index);
     m_views.push_back(view);
     view->raise();
+    m_page->Selection().RaiseFrames();
 }
 
 void TPhotoItems::MoveToBack(TPhotoItem* view) {

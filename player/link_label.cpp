@@ -1,5 +1,7 @@
 #include "player/link_label.h"
 
+#include "pages/page_resources.h"
+
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTimer>
@@ -9,7 +11,7 @@ namespace folivo::player {
 TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent), m_timer(new QTimer(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    setCursor(Qt::PointingHandCursor);
+    setCursor(folivo::pages::HandPointCursor());
     m_timer->setInterval(100);
     connect(m_timer, &QTimer::timeout, this,
             [this] { CheckCursor(mapFromGlobal(QCursor::pos())); });

@@ -1,5 +1,6 @@
-// Draws the page widgets' built-in pictures: the book backdrop tile ("background") and the
-// media item icon ("MediaIcon"). Run once by hand when they change; the PNGs are committed:
+// Draws the page widgets' built-in pictures: the book backdrop tile ("background"), the
+// media item icon ("MediaIcon") and the program's two cursors ("select", a pointing hand
+// for links and page edges, and "hand", an open hand for dragging a picture around). Run once by hand when they change; the PNGs are committed:
 //   g++ -std=c++20 -fPIC make_art.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_art
 //   ./make_art .
 #include <QImage>
@@ -60,5 +61,67 @@ int main(int argc, char** argv) {
     p.drawArc(QRectF(28, 14, 24, 36), -50 * 16, 100 * 16);
     p.end();
     icon.save(dir + QStringLiteral("/MediaIcon.png"));
+
+    // Cursors: 32 x 32, white fill with a black outline so they show on any page. The hot
+    // spots are in page_resources.cpp (fingertip of "select", palm centre of "hand").
+    const auto finger = [](QPainterPath& path, double x, double top, double bottom, double w) {
+        path.addRoundedRect(QRectF(x, top, w, bottom - top), w / 2, w / 2);
+    };
+    {
+        QImage cursor(32, 32, QImage::Format_ARGB32_Premultiplied);
+        cursor.fill(Qt::transparent);
+        QPainter c(&cursor);
+        c.setRenderHint(QPainter::Antialiasing);
+        QPainterPath hand;
+        finger(hand, 9, 1, 18, 5);   // index finger, pointing up
+        finger(hand, 13.5, 9, 19, 4.5);
+        finger(hand, 17.5, 10, 20, 4.5);
+        finger(hand, 21.5, 11.5, 21, 4);
+        hand.addRoundedRect(QRectF(9, 14, 16.5, 14), 4, 4); // palm
+        QPainterPath thumb;
+        thumb.moveTo(10, 22);
+        thumb.lineTo(4.5, 16.5);
+        thumb.cubicTo(3, 15, 5, 12.5, 7, 14);
+        thumb.lineTo(11, 17.5);
+        thumb.closeSubpath();
+        hand.addPath(thumb);
+        hand.setFillRule(Qt::WindingFill);
+        hand = hand.simplified();
+        c.setPen(QPen(Qt::black, 1.2));
+        c.setBrush(Qt::white);
+        c.drawPath(hand);
+        c.setPen(QPen(Qt::black, 0.8));
+        c.drawLine(QPointF(14, 14.5), QPointF(14, 17));
+        c.drawLine(QPointF(18, 15), QPointF(18, 17.5));
+        c.drawLine(QPointF(22, 15.5), QPointF(22, 18));
+        c.end();
+        cursor.save(dir + QStringLiteral("/select.png"));
+    }
+    {
+        QImage cursor(32, 32, QImage::Format_ARGB32_Premultiplied);
+        cursor.fill(Qt::transparent);
+        QPainter c(&cursor);
+        c.setRenderHint(QPainter::Antialiasing);
+        QPainterPath hand;
+        finger(hand, 7.5, 5, 18, 4);
+        finger(hand, 12, 2, 17, 4);
+        finger(hand, 16.5, 2.5, 17, 4);
+        finger(hand, 21, 5, 18, 4);
+        hand.addRoundedRect(QRectF(8, 14, 16.5, 13), 5, 5); // palm
+        QPainterPath thumb;
+        thumb.moveTo(9, 22);
+        thumb.lineTo(3.5, 15.5);
+        thumb.cubicTo(2, 13.5, 4.5, 11.5, 6.5, 13);
+        thumb.lineTo(10, 16.5);
+        thumb.closeSubpath();
+        hand.addPath(thumb);
+        hand.setFillRule(Qt::WindingFill);
+        hand = hand.simplified();
+        c.setPen(QPen(Qt::black, 1.2));
+        c.setBrush(Qt::white);
+        c.drawPath(hand);
+        c.end();
+        cursor.save(dir + QStringLiteral("/hand.png"));
+    }
     return 0;
 }
