@@ -11,6 +11,7 @@
 #include "resources/theme.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
@@ -157,7 +158,9 @@ bool TAppLoader::Run(const QStringList& args) {
         if (args.size() > 1) {
             m_splash->hide();
             show();
-            m_window->OpenAlbum(args[1]);
+            // A name relative to the folder the editor was started in: the document, its
+            // title and the recent list keep the full path, so they still work from elsewhere.
+            m_window->OpenAlbum(QFileInfo(args[1]).absoluteFilePath());
         } else {
             show();
         }

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -265,8 +266,14 @@ TEST(AppLoader, StartsWithSplashTextsAndOpensTheArgument) {
     THeadlessAnswers answers;
     QTemporaryDir dir;
     TAppLoader loader(dir.path());
-    const QString missing = dir.filePath(QStringLiteral("missing.fvl"));
-    ASSERT_TRUE(loader.Run({QStringLiteral("Folivo"), missing}));
+    // A relative name is taken from the folder the editor starts in, and kept in full.
+    const QString missing =
+        QFileInfo(dir.filePath(QStringLiteral("missing.fvl"))).absoluteFilePath();
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const bool started = loader.Run({QStringLiteral("Folivo"), QStringLiteral("missing.fvl")});
+    QDir::setCurrent(before);
+    ASSERT_TRUE(started);
     ASSERT_NE(loader.MainWindow(), nullptr);
     EXPECT_EQ(loader.Splash(), nullptr);
     const QStringList texts = loader.SplashTexts();
