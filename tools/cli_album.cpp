@@ -18,8 +18,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -305,36 +307,99 @@ QImage DemoPicture(int seed, int w, int h) {
     return image;
 }
 
+// Windows colour (red in the low byte) from red, green and blue.
+constexpr int Rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
+
+// The picture's box inside (left, top, width, height) in page units: as large as fits with
+// the picture's proportions on a page of the reference size, centred across the box.
+void PlacePicture(folivo::album::TRdItem* item, QSize picture, int left, int top, int width,
+                  int height) {
+    const double pageW = folivo::album::kReferencePageWidth;
+    const double pageH = folivo::album::kReferencePageHeight;
+    const double boxW = width * pageW / 10000;
+    const double boxH = height * pageH / 10000;
+    const double scale = std::min(boxW / picture.width(), boxH / picture.height());
+    const int w = int(picture.width() * scale * 10000 / pageW);
+    const int h = int(picture.height() * scale * 10000 / pageH);
+    item->Left = left + (width - w) / 2;
+    item->Top = top;
+    item->Width = w;
+    item->Height = h;
+}
+
+folivo::album::TTextRdItem* AddText(TRdPage* page, const QString& text, QRect box, int size,
+                                    int color, bool bold, bool italic,
+                                    const QString& link = folivo::album::kNoLink) {
+    auto* note = static_cast<folivo::album::TTextRdItem*>(
+        page->AddNote(text, box.left(), box.top(), box.width(), box.height(), link, color));
+    note->Font.Name = QStringLiteral("DejaVu Serif");
+    note->Font.Size = size;
+    note->Font.Bold = bold;
+    note->Font.Italic = italic;
+    return note;
+}
+
 QString BuildDemoAlbum(const QString& folder) {
     TAlbumManager album;
     album.NewAlbum();
     album.InsertPage(album.PageCount() - 1);
     album.InsertPage(album.PageCount() - 1);
-    album.Properties().Name = QStringLiteral("Folivo demo album");
-    album.Properties().Note = QStringLiteral("Made by folivo-cli demo from generated pictures.");
-    const QSize sizes[] = {{1200, 900}, {900, 1200}, {1200, 800}, {1000, 1000}};
+    album.Properties().Name = QStringLiteral("Summer Days");
+    album.Properties().Note =
+        QStringLiteral("A sample album with generated pictures, made by folivo-cli.");
+
+    // Cover: the title and a rule in the theme's gold, under its ornament.
+    const int gold = Rgb(232, 200, 120);
+    TRdPage* cover = album.Pages(0);
+    AddText(cover, QStringLiteral("Summer Days"), QRect(2450, 3950, 7000, 900), 12, gold, true,
+            false);
+    folivo::album::TShapeRdItem rule(nullptr);
+    rule.Left = 2500;
+    rule.Top = 5000;
+    rule.Width = 5000;
+    rule.Height = 100;
+    rule.ShapeStyle = folivo::album::ssHLine;
+    rule.LineColor = gold;
+    rule.LineWidth = 2;
+    rule.Link = folivo::album::kNoLink;
+    cover->AddCopy(rule);
+    AddText(cover, QStringLiteral("a Folivo sample album"), QRect(2850, 5250, 5000, 600), 7, gold,
+            false, true);
+
+    // Four days, a picture each with a caption below it; two pictures cut out by masks, and
+    // each caption turns to the next day.
+    const struct {
+        QSize size;
+        const char* caption;
+        const char* mask;
+    } days[] = {{{1200, 900}, "Day 1: the harbour at noon", ""},
+                {{900, 1200}, "Day 2: up the lighthouse", "Oval"},
+                {{1200, 800}, "Day 3: the dunes", "Rounded Rectangle"},
+                {{1000, 1000}, "Day 4: evening", ""}};
     for (int i = 1; i <= 4; ++i) {
+        const auto& day = days[i - 1];
         const QString picture = QDir(folder).filePath(QStringLiteral("picture%1.png").arg(i));
-        const QSize size = sizes[i - 1];
-        if (!DemoPicture(i, size.width(), size.height()).save(picture, "PNG")) {
+        if (!DemoPicture(i, day.size.width(), day.size.height()).save(picture, "PNG")) {
             throw AlbumManagerException(QStringLiteral("Cannot write %1").arg(picture));
         }
         TRdPage* page = album.Pages(i);
         page->Name = QStringLiteral("Day %1").arg(i);
-        page->AddImageFile(picture, size.width(), size.height(), folivo::album::kNoLink);
-        page->AddNote(QStringLiteral("Day %1").arg(i), 800, 9000, 8400, 600,
-                      folivo::album::PageLink(i % 4 + 1), 0x202020);
+        auto* image = static_cast<folivo::album::TImageRdItem*>(page->AddImageFile(
+            picture, day.size.width(), day.size.height(), folivo::album::kNoLink));
+        PlacePicture(image, day.size, 900, 900, 8200, 6900);
+        image->Mask = QString::fromLatin1(day.mask);
+        AddText(page, QString::fromUtf8(day.caption),
+                QRect(image->Left, image->Top + image->Height + 250, 9100 - image->Left, 700), 8,
+                Rgb(60, 50, 40), false, true,
+                i < 4 ? folivo::album::PageLink(i + 1) : folivo::album::kNoLink);
     }
-    folivo::album::TShapeRdItem frame(nullptr);
-    frame.Left = 500;
-    frame.Top = 500;
-    frame.Width = 9000;
-    frame.Height = 9000;
-    frame.ShapeStyle = folivo::album::ssRoundRect;
-    frame.LineWidth = 3;
-    album.Pages(0)->AddCopy(frame);
-    album.Pages(0)->AddNote(QStringLiteral("Folivo"), 1500, 4000, 7000, 1200,
-                            folivo::album::kNoLink, 0x800000);
+
+    TRdPage* back = album.Pages(album.PageCount() - 1);
+    AddText(back, QStringLiteral("Made with Folivo"), QRect(3000, 8600, 5000, 600), 7, gold, false,
+            true);
+
     const QString file = QDir(folder).filePath(QStringLiteral("demo.fvl"));
     album.SaveToFile(file);
     return file;
