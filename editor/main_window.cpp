@@ -24,11 +24,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -84,13 +86,45 @@ public:
                QMessageBox::Yes;
     }
     QString AskOpenFileName(const QString& filter, const QString&) override {
-        if (m_window->OpenFileDialog) {
-            return m_window->OpenFileDialog(filter);
-        }
-        return editor::AskOpenFileName(filter, QString(), m_window);
+        const QString name = m_window->OpenFileDialog
+                                 ? m_window->OpenFileDialog(filter)
+                                 : editor::AskOpenFileName(filter, StartFolder(), m_window);
+        Remember(name);
+        return name;
     }
     QString AskSaveFileName(const QString& filter, const QString& defaultExt,
                             const QString& proposed) override {
+        // An untitled document is proposed in the folder the user last worked in.
+        const QString start =
+            QFileInfo(proposed).isRelative() ? QDir(StartFolder()).filePath(proposed) : proposed;
+        const QString name = AskSaveName(filter, defaultExt, start);
+        Remember(name);
+        return name;
+    }
+    bool ShowQuickWizard(folivo::album::TQuickWizardInfo&) override { return false; }
+
+    // The dialogs start in the open document's folder, else the folder of the last file
+    // chosen in a dialog, else the user's documents folder.
+    QString StartFolder() const {
+        const TFileManager& files = m_window->FileManager();
+        if (!files.IsNew() && !files.FileName().isEmpty()) {
+            return QFileInfo(files.FileName()).absolutePath();
+        }
+        if (!m_lastFolder.isEmpty()) {
+            return m_lastFolder;
+        }
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    }
+
+private:
+    void Remember(const QString& name) {
+        if (!name.isEmpty()) {
+            m_lastFolder = QFileInfo(name).absolutePath();
+        }
+    }
+    QString AskSaveName(const QString& filter, const QString& defaultExt, const QString& proposed) {
         if (m_window->SaveFileDialog) {
             return m_window->SaveFileDialog(filter, proposed);
         }
@@ -105,10 +139,9 @@ public:
         }
         return dialog.selectedFiles().first();
     }
-    bool ShowQuickWizard(folivo::album::TQuickWizardInfo&) override { return false; }
 
-private:
     TfrmMain* m_window;
+    QString m_lastFolder;
 };
 
 namespace {

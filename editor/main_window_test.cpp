@@ -110,6 +110,34 @@ TEST_F(MainWindowTest, NewInsertPastSaveReopenKeepsTheItems) {
     EXPECT_TRUE(m_window->StatusPanel(2)->text().endsWith(QStringLiteral("/ 5")));
 }
 
+TEST_F(MainWindowTest, FileDialogsStartWhereTheUserLastWorked) {
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("trips")));
+    const QString file = m_dir.filePath(QStringLiteral("trips/coast.fvl"));
+    const QString folder = QFileInfo(file).absolutePath();
+    QStringList starts;
+    m_window->SaveFileDialog = [&](const QString&, const QString& proposed) {
+        starts << proposed;
+        return starts.size() == 1 ? file : QString();
+    };
+    m_answers.OpenFile = [&](const QString&, const QString& start) {
+        starts << start;
+        return QString();
+    };
+    // Untitled: the name is proposed with a full path, never in the program's folder.
+    Act("Act_SaveAlbum")->trigger();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QFileInfo(starts[0]).isAbsolute()) << starts[0].toStdString();
+    EXPECT_EQ(QFileInfo(starts[0]).fileName(), QStringLiteral("New Album"));
+    EXPECT_NE(QFileInfo(starts[0]).absolutePath(), m_dir.path());
+    // With the album saved, the open dialog starts in its folder ...
+    Act("Act_OpenAlbum")->trigger();
+    EXPECT_EQ(starts.value(1), folder);
+    // ... and so does the next untitled album.
+    Act("Act_NewAlbum")->trigger();
+    Act("Act_SaveAlbum")->trigger();
+    EXPECT_EQ(starts.value(2), QDir(folder).filePath(QStringLiteral("New Album")));
+}
+
 TEST_F(MainWindowTest, EnablingOnTheFrontCoverAndTheOddLastSpread) {
     QGuiApplication::clipboard()->setText(NoteItemText(QStringLiteral("x")));
     ASSERT_EQ(Album().CurrentIndex(), -1);

@@ -72,6 +72,8 @@ QString AskOpenFileName(const QString& filter, const QString& startFile, QWidget
     if (!startFile.isEmpty() && start.isFile()) {
         dialog.setDirectory(start.absolutePath());
         dialog.selectFile(start.absoluteFilePath());
+    } else if (!startFile.isEmpty() && start.isDir()) {
+        dialog.setDirectory(start.absoluteFilePath());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

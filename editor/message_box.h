@@ -29,7 +29,8 @@ QMessageBox::StandardButton AskQuestion(
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton, QWidget* parent = nullptr);
 
 // A file to open, asked with a Qt file dialog that starts on startFile when that file
-// exists. filter is in the "Name|*.a;*.b|...||" form. Empty when the user cancelled.
+// exists, or in it when it is a folder. filter is in the "Name|*.a;*.b|...||" form. Empty when the
+// user cancelled.
 QString AskOpenFileName(const QString& filter, const QString& startFile, QWidget* parent = nullptr);
 
 enum class TMessageKind { mkWarning, mkError, mkInformation, mkQuestion, mkOpenFile };
