@@ -10,6 +10,7 @@
 #include "editor/message_box.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
+#include "pages/multi_selecter.h"
 #include "pages/page_container.h"
 #include "pages/photo_page.h"
 
@@ -233,6 +234,74 @@ TEST_F(MainWindowTest, HostileClipboardTextGivesAnErrorBoxAndKeepsEarlierBlocks)
     EXPECT_EQ(left->ItemCount(), 1);
     EXPECT_EQ(m_answers.Texts(TMessageKind::mkError).size(), 1);
     EXPECT_TRUE(m_window->FileManager().Modified());
+}
+
+// One item block from property names and plain values.
+QString ItemBlock(const QList<QPair<QString, QString>>& properties) {
+    QString text = QStringLiteral("<<*\r");
+    for (const auto& [name, value] : properties) {
+        text += name + QLatin1Char('=') + QString::fromLatin1(value.toUtf8().toBase64()) +
+                QLatin1Char('\r');
+    }
+    return text + QStringLiteral("*>>\r");
+}
+
+TEST_F(MainWindowTest, AbsurdPastedValuesAreShownOrRefusedWithoutHarm) {
+    Key(Qt::Key_PageDown);
+    folivo::pages::TPhotoPage* page = m_window->LeftPage();
+    const QString huge = QStringLiteral("2147483647");
+    const QString tiny = QStringLiteral("-2147483648");
+    const QList<QList<QPair<QString, QString>>> blocks = {
+        {{"CLASSNAME", "TShapeRdItem"},
+         {"LEFT", tiny},
+         {"TOP", tiny},
+         {"WIDTH", huge},
+         {"HEIGHT", huge},
+         {"SHAPESTYLE", "7"},
+         {"LINEWIDTH", huge},
+         {"LINESTYLE", "200"}},
+        {{"CLASSNAME", "TTextRdItem"},
+         {"LEFT", "100"},
+         {"TOP", "100"},
+         {"WIDTH", "9000"},
+         {"HEIGHT", "9000"},
+         {"TEXT", QString(20000, QLatin1Char('W'))},
+         {"FONTSIZE", huge},
+         {"WORDWRAP", "1"}},
+        {{"CLASSNAME", "TTextRdItem"}, {"WIDTH", "-50"}, {"HEIGHT", "0"}, {"FONTSIZE", tiny}},
+        {{"CLASSNAME", "TImageRdItem"},
+         {"LEFT", "0"},
+         {"TOP", "0"},
+         {"WIDTH", huge},
+         {"HEIGHT", "10"},
+         {"FILENAME", "/dev/zero"},
+         {"MASK", "../../etc/passwd"}},
+        {{"CLASSNAME", "TMediaRdItem"},
+         {"WIDTH", "5000"},
+         {"HEIGHT", "5000"},
+         {"FILENAME", "/nonexistent/\x01.wav"}},
+    };
+    for (const auto& block : blocks) {
+        const int before = page->RdPage()->ItemCount();
+        QGuiApplication::clipboard()->setText(ItemBlock(block));
+        Key(Qt::Key_V, Qt::ControlModifier);
+        // Either pasted, or refused with one error box; never half an item.
+        EXPECT_TRUE(page->RdPage()->ItemCount() == before + 1 ||
+                    (page->RdPage()->ItemCount() == before &&
+                     !m_answers.Texts(TMessageKind::mkError).isEmpty()))
+            << block.first().second.toStdString();
+        QImage bitmap;
+        page->PaintToBitmap(bitmap);
+        EXPECT_FALSE(bitmap.isNull());
+        m_window->grab();
+        // The handles of what was pasted can be dragged without harm.
+        if (page->Selection().Count() == 1) {
+            folivo::pages::TSelecter* selecter = page->Selection().Get(0);
+            selecter->HandleMouseDown(4, Qt::LeftButton, 2, 2);
+            selecter->HandleMouseMove(4, Qt::LeftButton, -50, -50);
+            selecter->HandleMouseUp(4, Qt::LeftButton, -50, -50);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, FailedOpenLeavesANewAlbumAndDropsTheRecentEntry) {
