@@ -274,6 +274,8 @@ void TBufferedFile::Flush() {
             else
                 m_file.WriteGather(start, pieces.data(), pieces.size());
             m_fileSize = std::max(m_fileSize, end);
+            if (end - start >= kWriteBehindRun)
+                m_file.StartWriteBack(start, end - start);
         }
         for (size_t k = i; k < j; ++k)
             m_pages[dirty[k]].dirty = false;

@@ -12,6 +12,11 @@
 // cache: the dirty pages are flushed first, cached copies of the range are dropped, and the
 // bytes go to or come from the medium in one call.
 //
+// A run of at least kWriteBehindRun bytes is handed to the medium's write-back at once
+// (TLeafFile::StartWriteBack): a bulk write such as an album save then reaches the disk while
+// the next rows are built, and the closing Sync has little left to wait for. Short runs (a
+// record edited now and then) are left to the system, which may combine them.
+//
 // Reads past the logical end are refused as a damaged file: callers check offsets from the
 // file, and this is the last line of defence. Writes may start at most at the logical end
 // (the heap only grows by appending).
@@ -34,6 +39,7 @@ public:
     static constexpr int64_t kPageSize = 64 * 1024;
     static constexpr size_t kMaxPages = 64;
     static constexpr size_t kDirectThreshold = 256 * 1024;
+    static constexpr int64_t kWriteBehindRun = 1024 * 1024;
 
     // file must outlive this object.
     explicit TBufferedFile(TLeafFile& file);

@@ -28,6 +28,8 @@ void TLeafFile::WriteGather(int64_t pos, const TPiece* pieces, size_t count) {
     }
 }
 
+void TLeafFile::StartWriteBack(int64_t, int64_t) {}
+
 // ---- TDiskFile ----
 
 TDiskFile::TDiskFile(std::string path, int fd, bool readOnly)
@@ -138,6 +140,18 @@ void TDiskFile::WriteGather(int64_t pos, const TPiece* pieces, size_t count) {
         }
         offset += left;
     }
+}
+
+void TDiskFile::StartWriteBack(int64_t pos, int64_t len) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Queues the range for writing without waiting for it: a large save then writes to the
+    // disk while it builds the next rows, instead of all at once in the final fsync.
+    if (!m_readOnly && pos >= 0 && len > 0)
+        (void)::sync_file_range(m_fd, pos, len, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)pos;
+    (void)len;
+#endif
 }
 
 void TDiskFile::Sync() {

@@ -30,6 +30,10 @@ public:
         size_t len;
     };
     virtual void WriteGather(int64_t pos, const TPiece* pieces, size_t count);
+    // A hint that [pos, pos + len) is written for good: the medium may start moving it to
+    // the disk now, so that a later Sync finds less to wait for. Never fails and promises
+    // nothing; Sync alone makes bytes durable.
+    virtual void StartWriteBack(int64_t pos, int64_t len);
     // Asks the medium to keep what was written (fsync for a disk file).
     virtual void Sync() = 0;
     virtual bool IsReadOnly() const = 0;
@@ -58,6 +62,7 @@ public:
     void ReadAt(int64_t pos, void* buffer, size_t len) override;
     void WriteAt(int64_t pos, const void* data, size_t len) override;
     void WriteGather(int64_t pos, const TPiece* pieces, size_t count) override;
+    void StartWriteBack(int64_t pos, int64_t len) override;
     void Sync() override;
     bool IsReadOnly() const override { return m_readOnly; }
     bool TryLock() override;
@@ -110,6 +115,10 @@ public:
     void WriteAt(int64_t pos, const void* data, size_t len) override;
     // One call, like one system call of a disk file.
     void WriteGather(int64_t pos, const TPiece* pieces, size_t count) override;
+    void StartWriteBack(int64_t pos, int64_t len) override {
+        ++m_writeBackCalls;
+        m_inner.StartWriteBack(pos, len);
+    }
     void Sync() override { m_inner.Sync(); }
     bool IsReadOnly() const override { return m_inner.IsReadOnly(); }
     bool TryLock() override;
@@ -129,6 +138,7 @@ public:
     int WriteCalls() const { return m_writeCalls; }
     int ReadCalls() const { return m_readCalls; }
     int LockCalls() const { return m_lockCalls; }
+    int WriteBackCalls() const { return m_writeBackCalls; }
     bool Locked() const { return m_locked; }
 
 private:
@@ -143,6 +153,7 @@ private:
     int m_writeCalls = 0;
     int m_readCalls = 0;
     int m_lockCalls = 0;
+    int m_writeBackCalls = 0;
 };
 
 } // namespace folivo::leafdb

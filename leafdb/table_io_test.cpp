@@ -516,8 +516,15 @@ TEST(TableIO, AppendsAreBuffered) {
     db->Flush();
     EXPECT_LE(file.WriteCalls() - writesBefore, 40);
     EXPECT_FALSE(db->Buffer().HasDirtyPages());
-    // A medium that fails: the error surfaces from the flush.
+    // The megabyte just written is handed to the disk's write-back at once...
+    const int writeBacks = file.WriteBackCalls();
+    EXPECT_GE(writeBacks, 1);
+    // ...a single record is not.
     TRecordBuffer r(t.FieldDefs());
+    t.AppendRecord(r.Items(), false);
+    db->Flush();
+    EXPECT_EQ(file.WriteBackCalls(), writeBacks);
+    // A medium that fails: the error surfaces from the flush.
     t.AppendRecord(r.Items(), false);
     file.FailWritesAfter(0);
     EXPECT_THROW(db->Flush(), ELeafDBError);
@@ -528,7 +535,7 @@ TEST(TableIO, AppendsAreBuffered) {
     auto again = TLeafDBFileIO::OpenStream(inner);
     TLeafTableIO t2(*again, "ITEM");
     t2.OpenTable();
-    EXPECT_EQ(t2.GetOrderList(0).size(), 2001u);
+    EXPECT_EQ(t2.GetOrderList(0).size(), 2002u);
 }
 
 TEST(TableIO, ReadBackVerificationRetriesABoundedNumberOfTimes) {
