@@ -4,6 +4,7 @@
 #include "leafdb/leaf_table.h"
 #include "leafdb/memory_registry.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace folivo::album {
@@ -29,6 +30,70 @@ std::string Std(const QString& text) {
 
 QString FromStd(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The UTF-8 bytes of text into out, whose buffer is reused from call to call. Plain ASCII
+// (every property name, numbers, most values) is copied as it is; other text goes through
+// Qt's converter. True when the text was plain ASCII.
+bool Utf8Into(const QString& text, std::string& out) {
+    const qsizetype n = text.size();
+    const QChar* in = text.constData();
+    out.resize(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i].unicode();
+        if (c >= 0x80) {
+            const QByteArray bytes = text.toUtf8();
+            out.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+            return false;
+        }
+        out[static_cast<size_t>(i)] = static_cast<char>(c);
+    }
+    return true;
+}
+
+// Calls piece(bytes) for each piece of at most maxBytes bytes of a UTF-8 text, cut on
+// character boundaries; the whole text (even empty) when it fits or maxBytes cannot hold
+// every character.
+template <typename F> void ForEachPiece(std::string_view bytes, int maxBytes, F&& piece) {
+    const auto size = bytes.size();
+    if (maxBytes <= 3 || size <= static_cast<size_t>(maxBytes)) {
+        piece(bytes);
+        return;
+    }
+    size_t start = 0;
+    while (start < size) {
+        const size_t limit = std::min(start + static_cast<size_t>(maxBytes), size);
+        size_t end = limit;
+        // Step back over continuation bytes (10xxxxxx): never cut inside a character.
+        while (end < size && end > start && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        if (end == start) {
+            end = limit; // no character starts in the window: not UTF-8, cut where it fits
+        }
+        piece(bytes.substr(start, end - start));
+        start = end;
+    }
+}
+
+// The stored text of a field without a copy when it is a string field (scratch unused),
+// else its text form in scratch.
+std::string_view StoredText(folivo::leafdb::TLeafField& field, std::string& scratch) {
+    if (folivo::leafdb::IsStringType(field.DataType())) {
+        return field.AsStringView();
+    }
+    scratch = field.AsString();
+    return scratch;
+}
+
+// PieceMayContinue for a piece read back: the stored bytes decide at once when they are
+// far too short (decoding and encoding again at most triples a length: an invalid byte
+// becomes a three-byte replacement character); otherwise the decoded piece does.
+bool StoredPieceMayContinue(std::string_view stored, const QString& piece, int maxBytes) {
+    if (maxBytes <= 3 || 3 * stored.size() <= static_cast<size_t>(maxBytes - 4)) {
+        return false;
+    }
+    return PieceMayContinue(piece, maxBytes);
 }
 
 // The size of a string field as the open table defines it (an album written by another
@@ -108,16 +173,10 @@ QStringList SplitForField(const QString& value, int maxBytes) {
         return {value};
     }
     QStringList pieces;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = std::min<qsizetype>(start + maxBytes, bytes.size());
-        // Step back over continuation bytes (10xxxxxx): never cut inside a character.
-        while (end < bytes.size() && end > start && (uchar(bytes[end]) & 0xC0) == 0x80) {
-            --end;
-        }
-        pieces << QString::fromUtf8(bytes.constData() + start, end - start);
-        start = end;
-    }
+    ForEachPiece(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), maxBytes,
+                 [&](std::string_view piece) {
+                     pieces << QString::fromUtf8(piece.data(), qsizetype(piece.size()));
+                 });
     return pieces;
 }
 
@@ -142,8 +201,16 @@ bool TItemRows::CurrentIs(int pageId, int itemId, const QString& name) {
     if (m_cursor.Eof() && m_cursor.Bof()) {
         return false; // empty table
     }
-    return m_pageId->AsInteger() == pageId && m_itemId->AsInteger() == itemId &&
-           FromStd(m_propName->AsString()) == name;
+    if (m_pageId->AsInteger() != pageId || m_itemId->AsInteger() != itemId) {
+        return false;
+    }
+    const std::string_view stored = StoredText(*m_propName, m_scratch);
+    // An ASCII name equals the stored text exactly when their bytes do (stored bytes that are
+    // not ASCII never decode to ASCII); any other name is compared decoded.
+    if (Utf8Into(name, m_nameBytes)) {
+        return stored == m_nameBytes;
+    }
+    return QString::fromUtf8(stored.data(), qsizetype(stored.size())) == name;
 }
 
 bool TItemRows::Locate(int pageId, int itemId, const QString& name) {
@@ -168,8 +235,9 @@ bool TItemRows::FindProperty(int pageId, int itemId, const QString& name) {
     return false;
 }
 
-QString TItemRows::Value() const {
-    return FromStd(m_propValue->AsString());
+QString TItemRows::Value() {
+    const std::string_view stored = StoredText(*m_propValue, m_scratch);
+    return QString::fromUtf8(stored.data(), qsizetype(stored.size()));
 }
 
 std::optional<QString> TItemRows::ReadText(int pageId, int itemId, const QString& name) {
@@ -178,7 +246,8 @@ std::optional<QString> TItemRows::ReadText(int pageId, int itemId, const QString
     }
     QString value = Value();
     QString piece = value;
-    for (int n = 1; PieceMayContinue(piece, m_valueSize); ++n) {
+    for (int n = 1; StoredPieceMayContinue(StoredText(*m_propValue, m_scratch), piece, m_valueSize);
+         ++n) {
         if (!FindProperty(pageId, itemId, ContinuationName(name, n))) {
             break;
         }
@@ -189,15 +258,18 @@ std::optional<QString> TItemRows::ReadText(int pageId, int itemId, const QString
 }
 
 void TItemRows::Write(int pageId, int itemId, const QString& name, const QString& value) {
-    const QStringList pieces = SplitForField(value, m_valueSize);
-    for (int n = 0; n < pieces.size(); ++n) {
+    Utf8Into(value, m_valueBytes);
+    int n = 0;
+    ForEachPiece(m_valueBytes, m_valueSize, [&](std::string_view piece) {
         m_cursor.Append();
         m_pageId->SetAsInteger(pageId);
         m_itemId->SetAsInteger(itemId);
-        m_propName->SetAsString(Std(n == 0 ? name : ContinuationName(name, n)));
-        m_propValue->SetAsString(Std(pieces[n]));
+        Utf8Into(n == 0 ? name : ContinuationName(name, n), m_nameBytes);
+        m_propName->SetAsString(m_nameBytes);
+        m_propValue->SetAsString(piece);
         m_cursor.Post();
-    }
+        ++n;
+    });
 }
 
 // ---- PAGE -------------------------------------------------------------------------------

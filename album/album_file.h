@@ -103,7 +103,7 @@ public:
     // is missing the cursor goes back where it stood, so the next property is again found by
     // one step.
     bool FindProperty(int pageId, int itemId, const QString& name);
-    QString Value() const;
+    QString Value();
 
     // The value of a property joined from its pieces; nothing when the property is missing.
     std::optional<QString> ReadText(int pageId, int itemId, const QString& name);
@@ -118,6 +118,10 @@ private:
     folivo::leafdb::TLeafField* m_propName;
     folivo::leafdb::TLeafField* m_propValue;
     int m_valueSize;
+    // UTF-8 of the name and value in hand, buffers kept from row to row.
+    std::string m_nameBytes;
+    std::string m_valueBytes;
+    std::string m_scratch;
 };
 
 // The PAGE cursor of one load or save.

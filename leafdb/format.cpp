@@ -29,15 +29,6 @@ bool IsSupportedFieldType(TFieldType type) {
     }
 }
 
-bool IsBlobType(TFieldType type) {
-    return type == TFieldType::ftBlob || type == TFieldType::ftMemo ||
-           type == TFieldType::ftGraphic || type == TFieldType::ftFmtMemo;
-}
-
-bool IsStringType(TFieldType type) {
-    return type == TFieldType::ftString || type == TFieldType::ftFixedChar;
-}
-
 int32_t StoredWidth(TFieldType type, int32_t size) {
     switch (type) {
     case TFieldType::ftString:
@@ -83,6 +74,16 @@ void PutFixedText(uint8_t* field, size_t width, std::string_view text) {
         return;
     const std::string_view cut = CutUtf8(text.substr(0, text.find('\0')), width - 1);
     std::copy(cut.begin(), cut.end(), field);
+}
+
+void PadFixedText(uint8_t* field, size_t width) {
+    if (width == 0)
+        return;
+    const auto* end = std::find(field, field + width, 0);
+    const std::string_view text(reinterpret_cast<const char*>(field),
+                                static_cast<size_t>(end - field));
+    const size_t kept = CutUtf8(text, width - 1).size();
+    std::fill(field + kept, field + width, 0);
 }
 
 std::string GetFixedText(const uint8_t* field, size_t width) {

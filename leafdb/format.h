@@ -211,8 +211,13 @@ enum TLDIndexOption : uint8_t {
 
 // True for the types a table may hold.
 bool IsSupportedFieldType(TFieldType type);
-bool IsBlobType(TFieldType type);
-bool IsStringType(TFieldType type); // ftString, ftFixedChar
+inline bool IsBlobType(TFieldType type) {
+    return type == TFieldType::ftBlob || type == TFieldType::ftMemo ||
+           type == TFieldType::ftGraphic || type == TFieldType::ftFmtMemo;
+}
+inline bool IsStringType(TFieldType type) { // ftString, ftFixedChar
+    return type == TFieldType::ftString || type == TFieldType::ftFixedChar;
+}
 // Stored width in the fixed area; size counts only for the string types.
 int32_t StoredWidth(TFieldType type, int32_t size);
 
@@ -271,5 +276,8 @@ std::string_view CutUtf8(std::string_view text, size_t maxBytes);
 void PutFixedText(uint8_t* field, size_t width, std::string_view text);
 // Reads a fixed field up to its first NUL (or its whole width).
 std::string GetFixedText(const uint8_t* field, size_t width);
+// Brings a fixed field to the form PutFixedText gives its own text, in place: the text up to
+// the first NUL, cut to width - 1 bytes, and zeros after it.
+void PadFixedText(uint8_t* field, size_t width);
 
 } // namespace folivo::leafdb

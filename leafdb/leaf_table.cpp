@@ -340,7 +340,16 @@ std::string TLeafField::AsString() const {
     return ToText(v);
 }
 
+std::string_view TLeafField::AsStringView() const {
+    return m_table.ReadBuffer().TextView(m_index);
+}
+
 void TLeafField::SetAsString(std::string_view text) {
+    if (IsStringType(m_def.type)) {
+        // Straight into the record: the text is cut and padded there, as SetValue would.
+        m_table.WriteBuffer(m_index).SetText(m_index, text);
+        return;
+    }
     SetValue(std::string(text));
 }
 
@@ -351,6 +360,12 @@ int64_t TLeafField::AsInteger() const {
 }
 
 void TLeafField::SetAsInteger(int64_t value) {
+    if (IsIntegerType(m_def.type)) {
+        TRecordBuffer& buf = m_table.WriteBuffer(m_index);
+        CheckRange(m_def, value);
+        buf.SetInteger(m_index, value);
+        return;
+    }
     SetValue(value);
 }
 
@@ -831,19 +846,30 @@ void TLeafTable::FinishBrowsing() {
 
 void TLeafTable::InitNewRecord() {
     m_edit->Clear();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const int64_t today = DayNumber(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                                    static_cast<unsigned>(local.tm_mday));
-    const int64_t timeOfDay =
-        (local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59)) * 1000LL;
+    std::fill(m_changed.begin(), m_changed.end(), false);
+    // The clock (a time zone conversion) is read only for a table with a field that takes it.
+    bool clockRead = false;
+    int64_t today = 0;
+    int64_t timeOfDay = 0;
+    const auto readClock = [&] {
+        if (clockRead)
+            return;
+        clockRead = true;
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        today = DayNumber(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                          static_cast<unsigned>(local.tm_mday));
+        timeOfDay = (local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59)) * 1000LL;
+    };
     for (int f = 0; f < FieldCount(); ++f) {
         switch (m_fields[f]->DataType()) {
         case TFieldType::ftDate:
+            readClock();
             m_edit->SetInteger(f, today);
             break;
         case TFieldType::ftTime:
+            readClock();
             m_edit->SetInteger(f, timeOfDay);
             break;
         case TFieldType::ftDateTime:
@@ -853,7 +879,6 @@ void TLeafTable::InitNewRecord() {
             break;
         }
     }
-    std::fill(m_changed.begin(), m_changed.end(), false);
 }
 
 void TLeafTable::Append() {
@@ -913,13 +938,16 @@ void TLeafTable::Post() {
     // Where the store moves the record in this cursor's order (-1: not told).
     int oldPosition = -1, newPosition = -1;
     bool told = false;
-    const TOrderNotify notify = [&](int index, int from, int to) {
-        if (index == m_indexNumber) {
-            told = true;
-            oldPosition = from;
-            newPosition = to;
-        }
-    };
+    // Under the natural order the cursor follows the store's list 0 without being told.
+    TOrderNotify notify;
+    if (m_indexNumber >= 0)
+        notify = [&](int index, int from, int to) {
+            if (index == m_indexNumber) {
+                told = true;
+                oldPosition = from;
+                newPosition = to;
+            }
+        };
 
     if (m_state == TDataSetState::dsInsert) {
         m_store->AppendRecord(items, false, notify);

@@ -76,6 +76,9 @@ public:
     // Setting text longer than a string field's size cuts it (on a character boundary).
     std::string AsString() const;
     void SetAsString(std::string_view text);
+    // The text of an ftString or ftFixedChar field without a copy, for readers of many rows.
+    // Valid until the cursor moves or the record changes; other types throw ELeafDBError.
+    std::string_view AsStringView() const;
     // Integer: text fields are read as a decimal integer ("'%s' is not a valid integer
     // value" otherwise); floating values are rounded.
     int64_t AsInteger() const;

@@ -235,6 +235,7 @@ TEST_F(LeafTableTest, FieldAccessConversionsAndStates) {
     info.FieldByName("NAME").SetAsString(std::string(60, 'x') + "tail"); // NAME holds 50
     info.Post();
     EXPECT_EQ(info.FieldByName("NAME").AsString(), std::string(50, 'x'));
+    EXPECT_EQ(info.FieldByName("NAME").AsStringView(), std::string(50, 'x'));
     EXPECT_EQ(info.FieldByName("VALUE").AsString(), "abc");
     info.Edit();
     info.FieldByName("VALUE").SetAsString("changed");
@@ -282,10 +283,14 @@ TEST_F(LeafTableTest, NewRecordDefaultsAndDates) {
     keyed.FieldByName("STAMP").SetAsString("2024-02-29 13:45:10");
     keyed.FieldByName("WHEN").SetAsString("2000-01-01");
     keyed.FieldByName("NAME").SetAsString("x");
+    EXPECT_LEAFDB_ERROR(keyed.FieldByName("ID").SetAsInteger(int64_t{1} << 40),
+                        "1099511627776 is not a valid value for field 'ID'");
     keyed.Post();
     EXPECT_EQ(keyed.FieldByName("STAMP").AsString(), "2024-02-29 13:45:10");
     EXPECT_EQ(keyed.FieldByName("WHEN").AsDateTime(), 36526.0);
     EXPECT_EQ(keyed.FieldByName("ID").AsInteger(), 1);
+    EXPECT_EQ(keyed.FieldByName("NAME").AsStringView(), "x");
+    EXPECT_LEAFDB_ERROR(keyed.FieldByName("ID").AsStringView(), "Field 'ID' is not a text field");
 }
 
 TEST_F(LeafTableTest, BlobsRoundTripThroughStreamsAndReopen) {

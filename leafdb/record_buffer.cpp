@@ -1,6 +1,7 @@
 #include "leafdb/record_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace folivo::leafdb {
 
@@ -136,6 +137,16 @@ std::string TRecordBuffer::GetText(int field) const {
     if (!IsStringType(item.type))
         throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not a text field");
     return GetFixedText(item.value, static_cast<size_t>(item.dataSize));
+}
+
+std::string_view TRecordBuffer::TextView(int field) const {
+    const TFieldBufferItem& item = m_items.at(field);
+    if (!IsStringType(item.type))
+        throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not a text field");
+    const auto* begin = reinterpret_cast<const char*>(item.value);
+    const size_t width = static_cast<size_t>(item.dataSize);
+    const void* nul = std::memchr(begin, 0, width);
+    return {begin, nul ? static_cast<size_t>(static_cast<const char*>(nul) - begin) : width};
 }
 
 TBlobContent& TRecordBuffer::Blob(int field) {

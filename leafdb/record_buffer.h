@@ -68,6 +68,9 @@ public:
     double GetFloat(int field) const;
     void SetText(int field, std::string_view text);
     std::string GetText(int field) const;
+    // The text of an ftString or ftFixedChar field in place, up to its first NUL: valid until
+    // the buffer changes. Other types throw like GetText on a non-text field.
+    std::string_view TextView(int field) const;
     TBlobContent& Blob(int field);
     uint8_t* Value(int field) { return m_items.at(field).value; }
 

@@ -141,6 +141,7 @@ void TLeafTableIO::Unload() {
     m_fieldOffsets.clear();
     m_recordSize = 0;
     m_autoIncField = -1;
+    m_hasBlobs = false;
     m_recordTab = {};
     m_recordBlocks.clear();
     m_indexBlocks.clear();
@@ -268,6 +269,8 @@ void TLeafTableIO::Load() {
     m_fieldOffsets = std::move(offsets);
     m_recordSize = recordSize;
     m_autoIncField = autoInc;
+    m_hasBlobs = std::any_of(m_fieldDefs.begin(), m_fieldDefs.end(),
+                             [](const TLeafFieldDef& f) { return IsBlobType(f.type); });
     m_recordTab = std::move(tab);
     m_recordBlocks = std::move(recordBlocks);
     m_indexBlocks = std::move(indexBlocks);
@@ -622,8 +625,7 @@ void TLeafTableIO::PadStrings(TFieldBuffers& buffers) const {
     for (TFieldBufferItem& item : buffers) {
         if (!item.active || !IsStringType(item.type))
             continue;
-        const std::string text = GetFixedText(item.value, static_cast<size_t>(item.dataSize));
-        PutFixedText(item.value, static_cast<size_t>(item.dataSize), text);
+        PadFixedText(item.value, static_cast<size_t>(item.dataSize));
     }
 }
 
@@ -737,9 +739,10 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
     if (c == INT32_MAX)
         throw ELeafDBError(FormatMessage("Database file '%s' is too large", m_db.FileName()));
     const bool newBlock = c % kTabItemsPerBlock == 0;
-    std::vector<TBytes> stored(buffers.size());
+    // A table without blob fields (most rows) needs neither list.
+    std::vector<TBytes> stored(m_hasBlobs ? buffers.size() : 0);
     int64_t dataSize = m_recordSize;
-    for (size_t f = 0; f < buffers.size(); ++f) {
+    for (size_t f = 0; m_hasBlobs && f < buffers.size(); ++f) {
         if (!buffers[f].active || !IsBlobType(buffers[f].type))
             continue;
         const int field = static_cast<int>(f);
@@ -777,7 +780,7 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
     TBytes& fixed = m_fixed;
     fixed.assign(static_cast<size_t>(m_recordSize), 0);
     int64_t blobPos = dataOffset + m_recordSize;
-    std::vector<std::pair<int64_t, int64_t>> blobPlaces(buffers.size()); // (pos, capacity)
+    std::vector<std::pair<int64_t, int64_t>> blobPlaces(stored.size()); // (pos, capacity)
     for (size_t f = 0; f < buffers.size(); ++f) {
         const TFieldBufferItem& it = buffers[f];
         if (!it.active)
@@ -797,7 +800,7 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
         }
     }
     buf.Write(dataOffset, fixed.data(), fixed.size());
-    for (size_t f = 0; f < buffers.size(); ++f)
+    for (size_t f = 0; m_hasBlobs && f < buffers.size(); ++f)
         if (buffers[f].active && IsBlobType(buffers[f].type))
             WriteBlobBytes(blobPlaces[f].first, stored[f], blobPlaces[f].second, *buffers[f].blob,
                            IsCompressed(static_cast<int>(f)), IsEncrypted(static_cast<int>(f)));

@@ -136,6 +136,7 @@ private:
     std::vector<int32_t> m_fieldOffsets;
     int32_t m_recordSize = 0;
     int m_autoIncField = -1;
+    bool m_hasBlobs = false;
     std::vector<TRecordTabItem> m_recordTab;
     std::vector<int64_t> m_recordBlocks;             // record tab blocks, chain order
     std::vector<std::vector<int64_t>> m_indexBlocks; // per index, chain order

@@ -187,6 +187,37 @@ TEST(TableIO, RoundTripOfAllFieldTypes) {
     }
 }
 
+// A caller may fill a string field's bytes itself: the stored field is always the text up to
+// the first NUL, cut on a character boundary to the field's size, with zeros behind it.
+TEST(TableIO, StringFieldsAreStoredCutAndZeroPadded) {
+    struct Case {
+        const char* label;
+        std::string raw; // the field's 6 bytes as the caller leaves them
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"garbage after the NUL", std::string("ab\0xyz", 6), "ab"},
+        {"no NUL, ASCII", "abcdef", "abcde"},
+        {"no NUL, character across the cut", "abcd\xC3\xA9", "abcd"},
+        {"empty", std::string(6, '\0'), ""},
+    };
+    for (const Case& c : cases) {
+        TMemDb m;
+        m.db->AddTable("T", {Field("S", TFieldType::ftString, 5), Field("I", TFieldType::ftInteger)});
+        TLeafTableIO& t = m.Table("T");
+        TRecordBuffer r(t.FieldDefs());
+        std::copy(c.raw.begin(), c.raw.end(), r.Value(0));
+        r.SetInteger(1, 7);
+        t.AppendRecord(r.Items(), false);
+        const TBytes stored = t.ReadFieldValue(0, 0);
+        std::string expected = c.stored;
+        expected.resize(6, '\0');
+        EXPECT_EQ(std::string(stored.begin(), stored.end()), expected) << c.label;
+        EXPECT_EQ(r.TextView(0), c.stored) << c.label;
+        EXPECT_EQ(GetI32(t.ReadFieldValue(0, 1).data()), 7) << c.label;
+    }
+}
+
 TEST(TableIO, BlobCapacitiesAndMoves) {
     TMemDb m(Options(false));
     m.db->AddTable("T", {Field("B", TFieldType::ftBlob), Field("C", TFieldType::ftBlob)});
