@@ -1,6 +1,7 @@
 // Draws the page widgets' built-in pictures: the book backdrop tile ("background"), the
 // media item icon ("MediaIcon") and the program's two cursors ("select", a pointing hand
-// for links and page edges, and "hand", an open hand for dragging a picture around). Run once by hand when they change; the PNGs are committed:
+// for links and page edges, and "hand", an open hand for dragging a picture around). Run once by
+// hand when they change; the PNGs are committed:
 //   g++ -std=c++20 -fPIC make_art.cpp $(pkg-config --cflags --libs Qt6Gui) -o make_art
 //   ./make_art .
 #include <QImage>
@@ -25,9 +26,10 @@ int main(int argc, char** argv) {
         for (int x = 0; x < size; ++x) {
             const double u = 6.283 * x / size;
             const double v = 6.283 * y / size;
-            const double grain = std::sin(u * 7 + 0.8 * std::sin(v + phase[0]) + phase[1]) * 0.5 +
-                                 std::sin(u * 13 + 0.5 * std::sin(2 * v + phase[2]) + phase[3]) * 0.3 +
-                                 std::sin(u * 3 + v + phase[4]) * 0.2;
+            const double grain =
+                std::sin(u * 7 + 0.8 * std::sin(v + phase[0]) + phase[1]) * 0.5 +
+                std::sin(u * 13 + 0.5 * std::sin(2 * v + phase[2]) + phase[3]) * 0.3 +
+                std::sin(u * 3 + v + phase[4]) * 0.2;
             const int noise = int(rng.bounded(9)) - 4;
             const int r = std::clamp(int(92 + 14 * grain) + noise, 0, 255);
             const int g = std::clamp(int(62 + 10 * grain) + noise, 0, 255);
@@ -67,61 +69,50 @@ int main(int argc, char** argv) {
     const auto finger = [](QPainterPath& path, double x, double top, double bottom, double w) {
         path.addRoundedRect(QRectF(x, top, w, bottom - top), w / 2, w / 2);
     };
-    {
+    // The fingers and palm given, with a thumb moved by shift from its place on the pointing
+    // hand.
+    const auto drawHand = [](QPainterPath hand, QPointF shift) {
         QImage cursor(32, 32, QImage::Format_ARGB32_Premultiplied);
         cursor.fill(Qt::transparent);
-        QPainter c(&cursor);
-        c.setRenderHint(QPainter::Antialiasing);
-        QPainterPath hand;
-        finger(hand, 9, 1, 18, 5);   // index finger, pointing up
-        finger(hand, 13.5, 9, 19, 4.5);
-        finger(hand, 17.5, 10, 20, 4.5);
-        finger(hand, 21.5, 11.5, 21, 4);
-        hand.addRoundedRect(QRectF(9, 14, 16.5, 14), 4, 4); // palm
         QPainterPath thumb;
-        thumb.moveTo(10, 22);
-        thumb.lineTo(4.5, 16.5);
-        thumb.cubicTo(3, 15, 5, 12.5, 7, 14);
-        thumb.lineTo(11, 17.5);
+        thumb.moveTo(QPointF(10, 22) + shift);
+        thumb.lineTo(QPointF(4.5, 16.5) + shift);
+        thumb.cubicTo(QPointF(3, 15) + shift, QPointF(5, 12.5) + shift, QPointF(7, 14) + shift);
+        thumb.lineTo(QPointF(11, 17.5) + shift);
         thumb.closeSubpath();
         hand.addPath(thumb);
         hand.setFillRule(Qt::WindingFill);
-        hand = hand.simplified();
+        QPainter c(&cursor);
+        c.setRenderHint(QPainter::Antialiasing);
         c.setPen(QPen(Qt::black, 1.2));
         c.setBrush(Qt::white);
-        c.drawPath(hand);
-        c.setPen(QPen(Qt::black, 0.8));
+        c.drawPath(hand.simplified());
+        return cursor;
+    };
+
+    QPainterPath pointing;
+    finger(pointing, 9, 1, 18, 5); // index finger, pointing up
+    finger(pointing, 13.5, 9, 19, 4.5);
+    finger(pointing, 17.5, 10, 20, 4.5);
+    finger(pointing, 21.5, 11.5, 21, 4);
+    pointing.addRoundedRect(QRectF(9, 14, 16.5, 14), 4, 4); // palm
+    QImage select = drawHand(pointing, QPointF(0, 0));
+    {
+        QPainter c(&select);
+        c.setRenderHint(QPainter::Antialiasing);
+        c.setPen(QPen(Qt::black, 0.8)); // knuckles of the curled fingers
         c.drawLine(QPointF(14, 14.5), QPointF(14, 17));
         c.drawLine(QPointF(18, 15), QPointF(18, 17.5));
         c.drawLine(QPointF(22, 15.5), QPointF(22, 18));
-        c.end();
-        cursor.save(dir + QStringLiteral("/select.png"));
     }
-    {
-        QImage cursor(32, 32, QImage::Format_ARGB32_Premultiplied);
-        cursor.fill(Qt::transparent);
-        QPainter c(&cursor);
-        c.setRenderHint(QPainter::Antialiasing);
-        QPainterPath hand;
-        finger(hand, 7.5, 5, 18, 4);
-        finger(hand, 12, 2, 17, 4);
-        finger(hand, 16.5, 2.5, 17, 4);
-        finger(hand, 21, 5, 18, 4);
-        hand.addRoundedRect(QRectF(8, 14, 16.5, 13), 5, 5); // palm
-        QPainterPath thumb;
-        thumb.moveTo(9, 22);
-        thumb.lineTo(3.5, 15.5);
-        thumb.cubicTo(2, 13.5, 4.5, 11.5, 6.5, 13);
-        thumb.lineTo(10, 16.5);
-        thumb.closeSubpath();
-        hand.addPath(thumb);
-        hand.setFillRule(Qt::WindingFill);
-        hand = hand.simplified();
-        c.setPen(QPen(Qt::black, 1.2));
-        c.setBrush(Qt::white);
-        c.drawPath(hand);
-        c.end();
-        cursor.save(dir + QStringLiteral("/hand.png"));
-    }
+    select.save(dir + QStringLiteral("/select.png"));
+
+    QPainterPath open;
+    finger(open, 7.5, 5, 18, 4);
+    finger(open, 12, 2, 17, 4);
+    finger(open, 16.5, 2.5, 17, 4);
+    finger(open, 21, 5, 18, 4);
+    open.addRoundedRect(QRectF(8, 14, 16.5, 13), 5, 5); // palm
+    drawHand(open, QPointF(-1, -1)).save(dir + QStringLiteral("/hand.png"));
     return 0;
 }
