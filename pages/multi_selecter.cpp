@@ -104,14 +104,19 @@ TSelecter::TSelecter(TPhotoPage* page, TPhotoItem* item) : m_page(page), m_item(
     m_item->OnBoundsChanged = [this](TPhotoItem*) { FollowItem(); };
     PlaceFrame(m_item->geometry());
     SetActive(true);
-    for (auto& line : m_lines) {
+    ForEachControl([](QWidget* control) { control->show(); });
+}
+
+void TSelecter::ForEachControl(const std::function<void(QWidget*)>& action) const {
+    // Lines first, so that the handles end up above them.
+    for (const auto& line : m_lines) {
         if (line) {
-            line->show();
+            action(line);
         }
     }
-    for (auto& handle : m_handles) {
+    for (const auto& handle : m_handles) {
         if (handle) {
-            handle->show();
+            action(handle);
         }
     }
 }
@@ -120,12 +125,7 @@ TSelecter::~TSelecter() {
     if (m_item != nullptr) {
         m_item->OnBoundsChanged = nullptr;
     }
-    for (auto& handle : m_handles) {
-        delete handle.data();
-    }
-    for (auto& line : m_lines) {
-        delete line.data();
-    }
+    ForEachControl([](QWidget* control) { delete control; });
 }
 
 void TSelecter::FollowItem() {
@@ -181,16 +181,7 @@ void TSelecter::PlaceFrame(const QRect& rect) {
 }
 
 void TSelecter::RaiseFrame() {
-    for (auto& line : m_lines) {
-        if (line) {
-            line->raise();
-        }
-    }
-    for (auto& handle : m_handles) {
-        if (handle) {
-            handle->raise();
-        }
-    }
+    ForEachControl([](QWidget* control) { control->raise(); });
 }
 
 void TSelecter::SetActive(bool active) {

@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,9 @@ public:
     static QPoint HandlePosition(const QRect& frame, int handle);
 
 private:
+    // The frame's lines, then its handles.
+    void ForEachControl(const std::function<void(QWidget*)>& action) const;
+
     TPhotoPage* m_page;
     TPhotoItem* m_item;
     QRect m_frame;
