@@ -5,6 +5,8 @@
 #include "leafdb/memory_registry.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cstdint>
 
 namespace folivo::album {
@@ -84,16 +86,6 @@ std::string_view StoredText(folivo::leafdb::TLeafField& field, std::string& scra
     }
     scratch = field.AsString();
     return scratch;
-}
-
-// PieceMayContinue for a piece read back: the stored bytes decide at once when they are
-// far too short (decoding and encoding again at most triples a length: an invalid byte
-// becomes a three-byte replacement character); otherwise the decoded piece does.
-bool StoredPieceMayContinue(std::string_view stored, const QString& piece, int maxBytes) {
-    if (maxBytes <= 3 || 3 * stored.size() <= static_cast<size_t>(maxBytes - 4)) {
-        return false;
-    }
-    return PieceMayContinue(piece, maxBytes);
 }
 
 // The size of a string field as the open table defines it (an album written by another
@@ -197,6 +189,16 @@ TItemRows::TItemRows(TLeafTable& cursor, QString albumFolder)
       m_propValue(&cursor.FieldByName("PROPVALUE")),
       m_valueSize(StringSize(*m_propValue, kPropValueSize)) {}
 
+bool TItemRows::NameBytes(const QString& name) {
+    // A property name is looked at several times in a row (the next row, then the one
+    // located): it is converted once.
+    if (name != m_name || m_name.isNull() != name.isNull()) {
+        m_name = name;
+        m_nameAscii = Utf8Into(name, m_nameBytes);
+    }
+    return m_nameAscii;
+}
+
 bool TItemRows::CurrentIs(int pageId, int itemId, const QString& name) {
     if (m_cursor.Eof() && m_cursor.Bof()) {
         return false; // empty table
@@ -207,7 +209,7 @@ bool TItemRows::CurrentIs(int pageId, int itemId, const QString& name) {
     const std::string_view stored = StoredText(*m_propName, m_scratch);
     // An ASCII name equals the stored text exactly when their bytes do (stored bytes that are
     // not ASCII never decode to ASCII); any other name is compared decoded.
-    if (Utf8Into(name, m_nameBytes)) {
+    if (NameBytes(name)) {
         return stored == m_nameBytes;
     }
     return QString::fromUtf8(stored.data(), qsizetype(stored.size())) == name;
@@ -240,13 +242,17 @@ QString TItemRows::Value() {
     return QString::fromUtf8(stored.data(), qsizetype(stored.size()));
 }
 
-std::optional<QString> TItemRows::ReadText(int pageId, int itemId, const QString& name) {
-    if (!FindProperty(pageId, itemId, name)) {
-        return std::nullopt;
-    }
+bool TItemRows::CurrentPieceIsWhole(std::string_view stored) const {
+    // Decoding and encoding again at most triples a length (an invalid byte becomes a
+    // three-byte replacement character), so a piece this short was never cut.
+    return m_valueSize <= 3 || 3 * stored.size() <= static_cast<size_t>(m_valueSize - 4);
+}
+
+QString TItemRows::JoinPieces(int pageId, int itemId, const QString& name) {
     QString value = Value();
     QString piece = value;
-    for (int n = 1; StoredPieceMayContinue(StoredText(*m_propValue, m_scratch), piece, m_valueSize);
+    for (int n = 1; !CurrentPieceIsWhole(StoredText(*m_propValue, m_scratch)) &&
+                    PieceMayContinue(piece, m_valueSize);
          ++n) {
         if (!FindProperty(pageId, itemId, ContinuationName(name, n))) {
             break;
@@ -257,15 +263,72 @@ std::optional<QString> TItemRows::ReadText(int pageId, int itemId, const QString
     return value;
 }
 
+std::optional<QString> TItemRows::ReadText(int pageId, int itemId, const QString& name) {
+    if (!FindProperty(pageId, itemId, name)) {
+        return std::nullopt;
+    }
+    return JoinPieces(pageId, itemId, name);
+}
+
+std::optional<int> TItemRows::ReadInteger(int pageId, int itemId, const QString& name) {
+    if (!FindProperty(pageId, itemId, name)) {
+        return std::nullopt;
+    }
+    const std::string_view stored = StoredText(*m_propValue, m_scratch);
+    // "-" and one to nine digits: what the text parser makes of it is plain.
+    const size_t sign = !stored.empty() && stored[0] == '-' ? 1 : 0;
+    const size_t digits = stored.size() - sign;
+    if (digits >= 1 && digits <= 9 && CurrentPieceIsWhole(stored) &&
+        std::all_of(stored.begin() + static_cast<std::ptrdiff_t>(sign), stored.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+        int value = 0;
+        for (size_t i = sign; i < stored.size(); ++i) {
+            value = value * 10 + (stored[i] - '0');
+        }
+        return sign ? -value : value;
+    }
+    return ParseRowInteger(JoinPieces(pageId, itemId, name));
+}
+
+std::optional<bool> TItemRows::ReadEquals(int pageId, int itemId, const QString& name,
+                                          std::string_view text) {
+    if (!FindProperty(pageId, itemId, name)) {
+        return std::nullopt;
+    }
+    const std::string_view stored = StoredText(*m_propValue, m_scratch);
+    // Stored bytes that are not ASCII never decode to ASCII text.
+    if (CurrentPieceIsWhole(stored)) {
+        return stored == text;
+    }
+    return JoinPieces(pageId, itemId, name) ==
+           QLatin1StringView(text.data(), qsizetype(text.size()));
+}
+
 void TItemRows::Write(int pageId, int itemId, const QString& name, const QString& value) {
     Utf8Into(value, m_valueBytes);
+    WriteBytes(pageId, itemId, name, m_valueBytes);
+}
+
+void TItemRows::WriteInteger(int pageId, int itemId, const QString& name, int value) {
+    char text[16];
+    const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
+    WriteBytes(pageId, itemId, name, std::string_view(text, static_cast<size_t>(end - text)));
+}
+
+void TItemRows::WriteBytes(int pageId, int itemId, const QString& name, std::string_view value) {
     int n = 0;
-    ForEachPiece(m_valueBytes, m_valueSize, [&](std::string_view piece) {
+    ForEachPiece(value, m_valueSize, [&](std::string_view piece) {
         m_cursor.Append();
         m_pageId->SetAsInteger(pageId);
         m_itemId->SetAsInteger(itemId);
-        Utf8Into(n == 0 ? name : ContinuationName(name, n), m_nameBytes);
-        m_propName->SetAsString(m_nameBytes);
+        if (n == 0) {
+            NameBytes(name);
+            m_propName->SetAsString(m_nameBytes);
+        } else {
+            std::string continuation;
+            Utf8Into(ContinuationName(name, n), continuation);
+            m_propName->SetAsString(continuation);
+        }
         m_propValue->SetAsString(piece);
         m_cursor.Post();
         ++n;

@@ -27,6 +27,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace folivo::leafdb {
 class TLeafDatabase;
@@ -107,10 +108,27 @@ public:
 
     // The value of a property joined from its pieces; nothing when the property is missing.
     std::optional<QString> ReadText(int pageId, int itemId, const QString& name);
+    // The property read as ParseRowInteger reads its text (TRowFormatError when it is not a
+    // number); nothing when it is missing. A plain short number is taken from the stored
+    // bytes without building its text.
+    std::optional<int> ReadInteger(int pageId, int itemId, const QString& name);
+    // Whether the property's text is exactly text (ASCII); nothing when it is missing.
+    std::optional<bool> ReadEquals(int pageId, int itemId, const QString& name,
+                                   std::string_view text);
     // Appends and posts the property's row (and the rows of its further pieces).
     void Write(int pageId, int itemId, const QString& name, const QString& value);
+    // The same for the decimal text of value.
+    void WriteInteger(int pageId, int itemId, const QString& name, int value);
 
 private:
+    // The value of the current row joined with its further pieces.
+    QString JoinPieces(int pageId, int itemId, const QString& name);
+    // Whether the current row's value is too short to have been cut (see PieceMayContinue).
+    bool CurrentPieceIsWhole(std::string_view stored) const;
+    void WriteBytes(int pageId, int itemId, const QString& name, std::string_view value);
+    // m_nameBytes holds name's UTF-8 (converted only when name changes); true when ASCII.
+    bool NameBytes(const QString& name);
+
     folivo::leafdb::TLeafTable& m_cursor;
     QString m_folder;
     folivo::leafdb::TLeafField* m_pageId;
@@ -119,6 +137,8 @@ private:
     folivo::leafdb::TLeafField* m_propValue;
     int m_valueSize;
     // UTF-8 of the name and value in hand, buffers kept from row to row.
+    QString m_name;
+    bool m_nameAscii = true;
     std::string m_nameBytes;
     std::string m_valueBytes;
     std::string m_scratch;

@@ -621,6 +621,46 @@ TEST_F(AlbumFileTest, MissingRowsKeepDefaultsOrFallbacks) {
     EXPECT_EQ(note->Font.Size, 14);
 }
 
+// Numbers are read as the text parser reads them, whatever form another program stored them in.
+TEST_F(AlbumFileTest, ItemNumbersInEveryFormTheParserTakes) {
+    const struct {
+        const char* stored;
+        std::optional<int> left; // nothing: the file is refused
+    } cases[] = {
+        {"12", 12},
+        {"-50", -50},
+        {" 12 ", 12},
+        {"+5", 5},
+        {"-0", 0},
+        {"007", 7},
+        {"123456789", 123456789},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"1 2", std::nullopt},
+        {"12a", std::nullopt},
+        {"", std::nullopt},
+        {"\xD9\xA3", std::nullopt}, // an Arabic-Indic digit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QString path = SavedAlbum();
+        RewriteAlbum(path, nullptr, nullptr, [&](std::vector<TItemRow>& rows) {
+            for (TItemRow& r : rows) {
+                if (r.Page == 2 && r.Name == "LEFT") {
+                    r.Value = QString::fromUtf8(c.stored);
+                }
+            }
+        });
+        if (c.left) {
+            ASSERT_EQ(LoadError(path), "<loaded>");
+            EXPECT_EQ(m_album.Pages(2)->Items(0)->Left, *c.left);
+        } else {
+            EXPECT_EQ(LoadError(path), "The file [" + path + "] not an correct album file!");
+        }
+    }
+}
+
 // ---- long texts -----------------------------------------------------------------------------
 
 TEST_F(AlbumFileTest, LongTextsSurviveInEveryScript) {

@@ -101,20 +101,20 @@ bool TRdItem::ReadRowText(const QString& name, QString& value) {
 }
 
 bool TRdItem::ReadRowInteger(const QString& name, int& value) {
-    QString text;
-    if (!ReadRowText(name, text)) {
+    const std::optional<int> number = Rows().ReadInteger(PageId, ItemId, name);
+    if (!number) {
         return false;
     }
-    value = ParseRowInteger(text);
+    value = *number;
     return true;
 }
 
 bool TRdItem::ReadRowBoolean(const QString& name, bool& value) {
-    QString text;
-    if (!ReadRowText(name, text)) {
+    const std::optional<bool> isTrue = Rows().ReadEquals(PageId, ItemId, name, "TRUE");
+    if (!isTrue) {
         return false;
     }
-    value = text == QLatin1String("TRUE");
+    value = *isTrue;
     return true;
 }
 
@@ -123,7 +123,7 @@ void TRdItem::WriteRowText(const QString& name, const QString& value) {
 }
 
 void TRdItem::WriteRowInteger(const QString& name, int value) {
-    WriteRowText(name, QString::number(value));
+    Rows().WriteInteger(PageId, ItemId, name, value);
 }
 
 void TRdItem::WriteRowBoolean(const QString& name, bool value) {

@@ -78,9 +78,11 @@ TBufferedFile::TPage& TBufferedFile::GetPage(int64_t index, bool forWrite) {
             const int64_t avail = std::min(kPageSize, m_fileSize - start);
             m_file.ReadAt(start, page.data.get(), static_cast<size_t>(avail));
             std::memset(page.data.get() + avail, 0, static_cast<size_t>(kPageSize - avail));
-        } else {
-            std::memset(page.data.get(), 0, kPageSize);
         }
+        // A page wholly past the medium's end is not cleared: it comes into being for a write
+        // at its first byte (writes start at most at the logical end, and every byte past the
+        // medium's end lives in a cached page), writes fill it from there on, and no byte past
+        // the logical end is read or flushed. Clearing it cost as much as the appends.
         it = m_pages.emplace(index, std::move(page)).first;
     }
     (void)forWrite;

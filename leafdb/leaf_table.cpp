@@ -955,6 +955,7 @@ void TLeafTable::Post() {
         int at = static_cast<int>(m_order.size());
         if (m_indexNumber >= 0 && told)
             at = std::clamp(newPosition, 0, static_cast<int>(m_order.size()));
+        RoomForOneMore(m_order);
         m_order.insert(m_order.begin() + at, entry);
         m_state = TDataSetState::dsBrowse;
         int stay = at;

@@ -139,6 +139,7 @@ void TLeafTableIO::Unload() {
     m_fieldDefs.clear();
     m_indexDefs.clear();
     m_fieldOffsets.clear();
+    m_fieldWidths.clear();
     m_recordSize = 0;
     m_autoIncField = -1;
     m_hasBlobs = false;
@@ -267,6 +268,8 @@ void TLeafTableIO::Load() {
     for (const TIndexEntry& e : m_header.indexes)
         m_indexDefs.push_back(e.def);
     m_fieldOffsets = std::move(offsets);
+    for (const TLeafFieldDef& f : m_fieldDefs)
+        m_fieldWidths.push_back(StoredWidth(f.type, f.size));
     m_recordSize = recordSize;
     m_autoIncField = autoInc;
     m_hasBlobs = std::any_of(m_fieldDefs.begin(), m_fieldDefs.end(),
@@ -281,15 +284,6 @@ void TLeafTableIO::Load() {
 
 // ---- Reading ----
 
-bool TLeafTableIO::IsEncrypted(int field) const {
-    return m_db.Header().encrypted && m_fieldDefs[field].processingMode == 0;
-}
-
-bool TLeafTableIO::IsCompressed(int field) const {
-    return m_db.Header().compressed && IsBlobType(m_fieldDefs[field].type) &&
-           m_fieldDefs[field].processingMode == 0;
-}
-
 void TLeafTableIO::CheckBuffers(const TFieldBuffers& buffers) const {
     if (!m_loaded)
         throw ELeafDBError(FormatMessage("Table '%s' is not open", m_tableName));
@@ -302,7 +296,7 @@ void TLeafTableIO::CheckBuffers(const TFieldBuffers& buffers) const {
             ok = item.blob != nullptr;
         else
             ok = item.value != nullptr &&
-                 item.dataSize == StoredWidth(m_fieldDefs[i].type, m_fieldDefs[i].size);
+                 item.dataSize == m_fieldWidths[i];
     }
     if (!ok)
         throw ELeafDBError(FormatMessage("Record buffer does not match table '%s'", m_tableName));
@@ -771,6 +765,7 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
     buf.Write(m_recordBlocks[c / kTabItemsPerBlock] + 4 +
                   (c % kTabItemsPerBlock) * kRecordTabItemSize,
               item, sizeof item);
+    RoomForOneMore(m_recordTab);
     m_recordTab.push_back({static_cast<int32_t>(dataOffset), 0});
     m_header.recordCount = c + 1;
     m_header.autoIncValue = autoIncValue;
@@ -809,6 +804,7 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
     const TOrderEntry entry{static_cast<int32_t>(dataOffset), c};
     if (notify)
         notify(-1, -1, static_cast<int>(m_lists[0].size()));
+    RoomForOneMore(m_lists[0]);
     m_lists[0].push_back(entry);
     for (size_t k = 0; k < m_indexDefs.size(); ++k) {
         const int index = static_cast<int>(k);

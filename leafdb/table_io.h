@@ -40,6 +40,16 @@ struct TRecordTabItem {
     uint8_t deleted = 0;
 };
 
+// Makes room for one more entry in a list that grows by appends. Past a few pages a full
+// list grows fourfold instead of twofold: a bulk append then copies each entry and touches
+// fresh memory about 1.3 times instead of twice (the page faults cost more than the copies);
+// room not yet used is address space only.
+template <typename T> void RoomForOneMore(std::vector<T>& list) {
+    constexpr size_t kLarge = 4096;
+    if (list.size() == list.capacity() && list.size() >= kLarge)
+        list.reserve(list.size() * 4);
+}
+
 // Outcome of SearchKey: position of the last probe and -2 (nothing compared), -1 (key
 // before it), 0 (equal), 1 (key after it).
 struct TSearchResult {
@@ -109,8 +119,13 @@ private:
     void Load();
     void Unload();
     void CheckBuffers(const TFieldBuffers& buffers) const;
-    bool IsEncrypted(int field) const;
-    bool IsCompressed(int field) const;
+    bool IsEncrypted(int field) const {
+        return m_db.Header().encrypted && m_fieldDefs[field].processingMode == 0;
+    }
+    bool IsCompressed(int field) const {
+        return m_db.Header().compressed && IsBlobType(m_fieldDefs[field].type) &&
+               m_fieldDefs[field].processingMode == 0;
+    }
     TBytes ReadBlob(int64_t descriptorPos, bool compressed, bool encrypted);
     int CompareKey(const TFieldBuffers& buffers, int32_t recordNumber, const TLeafIndexDef& index,
                    bool partial, bool caseInsensitive, bool descending);
@@ -134,6 +149,7 @@ private:
     TLeafFieldDefs m_fieldDefs;
     TLeafIndexDefs m_indexDefs;
     std::vector<int32_t> m_fieldOffsets;
+    std::vector<int32_t> m_fieldWidths; // stored width of each field
     int32_t m_recordSize = 0;
     int m_autoIncField = -1;
     bool m_hasBlobs = false;
