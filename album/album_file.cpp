@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 
 namespace folivo::album {
 
@@ -67,7 +67,8 @@ template <typename F> void ForEachPiece(std::string_view bytes, int maxBytes, F&
         const size_t limit = std::min(start + static_cast<size_t>(maxBytes), size);
         size_t end = limit;
         // Step back over continuation bytes (10xxxxxx): never cut inside a character.
-        while (end < size && end > start && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
+        while (end < size && end > start &&
+               (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
             --end;
         }
         if (end == start) {
@@ -192,7 +193,7 @@ TItemRows::TItemRows(TLeafTable& cursor, QString albumFolder)
 bool TItemRows::NameBytes(const QString& name) {
     // A property name is looked at several times in a row (the next row, then the one
     // located): it is converted once.
-    if (name != m_name || m_name.isNull() != name.isNull()) {
+    if (name != m_name) {
         m_name = name;
         m_nameAscii = Utf8Into(name, m_nameBytes);
     }

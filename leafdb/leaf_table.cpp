@@ -860,7 +860,8 @@ void TLeafTable::InitNewRecord() {
         localtime_r(&now, &local);
         today = DayNumber(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
                           static_cast<unsigned>(local.tm_mday));
-        timeOfDay = (local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59)) * 1000LL;
+        timeOfDay =
+            (local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59)) * 1000LL;
     };
     for (int f = 0; f < FieldCount(); ++f) {
         switch (m_fields[f]->DataType()) {

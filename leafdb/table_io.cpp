@@ -295,8 +295,7 @@ void TLeafTableIO::CheckBuffers(const TFieldBuffers& buffers) const {
         else if (IsBlobType(item.type))
             ok = item.blob != nullptr;
         else
-            ok = item.value != nullptr &&
-                 item.dataSize == m_fieldWidths[i];
+            ok = item.value != nullptr && item.dataSize == m_fieldWidths[i];
     }
     if (!ok)
         throw ELeafDBError(FormatMessage("Record buffer does not match table '%s'", m_tableName));

@@ -203,7 +203,8 @@ TEST(TableIO, StringFieldsAreStoredCutAndZeroPadded) {
     };
     for (const Case& c : cases) {
         TMemDb m;
-        m.db->AddTable("T", {Field("S", TFieldType::ftString, 5), Field("I", TFieldType::ftInteger)});
+        m.db->AddTable("T",
+                       {Field("S", TFieldType::ftString, 5), Field("I", TFieldType::ftInteger)});
         TLeafTableIO& t = m.Table("T");
         TRecordBuffer r(t.FieldDefs());
         std::copy(c.raw.begin(), c.raw.end(), r.Value(0));
