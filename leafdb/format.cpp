@@ -1,6 +1,7 @@
 #include "leafdb/format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace folivo::leafdb {
 
@@ -69,11 +70,12 @@ std::string_view CutUtf8(std::string_view text, size_t maxBytes) {
 }
 
 void PutFixedText(uint8_t* field, size_t width, std::string_view text) {
-    std::fill(field, field + width, 0);
     if (width == 0)
         return;
     const std::string_view cut = CutUtf8(text.substr(0, text.find('\0')), width - 1);
-    std::copy(cut.begin(), cut.end(), field);
+    // The text may be the field's own (a field set from its view): moved, then padded.
+    std::memmove(field, cut.data(), cut.size());
+    std::fill(field + cut.size(), field + width, 0);
 }
 
 void PadFixedText(uint8_t* field, size_t width) {

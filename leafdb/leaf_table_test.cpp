@@ -237,6 +237,14 @@ TEST_F(LeafTableTest, FieldAccessConversionsAndStates) {
     EXPECT_EQ(info.FieldByName("NAME").AsString(), std::string(50, 'x'));
     EXPECT_EQ(info.FieldByName("NAME").AsStringView(), std::string(50, 'x'));
     EXPECT_EQ(info.FieldByName("VALUE").AsString(), "abc");
+    // A field set from its own view (the record being edited): the text moves, never lost.
+    info.Edit();
+    TLeafField& value = info.FieldByName("VALUE");
+    value.SetAsString(value.AsStringView());
+    EXPECT_EQ(value.AsString(), "abc");
+    value.SetAsString(value.AsStringView().substr(1));
+    EXPECT_EQ(value.AsString(), "bc");
+    info.Cancel();
     info.Edit();
     info.FieldByName("VALUE").SetAsString("changed");
     info.Cancel();

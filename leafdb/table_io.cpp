@@ -771,15 +771,19 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
     WriteHeaderCounters();
 
     // The data area: fixed area, then each blob padded to its capacity.
+    // The fields lie side by side and fill the fixed area: each slot is written once, with
+    // zeros where a field is inactive and in a blob descriptor's reserved bytes.
     TBytes& fixed = m_fixed;
-    fixed.assign(static_cast<size_t>(m_recordSize), 0);
+    fixed.resize(static_cast<size_t>(m_recordSize));
     int64_t blobPos = dataOffset + m_recordSize;
     std::vector<std::pair<int64_t, int64_t>> blobPlaces(stored.size()); // (pos, capacity)
     for (size_t f = 0; f < buffers.size(); ++f) {
         const TFieldBufferItem& it = buffers[f];
+        uint8_t* slot = fixed.data() + m_fieldOffsets[f];
+        if (!it.active || IsBlobType(it.type))
+            std::fill_n(slot, m_fieldWidths[f], 0);
         if (!it.active)
             continue;
-        uint8_t* slot = fixed.data() + m_fieldOffsets[f];
         if (IsBlobType(it.type)) {
             const int64_t capacity = BlobCapacity(static_cast<int64_t>(stored[f].size()));
             PutI32(slot, static_cast<int32_t>(blobPos));
