@@ -230,15 +230,34 @@ void FillWhite(QImage& img, const QPainterPath& path) {
     p.fillPath(path, Qt::white);
 }
 
-// Ordered 8x8 dithering of a coverage value in [0, 1] to pure black or white, so a soft edge
-// dissolves instead of mixing colours bit by bit.
-bool Dither(float coverage, int x, int y) {
-    static const int bayer[8][8] = {
-        {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-        {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-        {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-        {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
-    return coverage * 64 > bayer[y & 7][x & 7] + 0.5f;
+// Coverage values in [0, 1] (w x h, row by row) dithered to pure black or white by error
+// diffusion, serpentine, so a soft edge dissolves instead of mixing colours bit by bit. Masks
+// are stretched pixel by pixel to each picture; an ordered pattern would beat against that
+// sampling into coarse checks at some sizes, where diffused grain stays even at every size.
+QImage DiffuseDither(std::vector<float> coverage, int w, int h) {
+    QImage img(w, h, QImage::Format_RGB888);
+    const auto spread = [&](int x, int y, float error) {
+        if (x >= 0 && x < w && y < h) {
+            coverage[size_t(y) * w + x] += error;
+        }
+    };
+    for (int y = 0; y < h; ++y) {
+        const bool back = y % 2 == 1;
+        const int step = back ? -1 : 1;
+        uchar* row = img.scanLine(y);
+        for (int i = 0; i < w; ++i) {
+            const int x = back ? w - 1 - i : i;
+            const float value = coverage[size_t(y) * w + x];
+            const float out = value > 0.5f ? 1.0f : 0.0f;
+            std::fill_n(row + 3 * x, 3, static_cast<uchar>(out * 255));
+            const float error = value - out;
+            spread(x + step, y, error * 7 / 16);
+            spread(x - step, y + 1, error * 3 / 16);
+            spread(x, y + 1, error * 5 / 16);
+            spread(x + step, y + 1, error * 1 / 16);
+        }
+    }
+    return img;
 }
 
 bool MakeMasks(const QString& dir) {
@@ -287,13 +306,15 @@ bool MakeMasks(const QString& dir) {
     FillWhite(star, p);
     masks.emplace_back("star.png", star);
 
-    QImage soft = Paint(w, h, [&](int x, int y) {
-        const float dx = (x - w / 2.0f) / (w / 2.0f), dy = (y - h / 2.0f) / (h / 2.0f);
-        const float r = std::sqrt(dx * dx + dy * dy);
-        const float coverage = std::clamp((1.0f - r) / 0.35f, 0.0f, 1.0f);
-        return Dither(coverage, x, y) ? QColor(Qt::white) : QColor(Qt::black);
-    });
-    masks.emplace_back("softoval.png", soft);
+    std::vector<float> coverage(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x - w / 2.0f) / (w / 2.0f), dy = (y - h / 2.0f) / (h / 2.0f);
+            const float r = std::sqrt(dx * dx + dy * dy);
+            coverage[size_t(y) * w + x] = std::clamp((1.0f - r) / 0.35f, 0.0f, 1.0f);
+        }
+    }
+    masks.emplace_back("softoval.png", DiffuseDither(std::move(coverage), w, h));
 
     // Film frame: the picture shows through a frame window; a black strip with sprocket
     // holes (white, so the picture peeks through like light) runs along top and bottom.
