@@ -212,139 +212,53 @@ void TSelecter::HandleMouseDown(int, Qt::MouseButton button, int x, int y) {
 }
 
 void TSelecter::HandleMouseMove(int handle, Qt::MouseButtons buttons, int x, int y) {
-    if (!m_active || !buttons.testFlag(Qt::LeftButton) || m_page == nullptr) {
+    if (!m_active || !buttons.testFlag(Qt::LeftButton) || m_page == nullptr || handle < 0 ||
+        handle >= kHandleCount) {
         return;
     }
+    // Which side each handle drags: -1 the left or top side, 1 the right or bottom side, 0
+    // neither (the handle sits in the middle of that direction).
+    static constexpr int kSideX[kHandleCount] = {-1, 0, 1, 1, 1, 0, -1, -1};
+    static constexpr int kSideY[kHandleCount] = {-1, -1, -1, 0, 1, 1, 1, 0};
+    const int sx = kSideX[handle];
+    const int sy = kSideY[handle];
     int l = m_frame.left();
     int t = m_frame.top();
     int r = m_frame.left() + m_frame.width();
     int b = m_frame.top() + m_frame.height();
-    const int dx = x - m_down.x();
-    const int dy = y - m_down.y();
     const int pw = m_page->width();
     const int ph = m_page->height();
     const int mx = pw * kMarginX / folivo::album::kPageUnits;
     const int my = ph * kMarginY / folivo::album::kPageUnits;
-    const int minimum = kMinimumSize;
-    int w = 0;
-    int h = 0;
-    // The edge handles offer the side the user does not drag all the room up to the page
+    if (sx < 0) {
+        l = std::max(l + x - m_down.x(), mx);
+        l = std::min(l, r - kMinimumSize);
+    } else if (sx > 0) {
+        r = std::min(r + x - m_down.x(), pw - mx);
+        r = std::max(r, l + kMinimumSize);
+    }
+    if (sy < 0) {
+        t = std::max(t + y - m_down.y(), my);
+        t = std::min(t, b - kMinimumSize);
+    } else if (sy > 0) {
+        b = std::min(b + y - m_down.y(), ph - my);
+        b = std::max(b, t + kMinimumSize);
+    }
+    // An edge handle offers the side the user does not drag all the room up to the page
     // margin, so a picture keeps its aspect by growing or shrinking that side.
-    switch (handle) {
-    case 0:
-        l = std::max(l + dx, mx);
-        t = std::max(t + dy, my);
-        if (r - l < minimum) {
-            l = r - minimum;
-        }
-        if (b - t < minimum) {
-            t = b - minimum;
-        }
-        w = r - l;
-        h = b - t;
-        if (m_item->FitAspect(w, h)) {
+    int w = sx != 0 ? r - l : pw - mx - l;
+    int h = sy != 0 ? b - t : ph - my - t;
+    if (m_item->FitAspect(w, h)) {
+        if (sx < 0) {
             l = r - w;
+        } else {
+            r = l + w;
+        }
+        if (sy < 0) {
             t = b - h;
-        }
-        break;
-    case 1:
-        t = std::max(t + dy, my);
-        if (b - t < minimum) {
-            t = b - minimum;
-        }
-        w = pw - mx - l;
-        h = b - t;
-        if (m_item->FitAspect(w, h)) {
-            r = l + w;
-            t = b - h;
-        }
-        break;
-    case 2:
-        r = std::min(r + dx, pw - mx);
-        t = std::max(t + dy, my);
-        if (r - l < minimum) {
-            r = l + minimum;
-        }
-        if (b - t < minimum) {
-            t = b - minimum;
-        }
-        w = r - l;
-        h = b - t;
-        if (m_item->FitAspect(w, h)) {
-            r = l + w;
-            t = b - h;
-        }
-        break;
-    case 3:
-        r = std::min(r + dx, pw - mx);
-        if (r - l < minimum) {
-            r = l + minimum;
-        }
-        w = r - l;
-        h = ph - my - t;
-        if (m_item->FitAspect(w, h)) {
-            r = l + w;
+        } else {
             b = t + h;
         }
-        break;
-    case 4:
-        r = std::min(r + dx, pw - mx);
-        b = std::min(b + dy, ph - my);
-        if (r - l < minimum) {
-            r = l + minimum;
-        }
-        if (b - t < minimum) {
-            b = t + minimum;
-        }
-        w = r - l;
-        h = b - t;
-        if (m_item->FitAspect(w, h)) {
-            r = l + w;
-            b = t + h;
-        }
-        break;
-    case 5:
-        b = std::min(b + dy, ph - my);
-        if (b - t < minimum) {
-            b = t + minimum;
-        }
-        w = pw - mx - l;
-        h = b - t;
-        if (m_item->FitAspect(w, h)) {
-            r = l + w;
-            b = t + h;
-        }
-        break;
-    case 6:
-        l = std::max(l + dx, mx);
-        b = std::min(b + dy, ph - my);
-        if (r - l < minimum) {
-            l = r - minimum;
-        }
-        if (b - t < minimum) {
-            b = t + minimum;
-        }
-        w = r - l;
-        h = b - t;
-        if (m_item->FitAspect(w, h)) {
-            l = r - w;
-            b = t + h;
-        }
-        break;
-    case 7:
-        l = std::max(l + dx, mx);
-        if (r - l < minimum) {
-            l = r - minimum;
-        }
-        w = r - l;
-        h = ph - my - t;
-        if (m_item->FitAspect(w, h)) {
-            l = r - w;
-            b = t + h;
-        }
-        break;
-    default:
-        return;
     }
     const QRect frame(l, t, r - l, b - t);
     if (frame != m_frame) {
