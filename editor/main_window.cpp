@@ -103,6 +103,7 @@ public:
     }
     bool ShowQuickWizard(folivo::album::TQuickWizardInfo&) override { return false; }
 
+private:
     // The dialogs start in the open document's folder, else the folder of the last file
     // chosen in a dialog, else the user's documents folder.
     QString StartFolder() const {
@@ -117,8 +118,6 @@ public:
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         return QFileInfo(documents).isDir() ? documents : QDir::homePath();
     }
-
-private:
     void Remember(const QString& name) {
         if (!name.isEmpty()) {
             m_lastFolder = QFileInfo(name).absolutePath();

@@ -14,11 +14,12 @@ namespace folivo::pages {
 
 namespace {
 const QString kSection = QStringLiteral("TMultiSelecter");
-// Page margins a frame stays inside: 8 % of the width and 5 % of the height, in
-// ten-thousandths.
-constexpr int kMarginX = 800;
-constexpr int kMarginY = 500;
 } // namespace
+
+QPoint ItemMargins(int width, int height) {
+    // In ten-thousandths of the page, as item geometry is stored.
+    return {width * 800 / folivo::album::kPageUnits, height * 500 / folivo::album::kPageUnits};
+}
 
 const QColor TSelecter::ActiveColor(16, 158, 235);
 const QColor TSelecter::InactiveColor(128, 128, 128);
@@ -177,7 +178,6 @@ void TSelecter::PlaceFrame(const QRect& rect) {
             m_handles[i]->move(HandlePosition(rect, i));
         }
     }
-    RaiseFrame();
 }
 
 void TSelecter::RaiseFrame() {
@@ -228,8 +228,9 @@ void TSelecter::HandleMouseMove(int handle, Qt::MouseButtons buttons, int x, int
     int b = m_frame.top() + m_frame.height();
     const int pw = m_page->width();
     const int ph = m_page->height();
-    const int mx = pw * kMarginX / folivo::album::kPageUnits;
-    const int my = ph * kMarginY / folivo::album::kPageUnits;
+    const QPoint margins = ItemMargins(pw, ph);
+    const int mx = margins.x();
+    const int my = margins.y();
     if (sx < 0) {
         l = std::max(l + x - m_down.x(), mx);
         l = std::min(l, r - kMinimumSize);

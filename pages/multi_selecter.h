@@ -29,6 +29,10 @@ class TPhotoItem;
 class TPhotoPage;
 class TSelecter;
 
+// How far items stay from the edges of a page view of width x height, as (x, y) pixels: 8 %
+// of the width and 5 % of the height. Moves and resizes stop there.
+QPoint ItemMargins(int width, int height);
+
 // One of the eight grab handles of a selection frame.
 class TSelectHandle : public QWidget {
     Q_OBJECT

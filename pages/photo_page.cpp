@@ -30,9 +30,6 @@ namespace {
 const QString kPageSection = QStringLiteral("TPhotoPage");
 const QString kItemsSection = QStringLiteral("TPhotoItems");
 
-// Drag margins of the page: 8 % of the width and 5 % of the height, in ten-thousandths.
-constexpr int kMarginX = 800;
-constexpr int kMarginY = 500;
 // A drag starts once the group has moved more than this many pixels.
 constexpr int kDragThreshold = 5;
 
@@ -444,8 +441,9 @@ void TPhotoPage::ItemMouseMove(TPhotoItem* sender, Qt::MouseButtons buttons, Qt:
     if (frames.isNull() || items.isNull()) {
         return;
     }
-    const int mx = width() * kMarginX / folivo::album::kPageUnits;
-    const int my = height() * kMarginY / folivo::album::kPageUnits;
+    const QPoint margins = ItemMargins(width(), height());
+    const int mx = margins.x();
+    const int my = margins.y();
     // Left and top of the moved group; right and bottom only push it back inside.
     int left = items.left() + (x - m_downPoint.x());
     int top = items.top() + (y - m_downPoint.y());
