@@ -5,6 +5,7 @@
 #include "leafdb/leaf_database.h"
 #include "leafdb/memory_registry.h"
 #include "pages/ui_hooks.h"
+#include "player/exe_trailer.h"
 #include "player/frm_about.h"
 #include "player/frm_main.h"
 #include "player/player_image_manager.h"
@@ -25,22 +26,15 @@ QByteArray ReadAppendedAlbum(const QString& programFile) {
         throw EPlayerDataError();
     }
     const qint64 size = file.size();
-    if (size < 8 || !file.seek(size - 8)) {
+    if (size < kAlbumTrailerSize || !file.seek(size - kAlbumTrailerSize)) {
         throw EPlayerDataError();
     }
-    const QByteArray trailer = file.read(8);
-    if (trailer.size() != 8) {
+    const std::optional<TAppendedAlbum> album =
+        LocateAppendedAlbum(file.read(kAlbumTrailerSize), size);
+    if (!album || !file.seek(album->Offset)) {
         throw EPlayerDataError();
     }
-    quint64 raw = 0;
-    for (int i = 7; i >= 0; --i) {
-        raw = (raw << 8) | quint8(trailer[i]);
-    }
-    const qint64 length = qint64(raw);
-    // The database lies wholly before the trailer; anything else is not an album.
-    if (length <= 0 || length > size - 8 || !file.seek(size - 8 - length)) {
-        throw EPlayerDataError();
-    }
+    const qint64 length = album->Length;
     QByteArray bytes;
     try {
         bytes = file.read(length);
