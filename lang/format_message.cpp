@@ -6,6 +6,10 @@
 namespace folivo::lang {
 namespace {
 
+// Widths and precisions beyond this come from a broken or hostile text, not a message: the
+// format is refused rather than padded out to gigabytes.
+constexpr int kMaxWidth = 100000;
+
 bool IsIntegerArg(const QVariant& v) {
     switch (v.metaType().id()) {
     case QMetaType::Int:
@@ -61,6 +65,8 @@ std::optional<QString> FormatText(const QString& format, const QVariantList& arg
             if (next >= args.size() || !IsIntegerArg(args[next]))
                 return false;
             value = args[next++].toInt();
+            if (value > kMaxWidth)
+                return false;
             ++i;
             return true;
         }
@@ -68,8 +74,8 @@ std::optional<QString> FormatText(const QString& format, const QVariantList& arg
             value = 0;
             while (i < n && format[i].isDigit()) {
                 value = value * 10 + format[i].digitValue();
-                if (value > 100000)
-                    return false; // absurd width from a translated text
+                if (value > kMaxWidth)
+                    return false;
                 ++i;
             }
         }
@@ -121,7 +127,8 @@ std::optional<QString> FormatText(const QString& format, const QVariantList& arg
             if (!IsIntegerArg(arg))
                 return std::nullopt;
             const qlonglong v = arg.toLongLong();
-            text = QString::number(v < 0 ? -v : v);
+            // The magnitude in unsigned arithmetic: -v overflows for the smallest qlonglong.
+            text = QString::number(v < 0 ? 0 - qulonglong(v) : qulonglong(v));
             if (precision > text.size())
                 text = QString(precision - text.size(), QLatin1Char('0')) + text;
             if (v < 0)

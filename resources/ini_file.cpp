@@ -23,7 +23,9 @@ void TIniFile::Parse(const QString& text) {
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QString raw = lines[i];
-        if (raw.endsWith(QLatin1Char('\r')))
+        // Every carriage return that ends the line goes: one left behind would be written
+        // back as "\r\n" and read as a different line.
+        while (raw.endsWith(QLatin1Char('\r')))
             raw.chop(1);
         if (i == lines.size() - 1 && raw.isEmpty())
             break; // the newline that ends the last line
