@@ -5,8 +5,8 @@
 #include "album/album_manager.h"
 #include "album/rd_item.h"
 #include "album/rd_page.h"
+#include "fuzz/fuzz_app.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
@@ -39,10 +39,7 @@ QStringList Tokens(const QString& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "item_text_fuzzer";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    folivo::fuzz::EnsureApplication();
     static album::TAlbumManager manager;
     static bool ready = false;
     if (!ready) {
