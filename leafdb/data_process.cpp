@@ -142,13 +142,18 @@ TBytes TCompAlgo_Zlib::CompressStream(std::span<const uint8_t> source) {
     return out;
 }
 
-TBytes TCompAlgo_Zlib::DecompressStream(std::span<const uint8_t> source) {
+TBytes TCompAlgo_Zlib::DecompressStream(std::span<const uint8_t> source, size_t limit) {
     if (source.empty())
         return {};
     if (source.size() < 4)
         throw EDataDecodeError("Compressed data is truncated");
     const int32_t n = GetI32(source.data());
     const auto rest = source.subspan(4);
+    const uint64_t stated = n < 0 ? rest.size() : static_cast<uint64_t>(n);
+    if (stated > limit)
+        throw EDataDecodeError("Content of " + std::to_string(stated) +
+                               " bytes is more than the reader takes (" + std::to_string(limit) +
+                               ")");
     if (n < 0)
         return TBytes(rest.begin(), rest.end());
     TBytes out;
@@ -284,8 +289,8 @@ TBytes TCompressMgr::CompressStream(std::span<const uint8_t> source) {
     return Algo().CompressStream(source);
 }
 
-TBytes TCompressMgr::DecompressStream(std::span<const uint8_t> source) {
-    return Algo().DecompressStream(source);
+TBytes TCompressMgr::DecompressStream(std::span<const uint8_t> source, size_t limit) {
+    return Algo().DecompressStream(source, limit);
 }
 
 void TEncryptMgr::Select(const std::string& name) {

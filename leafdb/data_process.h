@@ -32,6 +32,12 @@ namespace folivo::leafdb {
 using TBytes = std::vector<uint8_t>;
 using TOnProgressEvent = std::function<void(int percent)>;
 
+// The most a blob's content may grow to when it is read back, unless the reader asks for
+// less: what a picture of 100 megapixels at four bytes a pixel takes. A stored length beyond
+// the reader's limit is refused before anything is inflated, so a small blob cannot make a
+// reader allocate or inflate gigabytes.
+inline constexpr size_t kMaxBlobBytes = 100u * 1000u * 1000u * 4u;
+
 // Stored data that cannot be decoded (bad zlib stream, wrong stated length). The reader
 // that knows the file turns it into a damaged-file error.
 class EDataDecodeError : public ELeafDBError {
@@ -51,7 +57,9 @@ public:
     int Level() const { return m_level; }
     void SetLevel(int level) { m_level = level; }
     virtual TBytes CompressStream(std::span<const uint8_t> source) = 0;
-    virtual TBytes DecompressStream(std::span<const uint8_t> source) = 0;
+    // Content longer than limit is refused (EDataDecodeError) before it is inflated.
+    virtual TBytes DecompressStream(std::span<const uint8_t> source,
+                                    size_t limit = kMaxBlobBytes) = 0;
 
 protected:
     int m_level = 1;
@@ -68,9 +76,9 @@ public:
 
     TBytes CompressStream(std::span<const uint8_t> source) override;
     bool LooksIncompressible(std::span<const uint8_t> source) const;
-    // Throws EDataDecodeError when the stream is bad or does not inflate to exactly the
-    // stated length.
-    TBytes DecompressStream(std::span<const uint8_t> source) override;
+    // Throws EDataDecodeError when the stream is bad, does not inflate to exactly the
+    // stated length, or states a length beyond limit.
+    TBytes DecompressStream(std::span<const uint8_t> source, size_t limit = kMaxBlobBytes) override;
     static int ZlibLevel(int level);
 };
 
@@ -135,7 +143,7 @@ public:
     void Select(const std::string& name);
     bool HasAlgo() const { return m_algo != nullptr; }
     TBytes CompressStream(std::span<const uint8_t> source);
-    TBytes DecompressStream(std::span<const uint8_t> source);
+    TBytes DecompressStream(std::span<const uint8_t> source, size_t limit = kMaxBlobBytes);
     TOnProgressEvent OnCompressProgress;
     TOnProgressEvent OnUncompressProgress;
 

@@ -465,12 +465,16 @@ TBytes TLeafDBFileIO::EncodeBlob(std::span<const uint8_t> content, bool compress
 }
 
 TBytes TLeafDBFileIO::DecodeBlob(std::span<const uint8_t> stored, bool compress, bool encrypt,
-                                 int64_t fileOffset) {
+                                 int64_t fileOffset, size_t limit) {
     std::lock_guard guard(m_critical);
+    if (!compress && stored.size() > limit)
+        Damaged("blob of " + std::to_string(stored.size()) +
+                    " bytes, more than the reader takes (" + std::to_string(limit) + ")",
+                fileOffset);
     TBytes bytes = encrypt ? m_encrypt.DecryptStream(stored) : TBytes(stored.begin(), stored.end());
     if (compress) {
         try {
-            bytes = m_compress.DecompressStream(bytes);
+            bytes = m_compress.DecompressStream(bytes, limit);
         } catch (const EDataDecodeError& e) {
             Damaged(std::string("blob: ") + e.what(), fileOffset);
         }
@@ -478,11 +482,14 @@ TBytes TLeafDBFileIO::DecodeBlob(std::span<const uint8_t> stored, bool compress,
     return bytes;
 }
 
-TBytes TLeafDBFileIO::DecodeBlob(TBytes&& stored, bool compress, bool encrypt, int64_t fileOffset) {
+TBytes TLeafDBFileIO::DecodeBlob(TBytes&& stored, bool compress, bool encrypt, int64_t fileOffset,
+                                 size_t limit) {
     if (encrypt)
-        return DecodeBlob(std::span<const uint8_t>(stored), compress, encrypt, fileOffset);
-    if (!compress)
+        return DecodeBlob(std::span<const uint8_t>(stored), compress, encrypt, fileOffset, limit);
+    if (!compress && stored.size() <= limit)
         return std::move(stored);
+    if (!compress || stored.size() > limit + 4)
+        return DecodeBlob(std::span<const uint8_t>(stored), compress, encrypt, fileOffset, limit);
     // Stored as it is behind a negative length: drop the length in place.
     if (stored.size() >= 4 && GetI32(stored.data()) < 0 &&
         static_cast<int64_t>(-static_cast<int64_t>(GetI32(stored.data()))) ==
@@ -490,7 +497,7 @@ TBytes TLeafDBFileIO::DecodeBlob(TBytes&& stored, bool compress, bool encrypt, i
         stored.erase(stored.begin(), stored.begin() + 4);
         return std::move(stored);
     }
-    return DecodeBlob(std::span<const uint8_t>(stored), compress, encrypt, fileOffset);
+    return DecodeBlob(std::span<const uint8_t>(stored), compress, encrypt, fileOffset, limit);
 }
 
 void TLeafDBFileIO::EncryptField(uint8_t* data, size_t len) {

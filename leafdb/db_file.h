@@ -143,12 +143,14 @@ public:
 
     // The stored form of a blob: compress, then encrypt, as asked.
     TBytes EncodeBlob(std::span<const uint8_t> content, bool compress, bool encrypt);
-    // The reverse; a decode failure is reported as damage at fileOffset.
+    // The reverse; a decode failure, or content longer than limit, is reported as damage at
+    // fileOffset.
     TBytes DecodeBlob(std::span<const uint8_t> stored, bool compress, bool encrypt,
-                      int64_t fileOffset);
+                      int64_t fileOffset, size_t limit = kMaxBlobBytes);
     // The same, reusing the stored bytes' buffer where it can (no copy of a blob stored as
     // it is).
-    TBytes DecodeBlob(TBytes&& stored, bool compress, bool encrypt, int64_t fileOffset);
+    TBytes DecodeBlob(TBytes&& stored, bool compress, bool encrypt, int64_t fileOffset,
+                      size_t limit = kMaxBlobBytes);
     void EncryptField(uint8_t* data, size_t len);
     void DecryptField(uint8_t* data, size_t len);
 

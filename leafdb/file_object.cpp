@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,6 +59,43 @@ std::unique_ptr<TDiskFile> TDiskFile::Create(const std::string& path) {
     if (fd < 0)
         return nullptr;
     return std::unique_ptr<TDiskFile>(new TDiskFile(path, fd, false));
+}
+
+std::unique_ptr<TDiskFile> TDiskFile::CreateExclusive(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return nullptr;
+        ThrowIo("Cannot create file", path);
+    }
+    return std::unique_ptr<TDiskFile>(new TDiskFile(path, fd, false));
+}
+
+namespace {
+
+// The umask of this process, read without changing it (umask() would, for a moment, for
+// every thread); the strictest mask for a new file when the system does not say.
+mode_t CurrentUmask() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned int mask = 0077;
+    if (status) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        std::fclose(status);
+    }
+    return static_cast<mode_t>(mask);
+}
+
+} // namespace
+
+void TDiskFile::CopyModeFrom(const std::string& path) {
+    struct stat st {};
+    const mode_t mode =
+        ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (::fchmod(m_fd, mode) != 0)
+        ThrowIo("Cannot write file", m_path);
 }
 
 bool TDiskFile::Exists(const std::string& path) {
@@ -199,13 +237,45 @@ void TMemoryStream::WriteAt(int64_t pos, const void* data, size_t len) {
 
 // ---- TFailingFile ----
 
+void TCrashPlan::Step(const std::string& name) {
+    if (!crashed && steps == crashAt)
+        crashed = true;
+    ++steps;
+    if (crashed)
+        throw ELeafDBError("Cannot write file " + name + ": the machine crashed");
+}
+
+void TFailingFile::SetCrashPlan(TCrashPlan& plan) {
+    m_plan = &plan;
+    m_cached.resize(static_cast<size_t>(m_inner.Size()));
+    if (!m_cached.empty())
+        m_inner.ReadAt(0, m_cached.data(), m_cached.size());
+}
+
+int64_t TFailingFile::Size() {
+    if (!m_plan)
+        return m_inner.Size();
+    if (m_plan->crashed)
+        throw ELeafDBError("Cannot read file " + Name() + ": the machine crashed");
+    return static_cast<int64_t>(m_cached.size());
+}
+
 void TFailingFile::ReadAt(int64_t pos, void* buffer, size_t len) {
     ++m_readCalls;
     if (m_readsLeft == 0)
         throw ELeafDBError("Cannot read file " + Name() + ": injected failure");
     if (m_readsLeft > 0)
         --m_readsLeft;
-    m_inner.ReadAt(pos, buffer, len);
+    if (m_plan) {
+        if (m_plan->crashed)
+            throw ELeafDBError("Cannot read file " + Name() + ": the machine crashed");
+        if (pos < 0 || static_cast<uint64_t>(pos) > m_cached.size() ||
+            len > m_cached.size() - static_cast<size_t>(pos))
+            throw ELeafDBError("Cannot read file " + Name() + ": unexpected end of file");
+        std::memcpy(buffer, m_cached.data() + pos, len);
+    } else {
+        m_inner.ReadAt(pos, buffer, len);
+    }
     if (m_corruptTimes > 0 && pos < m_corruptPos + m_corruptLen &&
         m_corruptPos < pos + static_cast<int64_t>(len)) {
         --m_corruptTimes;
@@ -217,22 +287,53 @@ void TFailingFile::ReadAt(int64_t pos, void* buffer, size_t len) {
     }
 }
 
-void TFailingFile::WriteAt(int64_t pos, const void* data, size_t len) {
+void TFailingFile::BeforeWrite() {
     ++m_writeCalls;
     if (m_writesLeft == 0)
         throw ELeafDBError("Cannot write file " + Name() + ": injected failure");
     if (m_writesLeft > 0)
         --m_writesLeft;
-    m_inner.WriteAt(pos, data, len);
+    if (m_plan)
+        m_plan->Step(Name());
+}
+
+void TFailingFile::WriteAt(int64_t pos, const void* data, size_t len) {
+    BeforeWrite();
+    if (!m_plan) {
+        m_inner.WriteAt(pos, data, len);
+        return;
+    }
+    if (pos < 0)
+        throw ELeafDBError("Cannot write file " + Name());
+    const size_t end = static_cast<size_t>(pos) + len;
+    if (end > m_cached.size())
+        m_cached.resize(end);
+    std::memcpy(m_cached.data() + pos, data, len);
 }
 
 void TFailingFile::WriteGather(int64_t pos, const TPiece* pieces, size_t count) {
-    ++m_writeCalls;
-    if (m_writesLeft == 0)
-        throw ELeafDBError("Cannot write file " + Name() + ": injected failure");
-    if (m_writesLeft > 0)
-        --m_writesLeft;
-    m_inner.WriteGather(pos, pieces, count);
+    BeforeWrite();
+    if (!m_plan) {
+        m_inner.WriteGather(pos, pieces, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const size_t end = static_cast<size_t>(pos) + pieces[i].len;
+        if (end > m_cached.size())
+            m_cached.resize(end);
+        std::memcpy(m_cached.data() + pos, pieces[i].data, pieces[i].len);
+        pos += static_cast<int64_t>(pieces[i].len);
+    }
+}
+
+void TFailingFile::Sync() {
+    if (m_plan) {
+        m_plan->Step(Name());
+        // What the disk cache held reaches the disk.
+        if (!m_cached.empty())
+            m_inner.WriteAt(0, m_cached.data(), m_cached.size());
+    }
+    m_inner.Sync();
 }
 
 bool TFailingFile::TryLock() {

@@ -50,6 +50,13 @@ public:
     static std::unique_ptr<TDiskFile> Open(const std::string& path, TMode mode);
     // Creates (or replaces) a file for writing; returns null when that fails.
     static std::unique_ptr<TDiskFile> Create(const std::string& path);
+    // Creates a new file for writing that nobody else can have opened: exclusively (null
+    // when the name exists already) and readable by the owner only. Throws "Cannot create
+    // file %s: <reason>" for any other failure.
+    static std::unique_ptr<TDiskFile> CreateExclusive(const std::string& path);
+    // Gives this file the permission bits of the file at path, or those a new file of this
+    // process gets (0666 less the umask) when there is none. Throws when that fails.
+    void CopyModeFrom(const std::string& path);
     // True when path names an existing regular file.
     static bool Exists(const std::string& path);
     // True when the file carries no write permission for anyone, or this process may not
@@ -103,14 +110,30 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+// A machine that loses power, shared by the failing files of one fake disk (and whatever
+// else the fake counts as a step, such as renames). Every write and every sync is one step;
+// the step numbered crashAt (0-based) crashes the machine instead of happening, and every
+// step after it fails too.
+struct TCrashPlan {
+    int crashAt = -1; // -1: never
+    int steps = 0;    // steps taken or attempted so far
+    bool crashed = false;
+    // Counts one step of the file name; throws ELeafDBError at the crash and after it.
+    void Step(const std::string& name);
+};
+
 // A test double over another file that fails on purpose: after a number of successful
 // writes or reads, or when the lock is held by "someone else". Failures throw ELeafDBError
 // like a real medium would. Counts are of calls that reach this object.
+//
+// With a crash plan (SetCrashPlan) it models a disk cache that a crash empties: writes are
+// kept here and reach the inner file only with the next Sync, so after the crash the inner
+// file holds exactly what was synced; every access after the crash throws.
 class TFailingFile final : public TLeafFile {
 public:
     explicit TFailingFile(TLeafFile& inner) : m_inner(inner) {}
     const std::string& Name() const override { return m_inner.Name(); }
-    int64_t Size() override { return m_inner.Size(); }
+    int64_t Size() override;
     void ReadAt(int64_t pos, void* buffer, size_t len) override;
     void WriteAt(int64_t pos, const void* data, size_t len) override;
     // One call, like one system call of a disk file.
@@ -119,10 +142,14 @@ public:
         ++m_writeBackCalls;
         m_inner.StartWriteBack(pos, len);
     }
-    void Sync() override { m_inner.Sync(); }
+    void Sync() override;
     bool IsReadOnly() const override { return m_inner.IsReadOnly(); }
     bool TryLock() override;
     void Unlock() override;
+
+    // From now on, unsynced writes are lost at the plan's crash (see above). The plan is
+    // the caller's and outlives this object.
+    void SetCrashPlan(TCrashPlan& plan);
 
     // -1: never fail. n >= 0: the calls after the first n succeed... fail.
     void FailWritesAfter(int n) { m_writesLeft = n; }
@@ -142,7 +169,12 @@ public:
     bool Locked() const { return m_locked; }
 
 private:
+    // The injected write failure, then the crash plan's step.
+    void BeforeWrite();
+
     TLeafFile& m_inner;
+    TCrashPlan* m_plan = nullptr;
+    std::vector<uint8_t> m_cached; // with a crash plan: the bytes as written, synced or not
     int m_writesLeft = -1;
     int m_readsLeft = -1;
     bool m_lockBusy = false;

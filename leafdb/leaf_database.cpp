@@ -60,6 +60,11 @@ void TLeafDatabase::SetMediumType(TLeafDBMediumType type) {
     m_mediumType = type;
 }
 
+void TLeafDatabase::SetFileObject(TLeafFile* file) {
+    CheckClosed();
+    m_fileObject = file;
+}
+
 void TLeafDatabase::SetExclusive(bool exclusive) {
     CheckClosed();
     m_exclusive = exclusive;
@@ -109,7 +114,11 @@ void TLeafDatabase::Connect() {
     const std::string& name = m_fileName.empty() ? m_databaseName : m_fileName;
     std::unique_ptr<TLeafDBFileIO> file;
     bool fileReadOnly = false;
-    if (m_mediumType == TLeafDBMediumType::mtDisk) {
+    if (m_fileObject) {
+        fileReadOnly = m_fileObject->IsReadOnly();
+        file = TLeafDBFileIO::OpenStream(*m_fileObject);
+        file->SetWriteThrough(m_mediumType == TLeafDBMediumType::mtDisk);
+    } else if (m_mediumType == TLeafDBMediumType::mtDisk) {
         if (!TDiskFile::Exists(name))
             throw ELeafDBError(FormatMessage("Cannot open file %s", name));
         fileReadOnly = TDiskFile::IsMarkedReadOnly(name);
@@ -218,6 +227,8 @@ bool TLeafDatabase::CreateDatabase(const std::string& fileName, const TCreateOpt
     // Replacing the file this object has open would pull it from under the open file.
     if (Connected() && m_file->FileName() == fileName)
         throw ELeafDBError("Cannot perform this operation on an open database");
+    if (m_fileObject)
+        return TLeafDBFileIO::CreateDatabase(*m_fileObject, options);
     if (m_mediumType == TLeafDBMediumType::mtMemory)
         return TLeafDBFileIO::CreateDatabase(ResolveMemoryDatabase(fileName), options);
     return TLeafDBFileIO::CreateDatabaseFile(fileName, options);

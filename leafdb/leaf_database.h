@@ -79,6 +79,14 @@ public:
     void SetSessionName(const std::string& name);
     TLeafSession& Session() const { return *m_session; }
 
+    // A file object to open in place of the named disk file or memory stream (the album
+    // save's temporary file, a test's failing file): Connect opens it and CreateDatabase
+    // writes into it (it must be empty then). The caller keeps it alive while connected;
+    // null returns to the medium. The medium type still decides how the database behaves
+    // (mtDisk: flushed through at every lock release, FlushCache syncs it).
+    TLeafFile* FileObject() const { return m_fileObject; }
+    void SetFileObject(TLeafFile* file);
+
     bool KeepConnection() const { return m_keepConnection; }
     void SetKeepConnection(bool keep) { m_keepConnection = keep; }
     bool AutoFlush() const { return m_autoFlush; }
@@ -166,6 +174,7 @@ private:
     std::string m_databaseName;
     std::string m_fileName;
     TLeafDBMediumType m_mediumType = TLeafDBMediumType::mtDisk;
+    TLeafFile* m_fileObject = nullptr;
     bool m_exclusive = false;
     bool m_readOnly = false;
     bool m_keepConnection = false;

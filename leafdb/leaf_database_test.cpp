@@ -171,6 +171,52 @@ TEST(LeafDatabase, MemoryDatabaseByNameKeepsItsBytesAcrossConnections) {
     EXPECT_FALSE(gone.Connected());
 }
 
+// A database on a file object of the caller's (here a disk cache that loses power): what
+// was synced survives the crash whole, what was not is gone, and nothing works after it.
+TEST(LeafDatabase, OpensAnyFileObjectAndACrashKeepsWhatWasSynced) {
+    const std::string name = "/nowhere/album.fvl";
+    TMemoryStream disk;
+    TCrashPlan plan;
+    TFailingFile file(disk);
+    file.SetCrashPlan(plan);
+    auto addInfo = [](TLeafTable& t, const std::string& key) {
+        t.Append();
+        t.FieldByName("NAME").SetAsString(key);
+        t.Post();
+    };
+    {
+        TLeafDatabase db;
+        db.SetDatabaseName(name);
+        db.SetFileObject(&file);
+        ASSERT_TRUE(db.CreateDatabase(name));
+        db.CreateTable("INFO", InfoFields());
+        TLeafTable info;
+        info.SetDatabaseName(name);
+        info.SetTableName("INFO");
+        info.Open();
+        addInfo(info, "SYNCED");
+        db.FlushCache();
+        addInfo(info, "WRITTEN"); // reaches the disk cache only
+        EXPECT_EQ(disk.Bytes().size(), file.Size() - 552);
+        plan.crashAt = plan.steps;
+        addInfo(info, "CRASHED"); // a failed write-through surfaces at the next flush
+        EXPECT_THROW(db.FlushCache(), ELeafDBError);
+        EXPECT_TRUE(plan.crashed);
+        uint8_t byte;
+        EXPECT_THROW(file.ReadAt(0, &byte, 1), ELeafDBError);
+        EXPECT_THROW(file.Sync(), ELeafDBError);
+    }
+    TLeafTable info;
+    info.SetMediumType(TLeafDBMediumType::mtMemory);
+    info.SetDatabaseName(MemoryDatabaseName(disk));
+    info.SetTableName("INFO");
+    info.Open();
+    std::vector<std::string> keys;
+    for (info.First(); !info.Eof(); info.Next())
+        keys.push_back(info.FieldByName("NAME").AsString());
+    EXPECT_EQ(keys, std::vector<std::string>{"SYNCED"});
+}
+
 TEST(LeafDatabase, BadMemoryNamesAreRefused) {
     for (const std::string name : {"/tmp/album.fvl", ":", ":12G4", ":123456789", "12345678"}) {
         SCOPED_TRACE(name);

@@ -340,6 +340,13 @@ std::string TLeafField::AsString() const {
     return ToText(v);
 }
 
+std::string TLeafField::AsString(size_t limit) const {
+    if (!IsBlob())
+        return AsString();
+    const TBytes& data = m_table.ReadBuffer().Blob(m_index).Data(limit);
+    return std::string(data.begin(), data.end());
+}
+
 std::string_view TLeafField::AsStringView() const {
     return m_table.ReadBuffer().TextView(m_index);
 }
@@ -397,8 +404,12 @@ void TLeafField::SetAsDateTime(TDateTime value) {
 }
 
 std::vector<uint8_t> TLeafField::AsBytes() const {
+    return AsBytes(kMaxBlobBytes);
+}
+
+std::vector<uint8_t> TLeafField::AsBytes(size_t limit) const {
     if (IsBlob())
-        return m_table.ReadBuffer().Blob(m_index).Data();
+        return m_table.ReadBuffer().Blob(m_index).Data(limit);
     const std::string text = AsString();
     return std::vector<uint8_t>(text.begin(), text.end());
 }

@@ -75,6 +75,11 @@ public:
     // and date-times as "YYYY-MM-DD", "HH:MM:SS", "YYYY-MM-DD HH:MM:SS"; blobs their bytes.
     // Setting text longer than a string field's size cuts it (on a character boundary).
     std::string AsString() const;
+    // The same, but the content of a blob field is read only up to limit bytes: a longer
+    // one is refused as damage before it is inflated (a reader that wants a short text).
+    std::string AsString(size_t limit) const;
+    // Text for a string field holding a NUL character is refused ("Field '%s' cannot hold
+    // a NUL character"): it would be cut there.
     void SetAsString(std::string_view text);
     // The text of an ftString or ftFixedChar field without a copy, for readers of many rows.
     // Valid until the cursor moves or the record changes; other types throw ELeafDBError.
@@ -94,6 +99,7 @@ public:
 
     // Blob content (any field: its bytes as text).
     std::vector<uint8_t> AsBytes() const;
+    std::vector<uint8_t> AsBytes(size_t limit) const;
     void SetAsBytes(std::vector<uint8_t> bytes);
     void LoadFromStream(std::istream& in);
     void SaveToStream(std::ostream& out) const;

@@ -349,6 +349,52 @@ TEST_F(LeafTableTest, BlobsRoundTripThroughStreamsAndReopen) {
                         "Field 'NAME' is not a blob field");
 }
 
+// A reader that wants a short text gets at most that much: a larger blob is damage, found
+// before it is inflated, and the same blob stays readable for a reader that takes it.
+TEST_F(LeafTableTest, BlobReadersSetTheLimit) {
+    const std::vector<uint8_t> zeros(200000, 0);
+    {
+        TLeafTable keyed;
+        Bind(keyed, "KEYED");
+        keyed.Open();
+        keyed.Append();
+        keyed.FieldByName("NAME").SetAsString("bomb");
+        keyed.FieldByName("PIC").SetAsBytes(zeros);
+        keyed.Post();
+    }
+    m_db.Close();
+    TLeafTable keyed;
+    Bind(keyed, "KEYED");
+    keyed.Open();
+    try {
+        keyed.FieldByName("PIC").AsString(500);
+        ADD_FAILURE() << "read past the limit";
+    } catch (const ELeafDBDamaged& e) {
+        EXPECT_NE(e.Detail().find("more than the reader takes"), std::string::npos) << e.Detail();
+    }
+    EXPECT_EQ(keyed.FieldByName("PIC").AsBytes(zeros.size()), zeros);
+    EXPECT_EQ(keyed.FieldByName("NAME").AsString(1), "bomb"); // no blob: no limit
+}
+
+// A string field cannot carry a NUL: the text would come back cut there. Blobs can.
+TEST_F(LeafTableTest, TextWithANulIsRefusedNotCut) {
+    TLeafTable info;
+    Bind(info, "INFO");
+    info.Open();
+    info.Append();
+    EXPECT_LEAFDB_ERROR(info.FieldByName("VALUE").SetAsString(std::string("ab\0cd", 5)),
+                        "Field 'VALUE' cannot hold a NUL character");
+    info.Cancel();
+    TLeafTable keyed;
+    Bind(keyed, "KEYED");
+    keyed.Open();
+    keyed.Append();
+    keyed.FieldByName("NAME").SetAsString("nul");
+    keyed.FieldByName("PIC").SetAsString(std::string("ab\0cd", 5));
+    keyed.Post();
+    EXPECT_EQ(keyed.FieldByName("PIC").AsString(), std::string("ab\0cd", 5));
+}
+
 TEST_F(LeafTableTest, BookmarksAndRefreshSeeOtherCursors) {
     TLeafTable a, b;
     Bind(a, "INFO");

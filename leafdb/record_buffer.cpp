@@ -5,11 +5,10 @@
 
 namespace folivo::leafdb {
 
-const TBytes& TBlobContent::Data() {
+const TBytes& TBlobContent::Data(size_t limit) {
     if (!m_loaded) {
-        TSource source = std::move(m_source);
+        m_data = m_source(limit);
         m_source = nullptr;
-        m_data = source();
         m_loaded = true;
     }
     return m_data;
@@ -125,6 +124,10 @@ void TRecordBuffer::SetText(int field, std::string_view text) {
     }
     if (!IsStringType(item.type))
         throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not a text field");
+    // The stored text ends at its first NUL: a value holding one would come back cut.
+    if (text.find('\0') != std::string_view::npos)
+        throw ELeafDBError(
+            FormatMessage("Field '%s' cannot hold a NUL character", m_fields.at(field).name));
     PutFixedText(item.value, static_cast<size_t>(item.dataSize), text);
 }
 

@@ -26,8 +26,12 @@ namespace folivo::leafdb {
 // that handed it out stays loaded).
 class TBlobContent {
 public:
-    using TSource = std::function<TBytes()>;
-    const TBytes& Data();
+    // Loads the content, refusing (ELeafDBDamaged) content longer than limit.
+    using TSource = std::function<TBytes(size_t limit)>;
+    const TBytes& Data() { return Data(kMaxBlobBytes); }
+    // The content, loaded with the reader's limit when it is not loaded yet. A refused load
+    // leaves the content unloaded, so a reader with a larger limit may still load it.
+    const TBytes& Data(size_t limit);
     void Assign(TBytes data);
     void SetSource(TSource source);
     bool IsLoaded() const { return m_loaded; }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <locale.h>
-#include <unordered_set>
+#include <map>
 #include <zlib.h>
 
 namespace folivo::leafdb {
@@ -16,6 +16,12 @@ namespace folivo::leafdb {
 namespace {
 
 constexpr int kVerifyAttempts = 3;
+
+// Room for extra more entries, growing twofold at least.
+template <typename T> void RoomFor(std::vector<T>& list, size_t extra) {
+    if (list.size() + extra > list.capacity())
+        list.reserve(std::max(list.size() + extra, list.capacity() * 2));
+}
 
 template <typename T> int Sign(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -148,6 +154,8 @@ void TLeafTableIO::Unload() {
     m_indexBlocks.clear();
     m_indexNext.clear();
     m_lists.clear();
+    m_blobRanges.clear();
+    m_blobStarts.clear();
 }
 
 void TLeafTableIO::Load() {
@@ -178,24 +186,36 @@ void TLeafTableIO::Load() {
     const int32_t count = header.recordCount;
     std::vector<TRecordTabItem> tab;
     std::vector<int64_t> recordBlocks;
-    std::unordered_set<int64_t> seenBlocks; // every tab block of the table, to catch loops
+    // Every structure of the table read so far (header, tab blocks): start -> end. A block
+    // that overlaps one of them is refused, which also catches chains that loop.
+    std::map<int64_t, int64_t> claimed;
+    auto claim = [&](int64_t pos, int64_t size, const char* what) {
+        auto after = claimed.lower_bound(pos);
+        if ((after != claimed.end() && after->first < pos + size) ||
+            (after != claimed.begin() && std::prev(after)->second > pos))
+            m_db.Damaged(std::string(what) + " overlaps another block of the table", pos);
+        claimed.emplace(pos, pos + size);
+    };
+    claim(header.offset, kTableHeaderSize, "table header");
     TOrderList natural;
-    // The count is checked against the file's size (ReadTableHeader): reserving once spares
-    // the copies and the fresh pages of a growing vector.
-    tab.reserve(static_cast<size_t>(count));
-    natural.reserve(static_cast<size_t>(count));
     {
         int64_t pos = header.recordTabOffset;
         const int blocks = (count + kTabItemsPerBlock - 1) / kTabItemsPerBlock;
         std::vector<uint8_t> block(kRecordTabBlockSize);
+        // Where the offset of the block in hand is stored: the header, then the block before.
+        int64_t pointer = header.offset + kThRecordTabOffset;
         for (int b = 0; b < blocks; ++b) {
             if (pos < kPrefixSize || pos > fileSize - kRecordTabBlockSize)
-                m_db.Damaged("record tab block offset " + std::to_string(pos), header.offset);
-            if (!seenBlocks.insert(pos).second)
-                m_db.Damaged("record tab chain loops", pos);
+                m_db.Damaged("record tab block offset " + std::to_string(pos), pointer);
+            pointer = pos;
+            claim(pos, kRecordTabBlockSize, "record tab block");
             recordBlocks.push_back(pos);
             buf.ReadPassing(pos, block.data(), block.size());
             const int items = std::min(kTabItemsPerBlock, count - b * kTabItemsPerBlock);
+            // Room for the items of blocks really read only: the count in the header is
+            // believed no further than the chain bears it out.
+            RoomFor(tab, static_cast<size_t>(items));
+            RoomFor(natural, static_cast<size_t>(items));
             for (int i = 0; i < items; ++i) {
                 const uint8_t* p = block.data() + 4 + i * kRecordTabItemSize;
                 TRecordTabItem item{GetI32(p), p[4]};
@@ -227,15 +247,17 @@ void TLeafTableIO::Load() {
             const int blocks = (count + kTabItemsPerBlock - 1) / kTabItemsPerBlock;
             std::vector<uint8_t> block(kIndexTabBlockSize);
             std::vector<int32_t>& next = indexNext[k];
-            next.reserve(static_cast<size_t>(count));
+            int64_t pointer = header.offset + kThIndexEntries +
+                              static_cast<int64_t>(k) * kIndexEntrySize + kIeIndexTabOffset;
             for (int b = 0; b < blocks; ++b) {
                 if (pos < kPrefixSize || pos > fileSize - kIndexTabBlockSize)
-                    m_db.Damaged("index tab block offset " + std::to_string(pos), header.offset);
-                if (!seenBlocks.insert(pos).second)
-                    m_db.Damaged("index tab chain loops", pos);
+                    m_db.Damaged("index tab block offset " + std::to_string(pos), pointer);
+                pointer = pos;
+                claim(pos, kIndexTabBlockSize, "index tab block");
                 indexBlocks[k].push_back(pos);
                 buf.ReadPassing(pos, block.data(), block.size());
                 const int items = std::min(kTabItemsPerBlock, count - b * kTabItemsPerBlock);
+                RoomFor(next, static_cast<size_t>(items));
                 for (int i = 0; i < items; ++i) {
                     const int32_t nx = GetI32(block.data() + 4 + i * kIndexTabItemSize + 4);
                     if (nx < -1 || nx >= count)
@@ -301,7 +323,29 @@ void TLeafTableIO::CheckBuffers(const TFieldBuffers& buffers) const {
         throw ELeafDBError(FormatMessage("Record buffer does not match table '%s'", m_tableName));
 }
 
-TBytes TLeafTableIO::ReadBlob(int64_t descriptorPos, bool compressed, bool encrypted) {
+void TLeafTableIO::ClaimBlob(int64_t descriptorPos, int64_t offset, int64_t length) {
+    const int64_t end = offset + length;
+    // A blob rewritten since it was last read has left its old bytes.
+    if (const auto known = m_blobStarts.find(descriptorPos); known != m_blobStarts.end()) {
+        if (known->second == offset && m_blobRanges.at(offset).end == end)
+            return;
+        m_blobRanges.erase(known->second);
+        m_blobStarts.erase(known);
+    }
+    auto after = m_blobRanges.lower_bound(offset);
+    const bool overlapsNext = after != m_blobRanges.end() && after->first < end;
+    const bool overlapsPrevious =
+        after != m_blobRanges.begin() && std::prev(after)->second.end > offset;
+    if (overlapsNext || overlapsPrevious)
+        m_db.Damaged("blob at " + std::to_string(offset) + " of " + std::to_string(length) +
+                         " bytes shares its bytes with another record's blob",
+                     descriptorPos);
+    m_blobRanges.emplace(offset, TBlobRange{end, descriptorPos});
+    m_blobStarts.emplace(descriptorPos, offset);
+}
+
+TBytes TLeafTableIO::ReadBlob(int64_t descriptorPos, bool compressed, bool encrypted,
+                              size_t limit) {
     TBufferedFile& buf = m_db.Buffer();
     uint8_t desc[kBlobDescriptorSize];
     buf.Read(descriptorPos, desc, sizeof desc);
@@ -313,8 +357,16 @@ TBytes TLeafTableIO::ReadBlob(int64_t descriptorPos, bool compressed, bool encry
                      descriptorPos);
     if (length == 0)
         return {};
+    // Checked before reading: the largest stored form of content of limit bytes is the
+    // content behind its 4-byte length.
+    if (!encrypted && static_cast<uint64_t>(length) > limit + (compressed ? 4 : 0))
+        m_db.Damaged("blob of " + std::to_string(length) +
+                         " stored bytes, more than the reader takes (" + std::to_string(limit) +
+                         ")",
+                     descriptorPos);
+    ClaimBlob(descriptorPos, offset, length);
     TBytes stored = buf.Read(offset, static_cast<size_t>(length));
-    return m_db.DecodeBlob(std::move(stored), compressed, encrypted, offset);
+    return m_db.DecodeBlob(std::move(stored), compressed, encrypted, offset, limit);
 }
 
 void TLeafTableIO::ReadRecord(TFieldBuffers& buffers, int list, int position) {
@@ -339,8 +391,8 @@ void TLeafTableIO::ReadRecord(TFieldBuffers& buffers, int list, int position) {
             const int64_t descriptorPos = dataOffset + m_fieldOffsets[f];
             const bool compressed = IsCompressed(field);
             const bool encrypted = IsEncrypted(field);
-            item.blob->SetSource([this, descriptorPos, compressed, encrypted] {
-                return ReadBlob(descriptorPos, compressed, encrypted);
+            item.blob->SetSource([this, descriptorPos, compressed, encrypted](size_t limit) {
+                return ReadBlob(descriptorPos, compressed, encrypted, limit);
             });
         } else {
             std::copy_n(fixed + m_fieldOffsets[f], item.dataSize, item.value);

@@ -22,8 +22,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace folivo::leafdb {
@@ -126,7 +128,11 @@ private:
         return m_db.Header().compressed && IsBlobType(m_fieldDefs[field].type) &&
                m_fieldDefs[field].processingMode == 0;
     }
-    TBytes ReadBlob(int64_t descriptorPos, bool compressed, bool encrypted);
+    TBytes ReadBlob(int64_t descriptorPos, bool compressed, bool encrypted,
+                    size_t limit = kMaxBlobBytes);
+    // Records the stored bytes a blob descriptor points at, refusing bytes that another
+    // descriptor's blob shares.
+    void ClaimBlob(int64_t descriptorPos, int64_t offset, int64_t length);
     int CompareKey(const TFieldBuffers& buffers, int32_t recordNumber, const TLeafIndexDef& index,
                    bool partial, bool caseInsensitive, bool descending);
     void CheckUnique(const TFieldBuffers& buffers, int32_t self);
@@ -159,6 +165,15 @@ private:
     std::vector<std::vector<int32_t>> m_indexNext;   // per index: next of each record
     std::vector<TOrderList> m_lists;                 // 0: natural; k: index k-1
     TBytes m_fixed; // a record's fixed area on its way to or from the file
+    // Stored ranges of the blobs read since the table was loaded: start -> (end, descriptor
+    // position), and each descriptor's start. Every blob of a sound file has bytes of its
+    // own; rows that share one blob would make a reader inflate it once per row.
+    struct TBlobRange {
+        int64_t end;
+        int64_t descriptorPos;
+    };
+    std::map<int64_t, TBlobRange> m_blobRanges;
+    std::unordered_map<int64_t, int64_t> m_blobStarts;
 };
 
 } // namespace folivo::leafdb

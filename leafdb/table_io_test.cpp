@@ -8,10 +8,50 @@
 #include <random>
 #include <zlib.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FOLIVO_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define FOLIVO_TEST_ASAN 1
+#endif
+#ifdef FOLIVO_TEST_ASAN
+#include <atomic>
+// From the sanitizer's allocator interface (its header does not come with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#endif
+
 namespace folivo::leafdb {
 namespace {
 
 using namespace folivo::leafdb::testing;
+
+#ifdef FOLIVO_TEST_ASAN
+// The largest single allocation while a TLargestAllocation lives (the sanitizer's allocator
+// reports every one).
+std::atomic<size_t> g_largest{0};
+std::atomic<bool> g_watching{false};
+struct TLargestAllocation {
+    TLargestAllocation() {
+        static const bool installed = [] {
+            __sanitizer_install_malloc_and_free_hooks(
+                [](const volatile void*, size_t size) {
+                    if (g_watching && size > g_largest)
+                        g_largest = size;
+                },
+                [](const volatile void*) {});
+            return true;
+        }();
+        (void)installed;
+        g_largest = 0;
+        g_watching = true;
+    }
+    ~TLargestAllocation() { g_watching = false; }
+    size_t Bytes() const { return g_largest; }
+};
+#endif
 
 std::vector<int32_t> IntsInOrder(TLeafTableIO& t, int list, int field) {
     std::vector<int32_t> out;
@@ -568,6 +608,27 @@ TEST(TableIO, AppendsAreBuffered) {
     TLeafTableIO t2(*again, "ITEM");
     t2.OpenTable();
     EXPECT_EQ(t2.GetOrderList(0).size(), 2002u);
+}
+
+// A record count that the file could hold but the chain does not bear out: memory is taken
+// only for the tab items really read.
+TEST(TableIO, RecordCountIsBelievedOnlyAsFarAsTheChainGoes) {
+    TMemDb m;
+    m.db->AddTable("ITEM", ItemFields());
+    AppendInt(m.Table("ITEM"), 0, 1);
+    m.Bytes();
+    m.tables.clear();
+    m.stream.Bytes().resize(16 << 20); // room for millions of tab items, all zero
+    const int32_t claimed = 3000000;
+    PutI32(m.stream.Bytes().data() + 3821 + 37, claimed);
+    m.Reopen();
+#ifdef FOLIVO_TEST_ASAN
+    TLargestAllocation largest;
+#endif
+    EXPECT_THROW(m.Table("ITEM"), ELeafDBDamaged);
+#ifdef FOLIVO_TEST_ASAN
+    EXPECT_LT(largest.Bytes(), size_t(1) << 20);
+#endif
 }
 
 TEST(TableIO, ReadBackVerificationRetriesABoundedNumberOfTimes) {
