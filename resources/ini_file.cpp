@@ -12,9 +12,18 @@ constexpr qint64 kMaxIniBytes = 4 * 1024 * 1024;
 
 TIniFile::TIniFile(const QString& fileName) {
     QFile file(fileName);
+    if (!file.exists())
+        return;
+    // A file that is there but cannot be read whole is somebody's settings all the same:
+    // remember that, so that Save never replaces it with only the keys set since.
+    m_unread = true;
     if (file.size() > kMaxIniBytes || !file.open(QIODevice::ReadOnly))
         return;
-    Parse(QString::fromUtf8(file.readAll()));
+    const QByteArray bytes = file.read(kMaxIniBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxIniBytes)
+        return;
+    Parse(QString::fromUtf8(bytes));
+    m_unread = false;
 }
 
 void TIniFile::Parse(const QString& text) {
@@ -57,6 +66,8 @@ QString TIniFile::Text() const {
 }
 
 bool TIniFile::Save(const QString& fileName) const {
+    if (m_unread)
+        return false;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -16,13 +16,17 @@ namespace folivo::resources {
 class TIniFile {
 public:
     TIniFile() = default;
-    // Reads fileName; a missing or unreadable file gives an empty INI.
+    // Reads fileName; a missing or unreadable file gives an empty INI. An existing file that
+    // cannot be read, or is over the size limit, leaves the INI unsaveable (see Save).
     explicit TIniFile(const QString& fileName);
 
     void Parse(const QString& text);
     QString Text() const;
     // Writes the INI to fileName through a temporary file, replacing it only when complete.
+    // Returns false, writing nothing, for an INI read from a file it could not read whole.
     bool Save(const QString& fileName) const;
+    // True when this INI came from an existing file that could not be read whole.
+    bool Unread() const { return m_unread; }
 
     QStringList Sections() const;
     // Key names of a section, in file order.
@@ -48,6 +52,7 @@ private:
     const Section* Find(const QString& section) const;
 
     std::vector<Section> m_sections; // the first may be a nameless preamble
+    bool m_unread = false;
 };
 
 } // namespace folivo::resources

@@ -1,5 +1,8 @@
 #include "resources/ini_file.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +38,35 @@ TEST(TIniFile, SavesAndReadsBackAndToleratesMissingFiles) {
     ASSERT_TRUE(ini.Save(dir.filePath("config.ini")));
     EXPECT_EQ(TIniFile(dir.filePath("config.ini")).Value("Recent", "File1"), "/albums/été.fvl");
     EXPECT_TRUE(TIniFile(dir.filePath("none.ini")).Sections().isEmpty());
+}
+
+// Settings that cannot be read whole are left as they are: a save would otherwise replace
+// them with only the keys set since.
+TEST(TIniFile, NeverRewritesAFileItCouldNotRead) {
+    QTemporaryDir dir;
+    const QString big = dir.filePath("big.ini");
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray line = "[Masks]\nOval=oval.bmp\n";
+    for (qint64 written = 0; written <= 4 * 1024 * 1024; written += line.size())
+        file.write(line);
+    file.close();
+    const qint64 size = QFileInfo(big).size();
+    const QString folder = dir.filePath("folder.ini"); // exists, cannot be read as a file
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : {big, folder}) {
+        TIniFile ini(name);
+        EXPECT_TRUE(ini.Unread()) << name.toStdString();
+        ini.SetValue("Recent", "File1", "a.fvl");
+        EXPECT_FALSE(ini.Save(name)) << name.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(big).size(), size);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    // A missing file is simply new.
+    TIniFile fresh(dir.filePath("new.ini"));
+    EXPECT_FALSE(fresh.Unread());
+    fresh.SetValue("Recent", "File1", "a.fvl");
+    EXPECT_TRUE(fresh.Save(dir.filePath("new.ini")));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "resources/sound.h"
 
+#include "resources/media_backend.h"
+
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QSoundEffect>
@@ -59,6 +62,11 @@ private:
 } // namespace
 
 std::unique_ptr<IMusicControl> CreateMediaMusicControl() {
+    const QString problem = MusicBackendProblem();
+    if (!problem.isEmpty()) {
+        ReportSilence("music", problem);
+        return nullptr;
+    }
     return std::make_unique<MediaMusicControl>();
 }
 
@@ -111,7 +119,10 @@ void TBgndMusic::SetMuted(bool muted) {
 TWavePlayer& TWavePlayer::Instance() {
     // Lives for the whole run; its Qt objects go before the application object does.
     static TWavePlayer* player = [] {
-        auto* p = new TWavePlayer(std::make_unique<SoundEffectDevice>());
+        const QString problem = WaveBackendProblem();
+        ReportSilence("sounds", problem);
+        auto* p =
+            new TWavePlayer(problem.isEmpty() ? std::make_unique<SoundEffectDevice>() : nullptr);
         qAddPostRoutine([] { Instance().SetDevice(nullptr); });
         return p;
     }();
@@ -151,6 +162,57 @@ std::unique_ptr<IWaveDevice> TWavePlayer::SetDevice(std::unique_ptr<IWaveDevice>
 
 void PlayFlipSound(const QString& fileName) {
     TWavePlayer::Instance().Play(fileName, false, true);
+}
+
+bool LooksLikeSound(const QByteArray& head) {
+    if (head.size() < 12) {
+        return false;
+    }
+    const auto at = [&head](int offset, const char* magic) {
+        return head.mid(offset, int(qstrlen(magic))) == QByteArray(magic);
+    };
+    const auto byte = [&head](int i) { return static_cast<unsigned char>(head[i]); };
+    if (at(0, "RIFF") && (at(8, "WAVE") || at(8, "RMID"))) {
+        return true;
+    }
+    if (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) {
+        return true;
+    }
+    if (at(0, "ID3") || at(0, "OggS") || at(0, "fLaC") || at(0, "MThd") || at(4, "ftyp")) {
+        return true;
+    }
+    // ASF (WMA): the header object's GUID.
+    if (head.startsWith(QByteArray::fromHex("3026B2758E66CF11"))) {
+        return true;
+    }
+    // An MPEG audio frame: 11 sync bits, a version other than "reserved", a layer, a bitrate
+    // index other than "bad" and a sampling rate other than "reserved".
+    return byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0 && (byte(1) & 0x18) != 0x08 &&
+           (byte(1) & 0x06) != 0 && (byte(2) & 0xF0) != 0xF0 && (byte(2) & 0x0C) != 0x0C;
+}
+
+QByteArray ReadSoundFile(const QString& fileName, qint64 maxBytes, QString* why) {
+    const auto refuse = [why](const char* reason) {
+        if (why != nullptr) {
+            *why = QString::fromLatin1(reason);
+        }
+        return QByteArray();
+    };
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
+        return refuse("cannot be read");
+    }
+    if (file.size() > maxBytes) {
+        return refuse("too large");
+    }
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        return refuse("too large");
+    }
+    if (!LooksLikeSound(bytes)) {
+        return refuse("not a sound file");
+    }
+    return bytes;
 }
 
 } // namespace folivo::resources

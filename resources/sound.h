@@ -6,6 +6,7 @@
 // asynchronous. User-interface thread only.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -25,7 +26,8 @@ public:
     virtual void SetHost(QObject* window) = 0;
 };
 
-// Qt Multimedia control: QMediaPlayer with QAudioOutput, looping forever.
+// Qt Multimedia control: QMediaPlayer with QAudioOutput, looping forever. nullptr (after one
+// line on stderr) when the media backend could not work here: see media_backend.h.
 std::unique_ptr<IMusicControl> CreateMediaMusicControl();
 
 // Background music of one album manager. Owns its control; works without one (silence).
@@ -87,5 +89,17 @@ private:
 
 // The page-turn sound: played when the file exists, yielding to a sound already playing.
 void PlayFlipSound(const QString& fileName);
+
+// The largest sound file an album takes along when it is exported.
+constexpr qint64 kMaxSoundFileBytes = qint64(100) << 20;
+
+// True when head (the first bytes of a file, 12 or more) starts like a sound file of a kind
+// a player plays: WAVE, AIFF, MP3 (ID3 tag or MPEG audio frame), Ogg, FLAC, MIDI, MP4/M4A or
+// ASF/WMA.
+bool LooksLikeSound(const QByteArray& head);
+
+// Reads fileName when it is a sound file (LooksLikeSound) of at most maxBytes; empty
+// otherwise, with why set to the reason.
+QByteArray ReadSoundFile(const QString& fileName, qint64 maxBytes, QString* why = nullptr);
 
 } // namespace folivo::resources

@@ -125,3 +125,38 @@ TEST_F(SoundTest, RealDevicesStaySilentWithoutAudio) {
 }
 
 } // namespace
+
+TEST(SoundFileTest, HeadersOfSoundFilesAndOthers) {
+    const struct {
+        QByteArray head;
+        bool sound;
+    } cases[] = {
+        {QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16), true},
+        {QByteArray("FORM\0\0\0\x10"
+                    "AIFFCOMM",
+                    16),
+         true},
+        {QByteArray("ID3\x04\0\0\0\0\0\0\0\0", 12), true},
+        {QByteArray("\xFF\xFB\x90\x64\0\0\0\0\0\0\0\0", 12), true}, // MPEG-1 layer III
+        {QByteArray("OggS\0\x02\0\0\0\0\0\0", 12), true},
+        {QByteArray("fLaC\0\0\0\x22\0\0\0\0", 12), true},
+        {QByteArray("MThd\0\0\0\x06\0\0\0\x01", 12), true},
+        {QByteArray("\0\0\0\x20"
+                    "ftypM4A \0\0\0\0",
+                    16),
+         true},
+        {QByteArray::fromHex("3026B2758E66CF11A6D900AA0062CE6C"), true},
+        {QByteArray("RIFF\x10\0\0\0AVI LIST", 16), false},
+        {QByteArray("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12), false}, // bad bitrate, no layer
+        {QByteArray("-----BEGIN PRIVATE KEY-----"), false},
+        {QByteArray("\x7F"
+                    "ELF\x02\x01\x01\0\0\0\0\0",
+                    12),
+         false},
+        {QByteArray("#!/bin/sh\nrm"), false},
+        {QByteArray("RIFF"), false}, // too short to tell
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LooksLikeSound(c.head), c.sound) << c.head.toHex().toStdString();
+    }
+}

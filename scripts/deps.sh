@@ -1,16 +1,25 @@
-# Sourced by scripts/run and scripts/test: installs the Debian packages Folivo builds with,
-# when any is missing. Quick when everything is there.
+# Sourced by scripts/run and scripts/test: installs the Debian packages Folivo builds and
+# runs with, when any is missing. Quick when everything is there.
 FOLIVO_PACKAGES=(
     cmake ninja-build ccache g++ pkg-config
     qt6-base-dev qt6-multimedia-dev libgl-dev
     zlib1g-dev libjpeg62-turbo-dev libbotan-2-dev libsqlite3-dev libheif-dev libwebp-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+)
+# What the programs load at run time rather than link, so that no build step would notice it
+# missing: Qt's platform, image-format and multimedia plug-ins (the JPEG reader and the
+# offscreen and xcb platforms live in libqt6gui6, the GStreamer media backend in
+# libqt6multimedia6), the GStreamer elements that backend builds its players from (base) and
+# the WAV and MP3 decoders and audio sinks (good), and the fonts pages are drawn with.
+FOLIVO_RUNTIME_PACKAGES=(
+    libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6multimedia6
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     fonts-dejavu-core
 )
 
 folivo_install_deps() {
     local missing=() pkg
-    for pkg in "${FOLIVO_PACKAGES[@]}" "$@"; do
+    for pkg in "${FOLIVO_PACKAGES[@]}" "${FOLIVO_RUNTIME_PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$pkg")
     done
