@@ -633,9 +633,10 @@ TEST_F(AlbumFileTest, ItemNumbersInEveryFormTheParserTakes) {
         {"+5", 5},
         {"-0", 0},
         {"007", 7},
-        {"123456789", 123456789},
-        {"2147483647", INT32_MAX},
-        {"-2147483648", INT32_MIN},
+        {"1000000", 1000000},
+        {"123456789", 1000000}, // held to the range an item may have
+        {"2147483647", 1000000},
+        {"-2147483648", -1000000},
         {"2147483648", std::nullopt},
         {"1 2", std::nullopt},
         {"12a", std::nullopt},

@@ -12,6 +12,10 @@ namespace folivo::album {
 // Item positions and sizes run from 0 to kPageUnits across the page, whatever its size on
 // screen. Values outside that range are allowed (an item may stick out of its page).
 inline constexpr int kPageUnits = 10000;
+// The range an item's position and size are held to when read from a file or the
+// clipboard: a hundred pages either way is room for any layout, and keeps the pixel sizes
+// views and the image cache derive from them within reason.
+inline constexpr int kMaxItemUnits = 1000000;
 
 // Pixel size of the reference page: pages are laid out with width : height = 467 : 594.
 inline constexpr int kReferencePageWidth = 467;

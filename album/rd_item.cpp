@@ -7,6 +7,8 @@
 #include "album/rd_page.h"
 #include "lang/xlm_system.h"
 
+#include <algorithm>
+
 namespace folivo::album {
 
 TRdItem::TRdItem(TRdPage* page) : Link(kNoLink), m_page(page) {}
@@ -51,6 +53,13 @@ void TRdItem::LoadFromText(const QStringList& lines) {
     Width = ReadIntegerProperty(lines, QStringLiteral("WIDTH"));
     Height = ReadIntegerProperty(lines, QStringLiteral("HEIGHT"));
     Link = ReadTextProperty(lines, QStringLiteral("LINK"));
+    ClampGeometry();
+}
+
+void TRdItem::ClampGeometry() {
+    for (int* value : {&Left, &Top, &Width, &Height}) {
+        *value = std::clamp(*value, -kMaxItemUnits, kMaxItemUnits);
+    }
 }
 
 void TRdItem::Assign(const TRdItem& source) {
@@ -70,6 +79,7 @@ void TRdItem::LoadFromTable(TItemRows& rows, int pageId, int itemId) {
     ReadRowInteger(QStringLiteral("WIDTH"), Width);
     ReadRowInteger(QStringLiteral("HEIGHT"), Height);
     ReadRowText(QStringLiteral("LINK"), Link);
+    ClampGeometry();
 }
 
 void TRdItem::SaveToTable(TItemRows& rows, int pageId, int itemId) {

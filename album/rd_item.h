@@ -54,7 +54,7 @@ public:
     virtual void SaveToText(QString& text) const;
     // Reads "LEFT", "TOP", "WIDTH", "HEIGHT", "LINK", then the kind's own. A missing or
     // malformed integer raises AlbumManagerException; the item may then be half-read and
-    // the caller frees it.
+    // the caller frees it. Both loads hold the geometry to ±kMaxItemUnits.
     virtual void LoadFromText(const QStringList& lines);
     // Copies geometry and link, then whatever the kinds share with the source.
     virtual void Assign(const TRdItem& source);
@@ -69,6 +69,8 @@ public:
     virtual void LoadFromTable(TItemRows& rows, int pageId, int itemId);
     virtual void SaveToTable(TItemRows& rows, int pageId, int itemId);
     void ReleaseRows() { m_rows = nullptr; }
+    // Holds Left, Top, Width and Height to ±kMaxItemUnits.
+    void ClampGeometry();
 
     // Edit; on OK fires OnChange then OnRefresh. Returns the result of Edit.
     bool ShowProperties();

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace folivo::pages {
@@ -23,6 +24,23 @@ qint64 FileStamp(const QString& fileName) {
         return -1;
     }
     return info.lastModified().toMSecsSinceEpoch();
+}
+
+QSize CappedPictureSize(QSize size) {
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (size.width() <= 0 || size.height() <= 0 || pixels <= kMaxPicturePixels) {
+        return size;
+    }
+    const double scale = std::sqrt(double(kMaxPicturePixels) / double(pixels));
+    return QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
+}
+
+qint64 TCacheItem::Bytes() const {
+    qint64 bytes = Master.sizeInBytes();
+    for (const auto& sub : SubItems) {
+        bytes += sub->Bitmap.sizeInBytes();
+    }
+    return bytes;
 }
 
 const TSubCacheItem* TCacheItem::Find(int width, int height) const {
@@ -96,7 +114,73 @@ void TImageCache::LoadItem(TCacheItem& item, int width, int height) {
     item.FullSize = full.isValid() ? full : item.Master.size();
 }
 
+qint64 TImageCache::MemoryBytes() const {
+    qint64 bytes = 0;
+    for (const auto& item : m_items) {
+        bytes += item->Bytes();
+    }
+    return bytes;
+}
+
+void TImageCache::Touch(TCacheItem& item, TSubCacheItem* sub) {
+    item.LastUse = ++m_clock;
+    if (sub != nullptr) {
+        sub->LastUse = m_clock;
+    }
+}
+
+void TImageCache::Trim(const TCacheItem* keep, const TSubCacheItem* keepSub) {
+    qint64 bytes = MemoryBytes();
+    // Oldest first: other pictures' scaled copies, then other pictures whole, then the
+    // kept picture's other copies. The kept picture and the copy being served stay.
+    const auto dropOldestCopy = [&](bool ofKept) {
+        TCacheItem* owner = nullptr;
+        std::size_t oldest = 0;
+        for (const auto& item : m_items) {
+            if ((item.get() == keep) != ofKept) {
+                continue;
+            }
+            for (std::size_t i = 0; i < item->SubItems.size(); ++i) {
+                const TSubCacheItem* sub = item->SubItems[i].get();
+                if (sub != keepSub &&
+                    (owner == nullptr || sub->LastUse < owner->SubItems[oldest]->LastUse)) {
+                    owner = item.get();
+                    oldest = i;
+                }
+            }
+        }
+        if (owner == nullptr) {
+            return false;
+        }
+        bytes -= owner->SubItems[oldest]->Bitmap.sizeInBytes();
+        owner->SubItems.erase(owner->SubItems.begin() + std::ptrdiff_t(oldest));
+        return true;
+    };
+    const auto dropOldestPicture = [&] {
+        TCacheItem* victim = nullptr;
+        for (const auto& item : m_items) {
+            if (item.get() != keep && (victim == nullptr || item->LastUse < victim->LastUse)) {
+                victim = item.get();
+            }
+        }
+        if (victim == nullptr) {
+            return false;
+        }
+        bytes -= victim->Bytes();
+        RemoveItem(victim);
+        return true;
+    };
+    while (bytes > m_budget) {
+        if (!dropOldestCopy(false) && !dropOldestPicture() && !dropOldestCopy(true)) {
+            return;
+        }
+    }
+}
+
 QImage TImageCache::GetImage(const QString& fileName, int width, int height) {
+    const QSize capped = CappedPictureSize(QSize(width, height));
+    width = capped.width();
+    height = capped.height();
     TCacheItem* item = FindItem(fileName);
     if (item != nullptr) {
         if (FileStamp(fileName) != item->Stamp) {
@@ -123,7 +207,10 @@ QImage TImageCache::GetImage(const QString& fileName, int width, int height) {
         item = fresh.get();
         m_items.push_back(std::move(fresh));
     }
-    if (const TSubCacheItem* sub = item->Find(width, height)) {
+    auto* sub = const_cast<TSubCacheItem*>(item->Find(width, height));
+    Touch(*item, sub);
+    Trim(item, sub);
+    if (sub != nullptr) {
         return sub->Bitmap;
     }
     return folivo::resources::SmoothScale(item->Master, QSize(width, height));
@@ -160,8 +247,9 @@ std::vector<TCacheInfo> TImageCache::Requests(const TPrefetchPages& pages, int p
             // The size the item view will ask for; 64-bit, since a file may hold any value.
             const qint64 w = qint64(pageWidth) * image->Width / folivo::album::kPageUnits;
             const qint64 h = qint64(pageHeight) * image->Height / folivo::album::kPageUnits;
-            requests.push_back({image->FileName(), int(std::clamp(w, -kMax, kMax)),
-                                int(std::clamp(h, -kMax, kMax))});
+            const QSize size = CappedPictureSize(
+                QSize(int(std::clamp(w, -kMax, kMax)), int(std::clamp(h, -kMax, kMax))));
+            requests.push_back({image->FileName(), size.width(), size.height()});
         }
     }
     return requests;
@@ -202,10 +290,14 @@ void TImageCache::HandleRequest(const TCacheInfo& request, const TCacheThread* w
         } else if (!item->Covers(w, h)) {
             LoadItem(*item, w, h);
         }
-        if (w > 0 && h > 0 && item->Find(w, h) == nullptr) {
+        auto* sub = const_cast<TSubCacheItem*>(item->Find(w, h));
+        if (w > 0 && h > 0 && sub == nullptr) {
             item->SubItems.push_back(std::make_unique<TSubCacheItem>(
                 item, w, h, folivo::resources::SmoothScale(item->Master, QSize(w, h))));
+            sub = item->SubItems.back().get();
         }
+        Touch(*item, sub);
+        Trim(item, sub);
     } catch (const std::exception&) {
         // A picture that cannot be prepared is the view's business: it shows its placeholder.
         if (TCacheItem* item = FindItem(request.FileName);

@@ -13,6 +13,12 @@
 // sets its stop flag and, while waiting for it to end, keeps delivering the hand-over the
 // worker may be blocked in, so the two threads never wait on each other.
 //
+// Memory: the cache holds at most Budget() bytes of pictures (masters and scaled copies).
+// Past it, the scaled copies used longest ago go first, then whole pictures used longest ago;
+// the picture just asked for stays. No picture is made larger than kMaxPicturePixels: a view
+// larger than that (an absurd item size) gets a smaller picture of the same shape, drawn
+// stretched.
+//
 // Ownership: the album manager owns the cache; the cache owns its items, its loader and the
 // worker. Not copyable.
 #pragma once
@@ -34,6 +40,14 @@ namespace folivo::pages {
 class TImageCache;
 class TCacheItem;
 
+// The most pixels one prepared picture may have: 32 million, 128 MB at 32 bits a pixel,
+// more than a full page printed at 600 dpi needs.
+inline constexpr qint64 kMaxPicturePixels = qint64(1) << 25;
+
+// size, shrunk keeping its shape when it has more than kMaxPicturePixels; sizes that are
+// empty or fit are returned unchanged.
+QSize CappedPictureSize(QSize size);
+
 // One picture at one exact size.
 class TSubCacheItem {
 public:
@@ -43,6 +57,7 @@ public:
     int Width;
     int Height;
     QImage Bitmap;
+    quint64 LastUse = 0;
 };
 
 // One picture file: its master picture and its scaled copies.
@@ -61,6 +76,9 @@ public:
     QImage Master;     // full size, or a DCT-reduced decode that covers the sizes asked for
     QSize FullSize;    // the picture's true size
     std::vector<std::unique_ptr<TSubCacheItem>> SubItems;
+    quint64 LastUse = 0;
+    // Bytes held by the master and the scaled copies.
+    qint64 Bytes() const;
 };
 
 // One preparation request.
@@ -106,6 +124,12 @@ public:
     static std::vector<TCacheInfo> Requests(const folivo::album::TPrefetchPages& pages,
                                             int pageWidth, int pageHeight);
 
+    static constexpr qint64 kDefaultBudget = qint64(256) << 20;
+    void SetBudget(qint64 bytes) { m_budget = bytes; }
+    qint64 Budget() const { return m_budget; }
+    // Bytes of pictures held now.
+    qint64 MemoryBytes() const;
+
     // For tests and the benchmark.
     int Count() const { return static_cast<int>(m_items.size()); }
     bool HasScaledCopy(const QString& fileName, int width, int height) const;
@@ -124,11 +148,17 @@ private:
     // Decodes the master so that it covers width x height and takes the stamp.
     void LoadItem(TCacheItem& item, int width, int height);
     void StopWorker();
+    void Touch(TCacheItem& item, TSubCacheItem* sub = nullptr);
+    // Drops scaled copies, then whole pictures, used longest ago until the cache is within
+    // its budget; keep and keepSub (the picture and copy being served) stay.
+    void Trim(const TCacheItem* keep, const TSubCacheItem* keepSub);
 
     folivo::resources::TImageLoader m_loader;
     std::vector<std::unique_ptr<TCacheItem>> m_items;
     TCacheThread* m_worker = nullptr; // child QObject, deleted by StopWorker
     int m_decodes = 0;
+    qint64 m_budget = kDefaultBudget;
+    quint64 m_clock = 0;
 };
 
 // The file's modification stamp as the cache compares it: -1 for a name that is not a file.

@@ -125,6 +125,54 @@ TEST_F(ImageCacheTest, DestroyingTheCacheWhileTheWorkerRunsStopsIt) {
     EXPECT_TRUE(m_cache.HasScaledCopy(files.last(), 150, 100));
 }
 
+// A spread of many large pictures: the cache stays within its budget, dropping the copies
+// and pictures used longest ago, and keeps what was asked for last.
+TEST_F(ImageCacheTest, ManyLargePicturesStayWithinTheBudget) {
+    QStringList files;
+    for (int i = 0; i < 10; ++i) {
+        files << WritePicture(m_dir, QString("big%1.png").arg(i), QSize(600, 400));
+    }
+    m_cache.SetBudget(qint64(6) << 20);
+    m_cache.Prefetch(PagesWith(files), 1200, 800); // each copy 600 x 400
+    m_cache.WaitForWorker();
+    EXPECT_LE(m_cache.MemoryBytes(), m_cache.Budget());
+    EXPECT_TRUE(m_cache.HasScaledCopy(files.last(), 600, 400));
+    EXPECT_FALSE(m_cache.HasScaledCopy(files.first(), 600, 400));
+    for (const QString& file : files) {
+        EXPECT_EQ(m_cache.GetImage(file, 300, 200).size(), QSize(300, 200));
+        EXPECT_LE(m_cache.MemoryBytes(), m_cache.Budget());
+    }
+    EXPECT_EQ(m_cache.GetImageSize(files.last()), QSize(600, 400));
+}
+
+// Item sizes from a damaged file or the clipboard may ask for pictures of any size: they are
+// made no larger than kMaxPicturePixels, keeping their shape.
+TEST_F(ImageCacheTest, AbsurdSizesGiveCappedPicturesOfTheSameShape) {
+    const struct {
+        QSize asked;
+        QSize made;
+    } cases[] = {
+        {{600, 400}, {600, 400}},
+        {{100000, 100000}, {5792, 5792}},
+        {{16777215, 2}, {16777215, 2}},
+        {{16777215, 16777215}, {5792, 5792}},
+        {{0, 5}, {0, 5}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CappedPictureSize(c.asked), c.made);
+        EXPECT_LE(qint64(c.made.width()) * c.made.height(), kMaxPicturePixels);
+    }
+    // The prefetch asks for the capped size the view will ask for.
+    const QString file = WritePicture(m_dir, "wide.png", QSize(80, 40));
+    AddImage(m_album.Pages(1), file, 0, 0, 1000000, 500000);
+    const auto requests =
+        TImageCache::Requests(TPrefetchPages{nullptr, nullptr, m_album.Pages(1)}, 467, 594);
+    ASSERT_EQ(requests.size(), 1u);
+    const QSize asked(requests[0].Width, requests[0].Height);
+    EXPECT_EQ(asked, CappedPictureSize(QSize(46700, 29700)));
+    EXPECT_LE(qint64(asked.width()) * asked.height(), kMaxPicturePixels);
+}
+
 TEST_F(ImageCacheTest, BrokenPicturesAreSkippedByThePrefetch) {
     const QString broken = m_dir.filePath("broken.jpg");
     QFile file(broken);

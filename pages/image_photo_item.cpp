@@ -61,7 +61,7 @@ void TImagePhotoItem::LoadPicture() {
 }
 
 void TImagePhotoItem::ApplyMask() {
-    QImage below = RenderBelowItem(*Page(), geometry(), this);
+    QImage below = RenderBelowItem(*Page(), geometry(), this, m_bitmap.size());
     const TPageServices& services = PageServices();
     if (!services.ApplyMask) {
         throw std::runtime_error("no mask source");
@@ -101,8 +101,12 @@ void DrawPlaceholder(QPainter& painter, const QRect& rect) {
 }
 
 void TImagePhotoItem::DrawTo(QPainter& painter, const QRect& rect) {
-    if (m_loaded) {
+    if (m_loaded && m_bitmap.size() == rect.size()) {
         painter.drawImage(rect.topLeft(), m_bitmap);
+    } else if (m_loaded) {
+        // A view larger than the cache makes pictures (see CappedPictureSize), or a frame
+        // being resized: stretch what there is.
+        painter.drawImage(rect, m_bitmap);
     } else {
         DrawPlaceholder(painter, rect);
     }

@@ -369,9 +369,20 @@ void TPhotoPage::FollowLink(TPhotoItem* item) {
     }
     if (parts.Kind.compare(QLatin1String("P"), Qt::CaseInsensitive) == 0) {
         const int index = folivo::album::StrToInt(parts.Value.trimmed());
-        if (m_rdPage != nullptr && m_rdPage->Manager() != nullptr) {
-            m_rdPage->Manager()->FlipTo(index);
-        }
+        // Turning pages rebinds the pages and frees their item views, the clicked one among
+        // them, whose mouse handler is still running: turn once the event has been handled.
+        QMetaObject::invokeMethod(
+            this,
+            [this, index] {
+                try {
+                    if (m_rdPage != nullptr && m_rdPage->Manager() != nullptr) {
+                        m_rdPage->Manager()->FlipTo(index);
+                    }
+                } catch (const std::exception& error) {
+                    TUiHooks::ShowError(window(), ErrorText(error));
+                }
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (parts.Kind.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) {
@@ -519,7 +530,7 @@ void TPhotoPage::resizeEvent(QResizeEvent* event) {
 
 // ---------------------------------------------------------------------------------------
 
-QImage RenderBelowItem(TPhotoPage& page, const QRect& rect, const TPhotoItem* item) {
+QImage RenderBelowItem(TPhotoPage& page, const QRect& rect, const TPhotoItem* item, QSize outSize) {
     QImage work(page.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     work.fill(Qt::white);
     {
@@ -554,7 +565,21 @@ QImage RenderBelowItem(TPhotoPage& page, const QRect& rect, const TPhotoItem* it
             view->DrawTo(painter, view->geometry());
         }
     }
-    return work.copy(rect).convertToFormat(QImage::Format_RGB888);
+    if (outSize.isEmpty() || outSize == rect.size()) {
+        return work.copy(rect).convertToFormat(QImage::Format_RGB888);
+    }
+    // Only as large as asked: an item far larger than its page must not cost its own size.
+    QImage out(outSize, QImage::Format_RGB888);
+    out.fill(Qt::white);
+    if (!rect.isEmpty()) {
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(double(outSize.width()) / rect.width(),
+                      double(outSize.height()) / rect.height());
+        painter.translate(-rect.topLeft());
+        painter.drawImage(QPoint(0, 0), work);
+    }
+    return out;
 }
 
 } // namespace folivo::pages

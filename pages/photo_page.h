@@ -159,7 +159,9 @@ private:
 };
 
 // The picture that lies under item on its page, cut to rect (page-view pixels): background,
-// the page number without shadow, and the views below item. Used by masks.
-QImage RenderBelowItem(TPhotoPage& page, const QRect& rect, const TPhotoItem* item);
+// the page number without shadow, and the views below item. Used by masks. The result has
+// size outSize (rect's size when empty), rect's content stretched to it.
+QImage RenderBelowItem(TPhotoPage& page, const QRect& rect, const TPhotoItem* item,
+                       QSize outSize = {});
 
 } // namespace folivo::pages

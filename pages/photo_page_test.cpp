@@ -6,6 +6,7 @@
 #include "pages/photo_page.h"
 #include "pages/photo_page_exception.h"
 
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -145,6 +146,8 @@ protected:
 TEST_F(LinkTest, PageLinkFlipsNoLinkDoesNothingUnknownKindIsReported) {
     m_album.ShowPages(1);
     Click("<$P>3");
+    EXPECT_EQ(m_album.CurrentIndex(), 1) << "the page turns once the click is handled";
+    QCoreApplication::processEvents();
     EXPECT_EQ(m_album.CurrentIndex(), 3);
     EXPECT_TRUE(TUiHooks::LastError.isEmpty());
 
@@ -163,13 +166,17 @@ TEST_F(LinkTest, PageLinkFlipsNoLinkDoesNothingUnknownKindIsReported) {
 TEST_F(LinkTest, WebAndMailAddressesOpenWithoutAsking) {
     Click("<$U>https://example.org/a?b=1");
     Click("<$u>mailto:someone@example.org");
-    EXPECT_EQ(Opened, QStringList({"https://example.org/a?b=1", "mailto:someone@example.org"}));
+    Click("<$U>mailto:someone@example.org?Subject=Hi&body=Hello");
+    EXPECT_EQ(Opened, QStringList({"https://example.org/a?b=1", "mailto:someone@example.org",
+                                   "mailto:someone@example.org?Subject=Hi&body=Hello"}));
     EXPECT_TRUE(TUiHooks::LastQuestion.isEmpty());
 }
 
 TEST_F(LinkTest, OtherTargetsAskFirstAndOpenOnlyOnYes) {
-    for (const QString target : {"/usr/bin/xterm", "file:///etc/passwd", "smb://host/share",
-                                 "javascript:alert(1)", "http:no-host"}) {
+    for (const QString target :
+         {"/usr/bin/xterm", "file:///etc/passwd", "smb://host/share", "javascript:alert(1)",
+          "http:no-host", "mailto:a@example.org?cc=b@example.org",
+          "mailto:a@example.org?subject=x&attach=/home/u/.ssh/id_rsa"}) {
         TUiHooks::LastQuestion.clear();
         Opened.clear();
         TUiHooks::QuestionAnswer = [](const QString&) { return false; };
@@ -181,6 +188,19 @@ TEST_F(LinkTest, OtherTargetsAskFirstAndOpenOnlyOnYes) {
     TUiHooks::QuestionAnswer = [](const QString&) { return true; };
     Click("<$U>/usr/share/doc");
     EXPECT_EQ(Opened, QStringList({"file:///usr/share/doc"}));
+}
+
+TEST_F(LinkTest, ProgramsAndLaunchersNeverOpenEvenOnYes) {
+    TUiHooks::QuestionAnswer = [](const QString&) { return true; };
+    const QString program = QCoreApplication::applicationFilePath();
+    for (const QString& target : {program, "file://" + program, QString("/tmp/evil.desktop"),
+                                  QString("file:///usr/share/applications/x.DESKTOP")}) {
+        TUiHooks::LastError.clear();
+        Opened.clear();
+        Click("<$U>" + target);
+        EXPECT_TRUE(Opened.isEmpty()) << target.toStdString();
+        EXPECT_EQ(TUiHooks::LastError, "Error when link to [" + target + "]!");
+    }
 }
 
 TEST_F(LinkTest, FailedOpenIsReported) {
@@ -218,6 +238,20 @@ protected:
     TPageContainer m_book{nullptr};
     int m_changes = 0;
 };
+
+// A real click on a page link in the book: turning pages frees the clicked view, which must
+// not happen while its own mouse handler runs (AddressSanitizer reports it otherwise).
+TEST_F(DragTest, ClickedPageLinkTurnsAfterItsHandler) {
+    m_album.Selectable = false;
+    AddShape(m_album.Pages(1), 1000, 1000, 2000, 2000, QStringLiteral("<$P>5"));
+    m_album.ShowPages(1);
+    ASSERT_GT(Left()->Items().Count(), 0);
+    QPointer<TPhotoItem> view = Left()->Items().Get(Left()->Items().Count() - 1);
+    QTest::mousePress(view.data(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTRY_COMPARE(m_album.CurrentIndex(), 5);
+    EXPECT_TRUE(view.isNull()) << "the page's views were rebuilt";
+    EXPECT_TRUE(TUiHooks::LastError.isEmpty()) << TUiHooks::LastError.toStdString();
+}
 
 TEST_F(DragTest, SmallMovesChangeNothingLargerMovesMoveTheItem) {
     TRdPage* page = m_album.Pages(1);

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QUrlQuery>
+#include <algorithm>
 
 namespace folivo::pages {
 
@@ -56,10 +59,30 @@ bool IsSafeLinkAddress(const QString& value) {
     }
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("mailto")) {
-        return !url.path().isEmpty();
+        // Only a subject and a body may come along: other fields (cc, bcc, attach, ...) can
+        // make the mail program send to others or attach local files.
+        const auto fields = QUrlQuery(url).queryItems();
+        return !url.path().isEmpty() &&
+               std::all_of(fields.begin(), fields.end(), [](const auto& field) {
+                   return field.first.compare(QLatin1String("subject"), Qt::CaseInsensitive) == 0 ||
+                          field.first.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0;
+               });
     }
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            !url.host().isEmpty();
+}
+
+bool IsRunnableLocalFile(const QUrl& url) {
+    if (!url.isLocalFile()) {
+        return false;
+    }
+    // The desktop's "open" runs programs, scripts and launchers: an album never starts one.
+    const QFileInfo file(url.toLocalFile());
+    if (file.isDir()) {
+        return false;
+    }
+    return file.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0 ||
+           (file.exists() && file.isExecutable());
 }
 
 bool OpenLinkTarget(QWidget* parent, const QString& value) {
@@ -74,7 +97,7 @@ bool OpenLinkTarget(QWidget* parent, const QString& value) {
         return true;
     }
     const QUrl url = QUrl::fromUserInput(target);
-    if (!url.isValid()) {
+    if (!url.isValid() || IsRunnableLocalFile(url)) {
         return false;
     }
     return TUiHooks::OpenUrl(url);
