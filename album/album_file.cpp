@@ -3,6 +3,7 @@
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 #include "leafdb/memory_registry.h"
+#include "leafdb/text_compare.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,7 +17,6 @@ using folivo::leafdb::TLeafDatabase;
 using folivo::leafdb::TLeafFieldDef;
 using folivo::leafdb::TLeafFieldDefs;
 using folivo::leafdb::TLeafTable;
-using folivo::leafdb::TLeafValue;
 
 namespace {
 
@@ -79,20 +79,64 @@ template <typename F> void ForEachPiece(std::string_view bytes, int maxBytes, F&
     }
 }
 
+// The text of a field; a blob field (a foreign file's) is read no further than limit bytes.
+std::string TextOf(folivo::leafdb::TLeafField& field, int limit) {
+    return field.IsBlob() ? field.AsString(static_cast<size_t>(std::max(limit, 0)))
+                          : field.AsString();
+}
+
 // The stored text of a field without a copy when it is a string field (scratch unused),
-// else its text form in scratch.
-std::string_view StoredText(folivo::leafdb::TLeafField& field, std::string& scratch) {
+// else its text form in scratch (a blob read no further than limit bytes).
+std::string_view StoredText(folivo::leafdb::TLeafField& field, std::string& scratch, int limit) {
     if (folivo::leafdb::IsStringType(field.DataType())) {
         return field.AsStringView();
     }
-    scratch = field.AsString();
+    scratch = TextOf(field, limit);
     return scratch;
+}
+
+// An id or count: the integer field of an album, or the number a foreign file keeps as text.
+int64_t FieldInteger(folivo::leafdb::TLeafField& field) {
+    constexpr int kNumberBytes = 32;
+    if (field.IsBlob()) {
+        return ParseRowInteger(FromStd(field.AsString(kNumberBytes)));
+    }
+    return field.AsInteger();
+}
+
+// Puts the cursor on the row numbered recNo, also from the end-of-table state.
+void MoveTo(TLeafTable& cursor, int recNo) {
+    if (cursor.Eof() || cursor.Bof()) {
+        cursor.First();
+    }
+    cursor.SetRecNo(recNo);
+}
+
+// Calls row(recNo) on every row in the cursor's order, then puts the cursor back where it
+// stood (at the end of the table again when it was there).
+template <typename F> void ForEachRow(TLeafTable& cursor, F&& row) {
+    const int before = cursor.RecNo();
+    const bool atEnd = cursor.Eof();
+    for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+        row(cursor.RecNo());
+    }
+    if (before > 0) {
+        cursor.First();
+        cursor.SetRecNo(before);
+        if (atEnd) {
+            cursor.Next();
+        }
+    }
 }
 
 // The size of a string field as the open table defines it (an album written by another
 // program may use other sizes); the schema's size when it is not a string field.
 int StringSize(folivo::leafdb::TLeafField& field, int fallback) {
     return field.DataType() == TFieldType::ftString && field.Size() > 0 ? field.Size() : fallback;
+}
+
+std::wstring Folded(std::string_view text) {
+    return folivo::leafdb::FoldedText(text);
 }
 
 } // namespace
@@ -204,10 +248,11 @@ bool TItemRows::CurrentIs(int pageId, int itemId, const QString& name) {
     if (m_cursor.Eof() && m_cursor.Bof()) {
         return false; // empty table
     }
-    if (m_pageId->AsInteger() != pageId || m_itemId->AsInteger() != itemId) {
+    if (FieldInteger(*m_pageId) != pageId || FieldInteger(*m_itemId) != itemId) {
         return false;
     }
-    const std::string_view stored = StoredText(*m_propName, m_scratch);
+    const std::string_view stored =
+        StoredText(*m_propName, m_scratch, StringSize(*m_propName, kPropNameSize));
     // An ASCII name equals the stored text exactly when their bytes do (stored bytes that are
     // not ASCII never decode to ASCII); any other name is compared decoded.
     if (NameBytes(name)) {
@@ -217,10 +262,26 @@ bool TItemRows::CurrentIs(int pageId, int itemId, const QString& name) {
 }
 
 bool TItemRows::Locate(int pageId, int itemId, const QString& name) {
-    return m_cursor.Locate(
-        "PAGEID;ITEMID;PROPNAME",
-        {TLeafValue(int64_t(pageId)), TLeafValue(int64_t(itemId)), TLeafValue(Std(name))},
-        folivo::leafdb::loCaseInsensitive);
+    if (!m_rows) {
+        m_rows.emplace();
+        const int nameSize = StringSize(*m_propName, kPropNameSize);
+        ForEachRow(m_cursor, [&](int recNo) {
+            const std::string_view stored = StoredText(*m_propName, m_scratch, nameSize);
+            m_rows->emplace(
+                TRowKey{FieldInteger(*m_pageId), FieldInteger(*m_itemId), Folded(stored)}, recNo);
+        });
+    }
+    NameBytes(name);
+    const auto row = m_rows->find(TRowKey{pageId, itemId, Folded(m_nameBytes)});
+    if (row == m_rows->end()) {
+        return false;
+    }
+    MoveTo(m_cursor, row->second);
+    return true;
+}
+
+std::string_view TItemRows::StoredValue() {
+    return StoredText(*m_propValue, m_scratch, m_valueSize);
 }
 
 bool TItemRows::FindProperty(int pageId, int itemId, const QString& name) {
@@ -239,7 +300,7 @@ bool TItemRows::FindProperty(int pageId, int itemId, const QString& name) {
 }
 
 QString TItemRows::Value() {
-    const std::string_view stored = StoredText(*m_propValue, m_scratch);
+    const std::string_view stored = StoredValue();
     return QString::fromUtf8(stored.data(), qsizetype(stored.size()));
 }
 
@@ -252,8 +313,7 @@ bool TItemRows::CurrentPieceIsWhole(std::string_view stored) const {
 QString TItemRows::JoinPieces(int pageId, int itemId, const QString& name) {
     QString value = Value();
     QString piece = value;
-    for (int n = 1; !CurrentPieceIsWhole(StoredText(*m_propValue, m_scratch)) &&
-                    PieceMayContinue(piece, m_valueSize);
+    for (int n = 1; !CurrentPieceIsWhole(StoredValue()) && PieceMayContinue(piece, m_valueSize);
          ++n) {
         if (!FindProperty(pageId, itemId, ContinuationName(name, n))) {
             break;
@@ -275,7 +335,7 @@ std::optional<int> TItemRows::ReadInteger(int pageId, int itemId, const QString&
     if (!FindProperty(pageId, itemId, name)) {
         return std::nullopt;
     }
-    const std::string_view stored = StoredText(*m_propValue, m_scratch);
+    const std::string_view stored = StoredValue();
     // "-" and one to nine digits: what the text parser makes of it is plain.
     const size_t sign = !stored.empty() && stored[0] == '-' ? 1 : 0;
     const size_t digits = stored.size() - sign;
@@ -296,7 +356,7 @@ std::optional<bool> TItemRows::ReadEquals(int pageId, int itemId, const QString&
     if (!FindProperty(pageId, itemId, name)) {
         return std::nullopt;
     }
-    const std::string_view stored = StoredText(*m_propValue, m_scratch);
+    const std::string_view stored = StoredValue();
     // Stored bytes that are not ASCII never decode to ASCII text.
     if (CurrentPieceIsWhole(stored)) {
         return stored == text;
@@ -317,6 +377,7 @@ void TItemRows::WriteInteger(int pageId, int itemId, const QString& name, int va
 }
 
 void TItemRows::WriteBytes(int pageId, int itemId, const QString& name, std::string_view value) {
+    m_rows.reset();
     int n = 0;
     ForEachPiece(value, m_valueSize, [&](std::string_view piece) {
         m_cursor.Append();
@@ -345,20 +406,30 @@ TPageRows::TPageRows(TLeafTable& cursor)
 
 std::optional<TPageRows::TPageRow> TPageRows::Read(int pageId) {
     // Pages were written in order, so the cursor nearly always stands on the row already.
-    const bool here = !m_cursor.Eof() && m_pageIdField->AsInteger() == pageId;
-    if (!here && !m_cursor.Locate("PAGEID", {TLeafValue(int64_t(pageId))}, 0)) {
-        return std::nullopt;
+    const bool here = !m_cursor.Eof() && FieldInteger(*m_pageIdField) == pageId;
+    if (!here) {
+        if (!m_rows) {
+            m_rows.emplace();
+            ForEachRow(m_cursor,
+                       [&](int recNo) { m_rows->emplace(FieldInteger(*m_pageIdField), recNo); });
+        }
+        const auto found = m_rows->find(pageId);
+        if (found == m_rows->end()) {
+            return std::nullopt;
+        }
+        MoveTo(m_cursor, found->second);
     }
     TPageRow row;
-    row.Name = FromStd(m_name->AsString());
-    row.Background = FromStd(m_background->AsString());
-    const int64_t count = m_itemCount->AsInteger();
+    row.Name = FromStd(TextOf(*m_name, StringSize(*m_name, kPageNameSize)));
+    row.Background = FromStd(TextOf(*m_background, StringSize(*m_background, kPageBackgroundSize)));
+    const int64_t count = FieldInteger(*m_itemCount);
     row.ItemCount = count < 0 ? 0 : count > INT32_MAX ? INT32_MAX : int(count);
     m_cursor.Next();
     return row;
 }
 
 void TPageRows::Write(int pageId, const TPageRow& row) {
+    m_rows.reset();
     m_cursor.Append();
     m_pageIdField->SetAsInteger(pageId);
     m_name->SetAsString(Std(row.Name));
@@ -374,20 +445,31 @@ TInfoRows::TInfoRows(TLeafTable& cursor)
       m_valueSize(StringSize(*m_value, kInfoValueSize)) {}
 
 bool TInfoRows::LocateKey(const QString& key) {
-    return m_cursor.Locate("NAME", {TLeafValue(Std(key))}, folivo::leafdb::loCaseInsensitive);
+    if (!m_rows) {
+        m_rows.emplace();
+        const int nameSize = StringSize(*m_name, kInfoNameSize);
+        ForEachRow(m_cursor,
+                   [&](int recNo) { m_rows->emplace(Folded(TextOf(*m_name, nameSize)), recNo); });
+    }
+    const auto row = m_rows->find(Folded(Std(key)));
+    if (row == m_rows->end()) {
+        return false;
+    }
+    MoveTo(m_cursor, row->second);
+    return true;
 }
 
 std::optional<QString> TInfoRows::Read(const QString& key) {
     if (!LocateKey(key)) {
         return std::nullopt;
     }
-    QString value = FromStd(m_value->AsString());
+    QString value = FromStd(TextOf(*m_value, m_valueSize));
     QString piece = value;
     for (int n = 1; PieceMayContinue(piece, m_valueSize); ++n) {
         if (!LocateKey(ContinuationName(key, n))) {
             break;
         }
-        piece = FromStd(m_value->AsString());
+        piece = FromStd(TextOf(*m_value, m_valueSize));
         value += piece;
     }
     return value;
@@ -403,10 +485,12 @@ void TInfoRows::Write(const QString& key, const QString& value) {
             m_cursor.Append();
             m_name->SetAsString(Std(name));
         }
+        m_rows.reset();
         m_value->SetAsString(Std(pieces[n]));
         m_cursor.Post();
     }
     for (int n = int(pieces.size()); LocateKey(ContinuationName(key, n)); ++n) {
+        m_rows.reset();
         m_cursor.Delete();
     }
 }

@@ -15,6 +15,15 @@
 // NAME in INFO), each piece as long as the field takes. A piece within three bytes of the
 // field's size may have been cut, so only then does a reader look for the next piece.
 //
+// Rows out of place. A reader looks for a property in the next row first; a row that is
+// missing or elsewhere is looked up in a map of the table built in one ordered pass on the
+// first miss, so that an album whose items lack or reorder their rows opens in linear time.
+// The map finds what a locate without regard to case would: the first such row in the
+// cursor's order.
+//
+// Values are read only up to their field's size: a foreign file that keeps them in blob
+// fields cannot make a reader inflate more than that (the engine reports it as damage).
+//
 // The row helpers below work on cursors the caller opened and keeps; they throw
 // ELeafDBError from the engine and TRowFormatError for a value of the wrong form.
 #pragma once
@@ -24,10 +33,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
 
 namespace folivo::leafdb {
 class TLeafDatabase;
@@ -125,9 +138,16 @@ private:
     QString JoinPieces(int pageId, int itemId, const QString& name);
     // Whether the current row's value is too short to have been cut (see PieceMayContinue).
     bool CurrentPieceIsWhole(std::string_view stored) const;
+    // The stored text of the current row's value, read no further than the field's size.
+    std::string_view StoredValue();
     void WriteBytes(int pageId, int itemId, const QString& name, std::string_view value);
     // m_nameBytes holds name's UTF-8 (converted only when name changes); true when ASCII.
     bool NameBytes(const QString& name);
+
+    // (PAGEID, ITEMID, PROPNAME folded) -> RecNo of the first such row; built on the first
+    // miss, dropped when rows are written.
+    using TRowKey = std::tuple<int64_t, int64_t, std::wstring>;
+    std::optional<std::map<TRowKey, int>> m_rows;
 
     folivo::leafdb::TLeafTable& m_cursor;
     QString m_folder;
@@ -160,6 +180,9 @@ public:
     void Write(int pageId, const TPageRow& row);
 
 private:
+    // PAGEID -> RecNo of the first row of that page, built on the first page out of place.
+    std::optional<std::unordered_map<int64_t, int>> m_rows;
+
     folivo::leafdb::TLeafTable& m_cursor;
     folivo::leafdb::TLeafField* m_pageIdField;
     folivo::leafdb::TLeafField* m_name;
@@ -180,6 +203,10 @@ public:
 
 private:
     bool LocateKey(const QString& key);
+
+    // NAME folded -> RecNo of the first such row; built on the first look-up, dropped when
+    // rows are written.
+    std::optional<std::map<std::wstring, int>> m_rows;
 
     folivo::leafdb::TLeafTable& m_cursor;
     folivo::leafdb::TLeafField* m_name;

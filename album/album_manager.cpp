@@ -620,26 +620,8 @@ void TAlbumManager::PrefetchPages(int position) {
 // ---- album files ------------------------------------------------------------------------
 
 void TAlbumManager::SaveToFile(const QString& fileName) {
-    // Never write over the album itself: build the new file beside it and swap it in whole.
-    TSafeFileReplace replace(QFileInfo(fileName).absoluteFilePath());
-    {
-        const std::string path = replace.TempPath().toStdString();
-        folivo::leafdb::TLeafDatabase database;
-        database.SetMediumType(folivo::leafdb::TLeafDBMediumType::mtDisk);
-        database.SetDatabaseName(path);
-        database.SetFileName(path);
-        database.SetKeepConnection(true); // one connection for the whole save
-        if (!database.CreateDatabase(path, AlbumCreateOptions())) {
-            throw AlbumManagerException(
-                QStringLiteral("Cannot create file %1").arg(replace.TempPath()));
-        }
-        CreateAlbumTables(database);
-        // Paths inside the album's folder are written relative to where the album goes,
-        // which is the temporary file's folder too.
-        SaveToDatabase(database);
-        database.Close();
-    }
-    replace.Commit();
+    SaveAlbumFile(fileName,
+                  [this](folivo::leafdb::TLeafDatabase& database) { SaveToDatabase(database); });
 }
 
 void TAlbumManager::SaveToDatabase(folivo::leafdb::TLeafDatabase& database) {

@@ -1,6 +1,9 @@
 #include "album/safe_file.h"
 
+#include "album/album_file.h"
 #include "album/album_types.h"
+#include "leafdb/leaf_database.h"
+#include "leafdb/leafdb_error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace folivo::album {
@@ -22,23 +24,59 @@ constexpr int kNameAttempts = 100;
                                     .arg(what, path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
-void SyncPath(const QString& path, bool directory) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), (directory ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        RaiseSystem(QStringLiteral("Cannot open"), path, errno);
+class TDiskFileSystem final : public TSaveFileSystem {
+public:
+    std::unique_ptr<folivo::leafdb::TLeafFile> CreateExclusive(const QString& path) override {
+        try {
+            return folivo::leafdb::TDiskFile::CreateExclusive(
+                QFile::encodeName(path).toStdString());
+        } catch (const folivo::leafdb::ELeafDBError& e) {
+            throw AlbumManagerException(QString::fromLocal8Bit(e.what()));
+        }
     }
-    if (::fsync(fd) != 0 && !directory) {
+
+    void CopyMode(folivo::leafdb::TLeafFile& file, const QString& target) override {
+        try {
+            dynamic_cast<folivo::leafdb::TDiskFile&>(file).CopyModeFrom(
+                QFile::encodeName(target).toStdString());
+        } catch (const folivo::leafdb::ELeafDBError& e) {
+            throw AlbumManagerException(QString::fromLocal8Bit(e.what()));
+        }
+    }
+
+    void Rename(const QString& from, const QString& to) override {
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+            RaiseSystem(QStringLiteral("Cannot replace"), to, errno);
+        }
+    }
+
+    void SyncFolder(const QString& folder) override {
+        const int fd =
+            ::open(QFile::encodeName(folder).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            RaiseSystem(QStringLiteral("Cannot open"), folder, errno);
+        }
+        const int result = ::fsync(fd);
         const int error = errno;
         ::close(fd);
-        RaiseSystem(QStringLiteral("Cannot write"), path, error);
+        if (result != 0) {
+            RaiseSystem(QStringLiteral("Cannot write"), folder, error);
+        }
     }
-    ::close(fd);
-}
+
+    void Remove(const QString& path) noexcept override {
+        ::unlink(QFile::encodeName(path).constData());
+    }
+};
 
 } // namespace
 
-TSafeFileReplace::TSafeFileReplace(const QString& target) {
+TSaveFileSystem& DiskFileSystem() {
+    static TDiskFileSystem disk;
+    return disk;
+}
+
+TSafeFileReplace::TSafeFileReplace(const QString& target, TSaveFileSystem& fs) : m_fs(fs) {
     QFileInfo info(target);
     // Saving through a symbolic link replaces the file it points to and keeps the link.
     if (info.isSymLink() && info.exists()) {
@@ -47,50 +85,78 @@ TSafeFileReplace::TSafeFileReplace(const QString& target) {
     m_target = info.absoluteFilePath();
     const QString folder = info.absolutePath() + QLatin1Char('/');
     const QString base = info.fileName();
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kNameAttempts && !m_file; ++attempt) {
         const QString candidate =
             QStringLiteral("%1.%2.%3.tmp")
                 .arg(folder + QLatin1Char('~') + base)
                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
                 .arg(::getpid());
-        const QByteArray name = QFile::encodeName(candidate);
-        // 0666 and the user's umask: the same rights a new file of the program gets.
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        m_file = m_fs.CreateExclusive(candidate);
+        if (m_file) {
             m_temp = candidate;
-            return;
-        }
-        if (errno != EEXIST) {
-            RaiseSystem(QStringLiteral("Cannot create"), candidate, errno);
         }
     }
-    RaiseSystem(QStringLiteral("Cannot create"), folder, EEXIST);
+    if (!m_file) {
+        RaiseSystem(QStringLiteral("Cannot create"), folder, EEXIST);
+    }
+    try {
+        // The final permissions before any content: nobody else can read the file while it
+        // is written, and no one can open it in between.
+        m_fs.CopyMode(*m_file, m_target);
+    } catch (...) {
+        m_file.reset();
+        m_fs.Remove(m_temp);
+        throw;
+    }
 }
 
 TSafeFileReplace::~TSafeFileReplace() {
     if (!m_committed && !m_temp.isEmpty()) {
-        ::unlink(QFile::encodeName(m_temp).constData());
+        m_file.reset();
+        m_fs.Remove(m_temp);
     }
 }
 
 void TSafeFileReplace::Commit() {
-    const QByteArray temp = QFile::encodeName(m_temp);
-    const QByteArray target = QFile::encodeName(m_target);
-    SyncPath(m_temp, false);
-    struct stat old {};
-    if (::stat(target.constData(), &old) == 0) {
-        ::chmod(temp.constData(), old.st_mode & 07777);
+    try {
+        m_file->Sync();
+    } catch (const folivo::leafdb::ELeafDBError& e) {
+        throw AlbumManagerException(QString::fromLocal8Bit(e.what()));
     }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        RaiseSystem(QStringLiteral("Cannot replace"), m_target, errno);
-    }
+    m_file.reset();
+    m_fs.Rename(m_temp, m_target);
     m_committed = true;
     // Make the rename itself durable; the new file is complete either way.
     try {
-        SyncPath(QFileInfo(m_target).absolutePath(), true);
+        m_fs.SyncFolder(QFileInfo(m_target).absolutePath());
     } catch (const AlbumManagerException&) {
     }
+}
+
+void SaveAlbumFile(const QString& fileName,
+                   const std::function<void(folivo::leafdb::TLeafDatabase&)>& write,
+                   TSaveFileSystem& fs) {
+    // Never write over the album itself: build the new file beside it and swap it in whole.
+    TSafeFileReplace replace(QFileInfo(fileName).absoluteFilePath(), fs);
+    {
+        const std::string path = replace.TempPath().toStdString();
+        folivo::leafdb::TLeafDatabase database;
+        database.SetMediumType(folivo::leafdb::TLeafDBMediumType::mtDisk);
+        database.SetDatabaseName(path);
+        database.SetFileName(path);
+        database.SetFileObject(&replace.TempFile());
+        database.SetKeepConnection(true); // one connection for the whole save
+        if (!database.CreateDatabase(path, AlbumCreateOptions())) {
+            throw AlbumManagerException(
+                QStringLiteral("Cannot create file %1").arg(replace.TempPath()));
+        }
+        CreateAlbumTables(database);
+        // Paths inside the album's folder are written relative to where the album goes,
+        // which is the temporary file's folder too.
+        write(database);
+        database.Close();
+    }
+    replace.Commit();
 }
 
 } // namespace folivo::album

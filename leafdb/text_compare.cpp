@@ -79,6 +79,10 @@ int CompareText(std::string_view a, std::string_view b, bool caseInsensitive) {
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
+std::wstring FoldedText(std::string_view text) {
+    return Decode(text, true, UserLocale());
+}
+
 size_t Utf8Length(std::string_view text) {
     size_t n = 0;
     for (char c : text)

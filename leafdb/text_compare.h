@@ -10,6 +10,9 @@ namespace folivo::leafdb {
 
 // Sign of a - b: -1, 0 or 1.
 int CompareText(std::string_view a, std::string_view b, bool caseInsensitive);
+// The text as the case-insensitive comparison sees it: CompareText(a, b, true) is 0 exactly
+// when FoldedText(a) == FoldedText(b). For maps keyed without regard to case.
+std::wstring FoldedText(std::string_view text);
 // Number of characters (code points) in UTF-8 text.
 size_t Utf8Length(std::string_view text);
 // The first n characters of UTF-8 text.
