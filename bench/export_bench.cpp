@@ -1,12 +1,20 @@
 // export_bench: the executable export of an album of 100 photos of 12 MP at OptimizeLevel 3
-// and quality 75, against vipsthumbnail making the same 492 x 626 JPEGs from the same files in
-// one run. Measure in a Release build:
-//   cmake -B build-bench -DCMAKE_BUILD_TYPE=Release && build-bench/bin/export_bench [COUNT]
-// With TEMPLATE and OUT (export_bench 100 bin/FVPlayer.tpl album100) the program is also made
-// from the real player and kept, to time how fast the player opens it.
+// and quality 75, with the real player template, against vipsthumbnail making the same
+// 492 x 626 JPEGs at quality 75 from the same files.
+//
+// Both sides use two threads: the exporter two workers, the peer two vipsthumbnail processes
+// on the two halves of the list, each with VIPS_CONCURRENCY=1. The peer's start-up (two
+// processes making one small thumbnail each) is measured and subtracted. Each figure is the
+// median of several runs. The exporter also writes the album and the player into one file;
+// the peer writes one JPEG per photo.
+//
+//   export_bench [count] [runs] [template] [out]
+//     defaults: 100 photos, 3 runs, FVPlayer.tpl beside this program; with OUT the program
+//     made in the last run is kept, to time how fast the player opens it.
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
+#include "bench/bench_support.h"
 #include "editor/exe_exporter.h"
 #include "resources/file_image_manager.h"
 #include "resources/image_loader.h"
@@ -14,31 +22,31 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using folivo::bench::Fail;
 
 namespace {
 
-// A photo-like 4000 x 3000 picture: gradients and noise, so the JPEG has real detail.
-QImage Photo(int seed) {
-    QImage image(4000, 3000, QImage::Format_RGB888);
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(rng.generate() & 31);
-            row[3 * x] = uchar((x * 255 / 4000 + seed * 13 + n) & 0xFF);
-            row[3 * x + 1] = uchar((y * 255 / 3000 + n) & 0xFF);
-            row[3 * x + 2] = uchar(((x + y) * 255 / 7000 + seed * 7) & 0xFF);
-        }
+constexpr int kThreads = 2;
+constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
+
+std::vector<folivo::bench::TCommand> PeerCommands(const QString& vips, const QStringList& files) {
+    std::vector<folivo::bench::TCommand> commands;
+    for (const QStringList& half : folivo::bench::SplitList(files, kThreads)) {
+        commands.push_back(
+            {vips, QStringList{QStringLiteral("--size"), QStringLiteral("492x626"),
+                               QStringLiteral("-o"), QStringLiteral("%s.jpg[Q=75]")} +
+                       half});
     }
-    return image;
+    return commands;
 }
 
 } // namespace
@@ -46,26 +54,36 @@ QImage Photo(int seed) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const int count = argc > 1 ? std::max(kThreads, std::atoi(argv[1])) : 100;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const QString tpl =
+        argc > 3 ? QString::fromLocal8Bit(argv[3])
+                 : QCoreApplication::applicationDirPath() + QStringLiteral("/FVPlayer.tpl");
+    const QString keep = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    if (!QFileInfo(tpl).isFile()) {
+        Fail("export_bench", "no player template " + tpl.toStdString() +
+                                 " (build the FVPlayer target, or name the template)");
+    }
     QTemporaryDir dir;
     if (!dir.isValid()) {
-        std::fprintf(stderr, "export_bench: no temporary folder\n");
-        return 1;
+        Fail("export_bench", "no temporary folder");
     }
-    std::printf("making %d photos of 4000 x 3000...\n", count);
+    std::printf("making %d photos of %d x %d...\n", count, kPhotoWidth, kPhotoHeight);
     std::fflush(stdout);
     QStringList files;
-    const QImage base = Photo(1);
+    const QImage base = folivo::bench::SyntheticPhoto(kPhotoWidth, kPhotoHeight, 1);
     for (int i = 0; i < count; ++i) {
         // One picture drawn, each file made different by a stripe, so the work is the same.
         QImage image = base.copy();
-        QPainter(&image).fillRect(0, i * 20, 4000, 20, QColor::fromHsv(i * 7 % 360, 200, 200));
+        QPainter(&image).fillRect(0, i * 20, kPhotoWidth, 20,
+                                  QColor::fromHsv(i * 7 % 360, 200, 200));
         const QString name =
             dir.filePath(QStringLiteral("photo%1.jpeg").arg(i, 3, 10, QLatin1Char('0')));
         folivo::resources::SaveJpeg(image, name, 90);
         files << name;
     }
 
+    // ---- ours ----
     folivo::resources::TFileImageManager images;
     folivo::resources::SetImageSource(&images);
     folivo::album::TAlbumManager album;
@@ -80,51 +98,56 @@ int main(int argc, char** argv) {
         item.SetFileNameDirect(files[i]);
         album.Pages(i + 1)->AddCopy(item);
     }
-    QString tpl = dir.filePath(QStringLiteral("FVPlayer.tpl"));
-    {
-        QFile t(tpl);
-        t.open(QIODevice::WriteOnly);
-        t.write(QByteArray(1 << 20, 'P'));
-    }
     folivo::editor::TExeExporter exporter(album, QStringLiteral("bench.fvl"));
     exporter.SetTemplateFile(tpl);
+    exporter.SetThreadCount(kThreads);
     folivo::editor::ExportOptions options;
     options.OptimizeLevel = 3;
     options.ImageQuality = 75;
-    QElapsedTimer timer;
-    timer.start();
-    exporter.ExportTo(dir.filePath(QStringLiteral("album")), options);
-    const qint64 ours = timer.elapsed();
-    if (argc > 3) {
-        exporter.SetTemplateFile(QString::fromLocal8Bit(argv[2]));
-        exporter.ExportTo(QString::fromLocal8Bit(argv[3]), options);
-    }
-    std::printf("export of %d photos: %lld ms, %lld bytes\n", count, static_cast<long long>(ours),
-                static_cast<long long>(QFileInfo(dir.filePath(QStringLiteral("album"))).size()));
+    const QString out = keep.isEmpty() ? dir.filePath(QStringLiteral("album")) : keep;
+    const double ours = folivo::bench::MedianMs(runs, [&] {
+        QFile::remove(out);
+        exporter.ExportTo(out, options);
+    });
+    std::printf("export of %d photos with %s (%lld bytes): median %.0f ms of %d runs, "
+                "%d threads; the program: %lld bytes\n",
+                count, qPrintable(QFileInfo(tpl).fileName()),
+                static_cast<long long>(QFileInfo(tpl).size()), ours, runs, kThreads,
+                static_cast<long long>(QFileInfo(out).size()));
+    std::fflush(stdout);
     album.Clear();
     folivo::resources::SetImageSource(nullptr);
 
+    // ---- vipsthumbnail ----
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
     if (vips.isEmpty()) {
-        std::printf("vipsthumbnail not found: no comparison\n");
-        std::printf("export: ours %lld ms\n", static_cast<long long>(ours));
+        std::printf("vipsthumbnail not found (libvips-tools): no comparison\n");
+        std::printf("export: ours %.0f ms, vipsthumbnail not run\n", ours);
         return 0;
     }
-    QProcess process;
-    process.setWorkingDirectory(dir.path());
-    timer.restart();
-    process.start(vips, QStringList{QStringLiteral("--size"), QStringLiteral("492x626"),
-                                    QStringLiteral("-o"), QStringLiteral("%s.jpg[Q=75]")} +
-                            files);
-    process.waitForFinished(-1);
-    const qint64 peer = timer.elapsed();
-    if (process.exitCode() != 0) {
-        std::fprintf(stderr, "vipsthumbnail failed: %s\n",
-                     process.readAllStandardError().constData());
-        return 1;
+    qputenv("VIPS_CONCURRENCY", "1"); // one thread per process, two processes
+    QStringList small;
+    for (int i = 0; i < kThreads; ++i) {
+        small << dir.filePath(QStringLiteral("small%1.jpeg").arg(i));
+        folivo::resources::SaveJpeg(base.scaled(640, 480), small.back(), 90);
     }
-    std::printf("export: ours %lld ms, vipsthumbnail %lld ms, ratio %.2f\n",
-                static_cast<long long>(ours), static_cast<long long>(peer),
-                peer > 0 ? double(ours) / double(peer) : 0.0);
+    const auto startCommands = PeerCommands(vips, small);
+    const auto peerCommands = PeerCommands(vips, files);
+    std::vector<double> startups, totals;
+    for (int r = 0; r < runs; ++r) {
+        startups.push_back(folivo::bench::TimeCommands("export_bench", startCommands));
+        totals.push_back(folivo::bench::TimeCommands("export_bench", peerCommands));
+    }
+    for (const QString& file : files) {
+        if (!QFileInfo::exists(QFileInfo(file).path() + QLatin1Char('/') +
+                               QFileInfo(file).completeBaseName() + QStringLiteral(".jpg"))) {
+            Fail("export_bench", "vipsthumbnail made no " + file.toStdString() + " thumbnail");
+        }
+    }
+    const double startup = folivo::bench::Median(startups);
+    const double peer = folivo::bench::Median(totals) - startup;
+    std::printf("vipsthumbnail, %d processes: median %.0f ms, less %.0f ms start-up\n", kThreads,
+                folivo::bench::Median(totals), startup);
+    folivo::bench::PrintComparison("export", ours, "vipsthumbnail", peer, "ms", 0);
     return 0;
 }

@@ -7,11 +7,14 @@
 //   blobs:      200 blobs of 300 KB of JPEG-like (incompressible) data, written, closed,
 //               reopened and read back.
 //
-// SQLite does the same work in one transaction with prepared statements (its default
-// journal and sync settings). Each figure is the median of several runs; the last two lines
-// are the comparison lines.
+// SQLite does the same work in one transaction with prepared statements and its default
+// journal. Durability is the same on both sides, in two variants: "sync", where LeafDB calls
+// FlushCache (fsync) before it closes and SQLite commits with synchronous=FULL (its default),
+// and "nosync", where LeafDB closes without FlushCache and SQLite runs with synchronous=OFF.
+// Each figure is the median of several runs; the last four lines are the comparison lines.
 //
 //   leafdb_bench [runs] [folder]      (defaults: 5 runs, the temporary folder)
+#include "bench/bench_support.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 
@@ -27,6 +30,9 @@
 #include <vector>
 
 using namespace folivo::leafdb;
+using folivo::bench::Median;
+using folivo::bench::MsSince;
+using folivo::bench::TClock;
 
 namespace {
 
@@ -36,16 +42,7 @@ constexpr int kItemsPerPage = 140; // 140,000 ITEM rows
 constexpr int kBlobs = 200;
 constexpr size_t kBlobSize = 300 * 1024;
 
-using TClock = std::chrono::steady_clock;
-
-double Ms(TClock::time_point since) {
-    return std::chrono::duration<double, std::milli>(TClock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+enum class TDurability { Sync, NoSync };
 
 // Property names and values of the kind an album stores.
 const char* const kPropNames[] = {"CLASSNAME", "LEFT",     "TOP",   "WIDTH", "HEIGHT",
@@ -84,8 +81,7 @@ std::vector<std::vector<uint8_t>> MakeBlobs() {
 
 void Check(bool ok, const char* what) {
     if (!ok) {
-        std::fprintf(stderr, "leafdb_bench: %s\n", what);
-        std::exit(1);
+        folivo::bench::Fail("leafdb_bench", what);
     }
 }
 
@@ -97,7 +93,7 @@ struct TTimes {
     double Total() const { return write + read; }
 };
 
-TTimes LeafAlbumRows(const std::string& path) {
+TTimes LeafAlbumRows(const std::string& path, TDurability durability) {
     TTimes t;
     auto start = TClock::now();
     {
@@ -150,9 +146,12 @@ TTimes LeafAlbumRows(const std::string& path) {
         item.Close();
         page.Close();
         batch.Commit();
+        if (durability == TDurability::Sync) {
+            db.FlushCache();
+        }
         db.Close();
     }
-    t.write = Ms(start);
+    t.write = MsSince(start);
 
     start = TClock::now();
     {
@@ -189,11 +188,12 @@ TTimes LeafAlbumRows(const std::string& path) {
         Check(rows == kPages * kItemsPerPage && sum > 0 && chars > 0, "rows read back");
         db.Close();
     }
-    t.read = Ms(start);
+    t.read = MsSince(start);
     return t;
 }
 
-TTimes LeafBlobs(const std::string& path, const std::vector<std::vector<uint8_t>>& blobs) {
+TTimes LeafBlobs(const std::string& path, const std::vector<std::vector<uint8_t>>& blobs,
+                 TDurability durability) {
     TTimes t;
     auto start = TClock::now();
     {
@@ -215,9 +215,12 @@ TTimes LeafBlobs(const std::string& path, const std::vector<std::vector<uint8_t>
         }
         image.Close();
         batch.Commit();
+        if (durability == TDurability::Sync) {
+            db.FlushCache();
+        }
         db.Close();
     }
-    t.write = Ms(start);
+    t.write = MsSince(start);
     start = TClock::now();
     {
         TLeafTable image;
@@ -233,7 +236,7 @@ TTimes LeafBlobs(const std::string& path, const std::vector<std::vector<uint8_t>
         }
         Check(i == blobs.size(), "blob count");
     }
-    t.read = Ms(start);
+    t.read = MsSince(start);
     return t;
 }
 
@@ -242,8 +245,7 @@ TTimes LeafBlobs(const std::string& path, const std::vector<std::vector<uint8_t>
 void Exec(sqlite3* db, const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "sqlite: %s\n", error ? error : "?");
-        std::exit(1);
+        folivo::bench::Fail("leafdb_bench", std::string("sqlite: ") + (error ? error : "?"));
     }
 }
 
@@ -254,20 +256,34 @@ sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
 }
 
 void BindText(sqlite3_stmt* st, int n, const std::string& text) {
-    sqlite3_bind_text(st, n, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    Check(sqlite3_bind_text(st, n, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+              SQLITE_OK,
+          "bind");
 }
 
 void Step(sqlite3_stmt* st) {
     Check(sqlite3_step(st) == SQLITE_DONE, "step");
-    sqlite3_reset(st);
+    Check(sqlite3_reset(st) == SQLITE_OK, "reset");
 }
 
-TTimes SqliteAlbumRows(const std::string& path) {
+// Opens the database with the variant's synchronous setting.
+sqlite3* SqliteOpen(const std::string& path, TDurability durability) {
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
+    Exec(db,
+         durability == TDurability::Sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+    return db;
+}
+
+void SqliteClose(sqlite3* db) {
+    Check(sqlite3_close(db) == SQLITE_OK, "sqlite close");
+}
+
+TTimes SqliteAlbumRows(const std::string& path, TDurability durability) {
     TTimes t;
     auto start = TClock::now();
     {
-        sqlite3* db = nullptr;
-        Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
+        sqlite3* db = SqliteOpen(path, durability);
         Exec(db, "CREATE TABLE INFO (NAME VARCHAR(50), VALUE VARCHAR(500));"
                  "CREATE TABLE PAGE (PAGEID INTEGER, NAME VARCHAR(100), BACKGROUND VARCHAR(100),"
                  " ITEMCOUNT INTEGER);"
@@ -283,14 +299,14 @@ TTimes SqliteAlbumRows(const std::string& path) {
             Step(info);
         }
         for (int p = 0; p < kPages; ++p) {
-            sqlite3_bind_int(page, 1, p);
+            Check(sqlite3_bind_int(page, 1, p) == SQLITE_OK, "bind");
             BindText(page, 2, "Page " + std::to_string(p));
             BindText(page, 3, "paper.jpg");
-            sqlite3_bind_int(page, 4, kItemsPerPage / 10);
+            Check(sqlite3_bind_int(page, 4, kItemsPerPage / 10) == SQLITE_OK, "bind");
             Step(page);
             for (int i = 0; i < kItemsPerPage; ++i) {
-                sqlite3_bind_int(item, 1, p);
-                sqlite3_bind_int(item, 2, i / 10);
+                Check(sqlite3_bind_int(item, 1, p) == SQLITE_OK, "bind");
+                Check(sqlite3_bind_int(item, 2, i / 10) == SQLITE_OK, "bind");
                 BindText(item, 3, kPropNames[i % 10]);
                 BindText(item, 4, PropValue(p, i));
                 Step(item);
@@ -299,14 +315,13 @@ TTimes SqliteAlbumRows(const std::string& path) {
         for (sqlite3_stmt* st : {info, page, item})
             sqlite3_finalize(st);
         Exec(db, "COMMIT");
-        sqlite3_close(db);
+        SqliteClose(db);
     }
-    t.write = Ms(start);
+    t.write = MsSince(start);
 
     start = TClock::now();
     {
-        sqlite3* db = nullptr;
-        Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
+        sqlite3* db = SqliteOpen(path, durability);
         int64_t sum = 0;
         size_t chars = 0;
         sqlite3_stmt* info = Prepare(db, "SELECT NAME, VALUE FROM INFO ORDER BY rowid");
@@ -335,36 +350,36 @@ TTimes SqliteAlbumRows(const std::string& path) {
         Check(rows == kPages * kItemsPerPage && sum > 0 && chars > 0, "sqlite rows read back");
         for (sqlite3_stmt* st : {info, page, item})
             sqlite3_finalize(st);
-        sqlite3_close(db);
+        SqliteClose(db);
     }
-    t.read = Ms(start);
+    t.read = MsSince(start);
     return t;
 }
 
-TTimes SqliteBlobs(const std::string& path, const std::vector<std::vector<uint8_t>>& blobs) {
+TTimes SqliteBlobs(const std::string& path, const std::vector<std::vector<uint8_t>>& blobs,
+                   TDurability durability) {
     TTimes t;
     auto start = TClock::now();
     {
-        sqlite3* db = nullptr;
-        Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
+        sqlite3* db = SqliteOpen(path, durability);
         Exec(db, "CREATE TABLE IMAGE (NAME VARCHAR(500), VALUE BLOB)");
         Exec(db, "BEGIN");
         sqlite3_stmt* st = Prepare(db, "INSERT INTO IMAGE VALUES (?, ?)");
         for (size_t i = 0; i < blobs.size(); ++i) {
             BindText(st, 1, "picture" + std::to_string(i) + ".jpg");
-            sqlite3_bind_blob(st, 2, blobs[i].data(), static_cast<int>(blobs[i].size()),
-                              SQLITE_STATIC);
+            Check(sqlite3_bind_blob(st, 2, blobs[i].data(), static_cast<int>(blobs[i].size()),
+                                    SQLITE_STATIC) == SQLITE_OK,
+                  "bind");
             Step(st);
         }
         sqlite3_finalize(st);
         Exec(db, "COMMIT");
-        sqlite3_close(db);
+        SqliteClose(db);
     }
-    t.write = Ms(start);
+    t.write = MsSince(start);
     start = TClock::now();
     {
-        sqlite3* db = nullptr;
-        Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
+        sqlite3* db = SqliteOpen(path, durability);
         sqlite3_stmt* st = Prepare(db, "SELECT NAME, VALUE FROM IMAGE ORDER BY rowid");
         size_t i = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -377,9 +392,9 @@ TTimes SqliteBlobs(const std::string& path, const std::vector<std::vector<uint8_
         }
         Check(i == blobs.size(), "sqlite blob count");
         sqlite3_finalize(st);
-        sqlite3_close(db);
+        SqliteClose(db);
     }
-    t.read = Ms(start);
+    t.read = MsSince(start);
     return t;
 }
 
@@ -398,10 +413,17 @@ struct TSeries {
     }
 };
 
-void Report(const char* name, const TSeries& ours, const TSeries& sqlite) {
+struct TVariant {
+    TDurability durability;
+    const char* name;
+    TSeries rowsOurs, rowsSqlite, blobsOurs, blobsSqlite;
+};
+
+void Report(const std::string& name, const TSeries& ours, const TSeries& sqlite) {
     std::printf(
-        "%-11s LeafDB write %7.1f ms, read %7.1f ms | SQLite write %7.1f ms, read %7.1f ms\n", name,
-        Median(ours.write), Median(ours.read), Median(sqlite.write), Median(sqlite.read));
+        "%-18s LeafDB write %7.1f ms, read %7.1f ms | SQLite write %7.1f ms, read %7.1f ms\n",
+        name.c_str(), Median(ours.write), Median(ours.read), Median(sqlite.write),
+        Median(sqlite.read));
 }
 
 } // namespace
@@ -415,26 +437,37 @@ int main(int argc, char** argv) {
     const std::string theirs = (folder / ("leafdb_bench_" + tag + ".sqlite")).string();
     const auto blobs = MakeBlobs();
 
-    TSeries rowsOurs, rowsSqlite, blobsOurs, blobsSqlite;
+    TVariant variants[] = {{TDurability::Sync, "sync", {}, {}, {}, {}},
+                           {TDurability::NoSync, "nosync", {}, {}, {}, {}}};
+    // The variants take turns run by run, so that a busy moment of the machine falls on both.
     for (int run = 0; run < runs; ++run) {
-        Remove(ours);
-        Remove(theirs);
-        rowsOurs.Add(LeafAlbumRows(ours));
-        rowsSqlite.Add(SqliteAlbumRows(theirs));
-        Remove(ours);
-        Remove(theirs);
-        blobsOurs.Add(LeafBlobs(ours, blobs));
-        blobsSqlite.Add(SqliteBlobs(theirs, blobs));
+        for (TVariant& v : variants) {
+            Remove(ours);
+            Remove(theirs);
+            v.rowsOurs.Add(LeafAlbumRows(ours, v.durability));
+            v.rowsSqlite.Add(SqliteAlbumRows(theirs, v.durability));
+            Remove(ours);
+            Remove(theirs);
+            v.blobsOurs.Add(LeafBlobs(ours, blobs, v.durability));
+            v.blobsSqlite.Add(SqliteBlobs(theirs, blobs, v.durability));
+        }
     }
     Remove(ours);
     Remove(theirs);
 
-    std::printf("medians of %d runs in %s\n", runs, folder.c_str());
-    Report("album-rows", rowsOurs, rowsSqlite);
-    Report("blobs", blobsOurs, blobsSqlite);
-    const double ro = Median(rowsOurs.total), rs = Median(rowsSqlite.total);
-    const double bo = Median(blobsOurs.total), bs = Median(blobsSqlite.total);
-    std::printf("album-rows: ours %.1f ms, sqlite %.1f ms, ratio %.2f\n", ro, rs, ro / rs);
-    std::printf("blobs: ours %.1f ms, sqlite %.1f ms, ratio %.2f\n", bo, bs, bo / bs);
+    std::printf("medians of %d runs in %s; sync: LeafDB FlushCache before close, SQLite "
+                "synchronous=FULL; nosync: no FlushCache, synchronous=OFF\n",
+                runs, folder.c_str());
+    for (const TVariant& v : variants) {
+        Report(std::string("album-rows-") + v.name, v.rowsOurs, v.rowsSqlite);
+        Report(std::string("blobs-") + v.name, v.blobsOurs, v.blobsSqlite);
+    }
+    for (const TVariant& v : variants) {
+        folivo::bench::PrintComparison(std::string("album-rows-") + v.name,
+                                       Median(v.rowsOurs.total), "sqlite",
+                                       Median(v.rowsSqlite.total), "ms");
+        folivo::bench::PrintComparison(std::string("blobs-") + v.name, Median(v.blobsOurs.total),
+                                       "sqlite", Median(v.blobsSqlite.total), "ms");
+    }
     return 0;
 }

@@ -1,18 +1,20 @@
-// page_paint_bench: rendering a page with twenty photos, as the page turn does it.
+// page_paint_bench: the page pictures a page-turn phase renders.
 //
-// A 1920 x 1080 book view shows a page of 818 x 1040 pixels holding twenty image items
-// (photo-like 2400 x 1800 JPEGs). The pictures are prepared through the image cache first,
-// as the album manager's prefetch does after every turn; then the page is bound and
-// PaintToBitmap timed. A page turn renders two such pictures per phase, and a frame at
-// 60 Hz lasts 16.7 ms: one PaintToBitmap must fit in a frame so that a turn spends its time
-// in the animation's pauses, not in rendering.
+// A phase renders two pictures before its frames: the page the flipper covers as it stands
+// (PrepareRight: the old page) and, after the view is bound to the next spread's page, that
+// page (TargetRight: the new page). A 1920 x 1080 book view shows pages of 818 x 1040 pixels;
+// the old page and the new page each hold twenty image items (photo-like 2400 x 1800 JPEGs,
+// a different photo on each page). The pictures of both pages are prepared through the image
+// cache first, as the album manager's prefetch does after every turn. Then the two renders of
+// a phase are timed together, as the flipper runs them, against one frame at 60 Hz
+// (16.7 ms): the renders delay the first frame of the phase.
 //
 // Measure in a Release build:
-//   cmake -B build-bench -DCMAKE_BUILD_TYPE=Release && cmake --build build-bench --target
-//   page_paint_bench QT_QPA_PLATFORM=offscreen build-bench/bin/page_paint_bench
+//   cmake --build build-bench --target page_paint_bench && build-bench/bin/page_paint_bench
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
+#include "bench/bench_support.h"
 #include "pages/image_cache.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
@@ -21,14 +23,15 @@
 #include "resources/file_image_manager.h"
 #include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
-#include "resources/test_pictures.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
+
+using folivo::bench::Median;
+using folivo::bench::MsSince;
+using folivo::bench::TClock;
 
 namespace {
 
@@ -36,9 +39,21 @@ constexpr int kItems = 20;
 constexpr int kRuns = 30;
 constexpr double kFrameMs = 1000.0 / 60.0;
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+// Five columns, four rows of pictures with a small gap, each from its own file.
+void FillPage(folivo::album::TRdPage* page, const QImage& photo, const QString& folder,
+              const QString& prefix) {
+    for (int i = 0; i < kItems; ++i) {
+        const QString file = folder + QStringLiteral("/%1%2.jpg").arg(prefix).arg(i);
+        folivo::resources::SaveJpeg(photo, file, 85);
+        folivo::album::TImageRdItem item(nullptr);
+        item.Left = 500 + (i % 5) * 1820;
+        item.Top = 400 + (i / 5) * 2300;
+        item.Width = 1700;
+        item.Height = 2150;
+        item.Link = QStringLiteral("<$N>");
+        item.SetFileNameDirect(file);
+        page->AddCopy(item);
+    }
 }
 
 } // namespace
@@ -55,97 +70,104 @@ int main(int argc, char** argv) {
     pages::PageServices().StopSound = nullptr;
 
     QTemporaryDir dir;
-    std::vector<QString> files;
-    const QImage photo = resources::testing::PhotoLike(2400, 1800);
-    for (int i = 0; i < kItems; ++i) {
-        files.push_back(dir.filePath(QStringLiteral("photo%1.jpg").arg(i)));
-        resources::SaveJpeg(photo, files.back(), 85);
+    if (!dir.isValid()) {
+        bench::Fail("page_paint_bench", "no temporary folder");
     }
-
     int result = 0;
     {
         album::TAlbumManager manager;
         manager.SetImageCache(std::make_unique<pages::TImageCache>());
         auto* cache = static_cast<pages::TImageCache*>(manager.ImageCache());
         manager.NewAlbum();
-        album::TRdPage* page = manager.Pages(1);
-        // Five columns, four rows of pictures with a small gap.
-        for (int i = 0; i < kItems; ++i) {
-            album::TImageRdItem item(nullptr);
-            item.Left = 500 + (i % 5) * 1820;
-            item.Top = 400 + (i / 5) * 2300;
-            item.Width = 1700;
-            item.Height = 2150;
-            item.Link = QStringLiteral("<$N>");
-            item.SetFileNameDirect(files[i]);
-            page->AddCopy(item);
+        // A forward turn from the spread 1/2 to 3/4: the right view goes from page 2 to 4.
+        while (manager.PageCount() < 6) {
+            manager.InsertPage(manager.PageCount() - 1);
         }
+        album::TRdPage* oldPage = manager.Pages(2);
+        album::TRdPage* newPage = manager.Pages(4);
+        FillPage(oldPage, bench::SyntheticPhoto(2400, 1800, 1), dir.path(), QStringLiteral("a"));
+        FillPage(newPage, bench::SyntheticPhoto(2400, 1800, 2), dir.path(), QStringLiteral("b"));
 
         pages::TPageContainer book(nullptr);
         book.resize(1920, 1080);
         book.LayoutPages();
-        pages::TPhotoPage* view = book.LeftPage();
-        std::printf("page view: %d x %d, %d image items of 2400 x 1800\n", view->width(),
-                    view->height(), kItems);
+        pages::TPhotoPage* view = book.RightPage();
+        std::printf("page view: %d x %d; old and new page: %d image items of 2400 x 1800 each\n",
+                    view->width(), view->height(), kItems);
 
-        QElapsedTimer timer;
-        timer.start();
-        cache->Prefetch(album::TPrefetchPages{nullptr, nullptr, page, nullptr, nullptr, nullptr},
+        auto start = TClock::now();
+        cache->Prefetch(album::TPrefetchPages{nullptr, oldPage, nullptr, newPage, nullptr, nullptr},
                         view->width(), view->height());
         cache->WaitForWorker();
-        std::printf("prefetch of %d pictures: %.1f ms (%d decodes)\n", kItems,
-                    double(timer.nsecsElapsed()) / 1e6, cache->DecodeCount());
+        std::printf("prefetch of %d pictures: %.1f ms (%d decodes)\n", 2 * kItems, MsSince(start),
+                    cache->DecodeCount());
 
-        manager.SetLeftView(view);
-        timer.restart();
-        view->SetRdPage(page);
-        std::printf("binding the page (views take their prepared copies): %.1f ms\n",
-                    double(timer.nsecsElapsed()) / 1e6);
-
+        manager.SetRightView(view);
+        auto Bind = [&](album::TRdPage* page) {
+            view->SetRdPage(nullptr);
+            view->SetRdPage(page);
+        };
+        Bind(oldPage);
         const int decodesBefore = cache->DecodeCount();
         QImage bitmap;
         view->PaintToBitmap(bitmap); // warm-up: scaled background, fonts
-        std::vector<double> runs;
+        Bind(newPage);
+        view->PaintToBitmap(bitmap);
+
+        // Each page alone, and at device pixel ratio 2, for the record.
+        std::vector<double> oldRuns, newRuns, hidpi;
         for (int i = 0; i < kRuns; ++i) {
-            timer.restart();
+            Bind(oldPage);
+            start = TClock::now();
             view->PaintToBitmap(bitmap);
-            runs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-        std::vector<double> hidpi;
-        for (int i = 0; i < kRuns; ++i) {
-            timer.restart();
+            oldRuns.push_back(MsSince(start));
+            Bind(newPage);
+            start = TClock::now();
+            view->PaintToBitmap(bitmap);
+            newRuns.push_back(MsSince(start));
+            start = TClock::now();
             view->PaintToBitmap(bitmap, 2.0);
-            hidpi.push_back(double(timer.nsecsElapsed()) / 1e6);
+            hidpi.push_back(MsSince(start));
         }
-        const double ours = Median(runs);
-        std::printf("PaintToBitmap: median %.2f ms, min %.2f ms over %d runs; at device pixel "
-                    "ratio 2: median %.2f ms\n",
-                    ours, *std::min_element(runs.begin(), runs.end()), kRuns, Median(hidpi));
+        std::printf("PaintToBitmap medians of %d runs: old page %.2f ms, new page %.2f ms; the "
+                    "new page at device pixel ratio 2: %.2f ms\n",
+                    kRuns, Median(oldRuns), Median(newRuns), Median(hidpi));
+
+        // The renders of one phase as the flipper runs them: PrepareRight on the old page,
+        // the view bound to the new page, TargetRight. Rebinding is not timed.
+        pages::TPageFlipper2* flipper = book.Flipper();
+        flipper->Sleep = nullptr;
+        std::vector<double> phases, binds, frames;
+        for (int i = 0; i < kRuns; ++i) {
+            Bind(oldPage);
+            start = TClock::now();
+            flipper->PrepareRight(view);
+            double ms = MsSince(start);
+            start = TClock::now();
+            Bind(newPage);
+            binds.push_back(MsSince(start));
+            start = TClock::now();
+            flipper->TargetRight(view, false);
+            ms += MsSince(start);
+            phases.push_back(ms);
+            start = TClock::now();
+            flipper->FoldRightForward();
+            frames.push_back(MsSince(start));
+            flipper->EndFlip();
+        }
+        const double ours = Median(phases);
+        std::printf("phase renders (old page and new page): median %.2f ms; binding the new "
+                    "page between them: %.2f ms; the phase's %zu frames without their pauses: "
+                    "%.2f ms (the pauses add at least %d ms)\n",
+                    ours, Median(binds), flipper->FramePositions().size(), Median(frames),
+                    int(flipper->FramePositions().size()) * 50);
         std::printf("decodes during painting: %d\n", cache->DecodeCount() - decodesBefore);
         if (cache->DecodeCount() != decodesBefore) {
             result = 1;
         }
-        // One phase of a turn without its pauses: two pictures rendered, two frames drawn,
-        // the final picture shown.
-        pages::TPageFlipper2* flipper = book.Flipper();
-        flipper->Sleep = nullptr;
-        std::vector<double> phases;
-        for (int i = 0; i < 10; ++i) {
-            timer.restart();
-            flipper->PrepareRight(view);
-            flipper->TargetRight(view, false);
-            flipper->FoldRightForward();
-            flipper->EndFlip();
-            phases.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-        std::printf("turn phase without its pauses (render old and new, %zu frames): median "
-                    "%.2f ms; the pauses add at least %d ms\n",
-                    flipper->FramePositions().size(), Median(phases),
-                    int(flipper->FramePositions().size()) * 50);
         view->SetRdPage(nullptr);
-        manager.SetLeftView(nullptr);
-        std::printf("page-paint: ours %.2f ms, limit %.2f ms, ratio %.2f\n", ours, kFrameMs,
-                    ours / kFrameMs);
+        manager.SetRightView(nullptr);
+        bench::PrintComparison("page-paint", ours, "limit", kFrameMs, "ms", 2);
     }
     resources::SetImageSource(nullptr);
     return result;

@@ -1,73 +1,48 @@
-// picture_bench: how fast pictures reach the screen, side by side with libvips' tools.
+// picture_bench: how fast pictures reach the screen, side by side with libvips.
 //
 //   prefetch       Prefetch of six pages holding eight 12 MP photos at a 600 x 763 page,
-//                  until every scaled copy is ready, against vipsthumbnail making the same
-//                  eight thumbnails in one process.
-//   make           folivo-cli make with 200 photos of 12 MP against vipsheader reading the
-//                  same 200 headers in one process.
+//                  until every scaled copy is ready, against libvips in this process
+//                  (vips_thumbnail to the same exact sizes, pixels made in memory), both on
+//                  one thread: the cache decodes and scales on the user-interface thread,
+//                  libvips runs with concurrency 1.
+//   make           folivo-cli make with 200 photos of 12 MP (two threads read the headers)
+//                  against two vipsheader processes reading 100 of the headers each. Each
+//                  side's start-up, a run with one picture, is subtracted from its figure.
 //   browse-memory  peak memory while paging through an album of 100 photos of 12 MP with the
 //                  page size of a 1600 x 1000 window, against a 400 MB limit.
 //
-// The photos are made in the set-up (smooth colour fields with fine grain, like a photo;
-// eight distinct pictures, linked under more names where more are needed). Run it in a
-// Release build from the program folder's build:  build/bin/picture_bench
+// The photos are made in the set-up (eight distinct pictures, linked under more names where
+// more are needed). Run it from a Release build, where folivo-cli sits beside it:
+//   picture_bench [runs]      (default 5)
 #include "album/album_manager.h"
 #include "album/rd_page.h"
+#include "bench/bench_support.h"
 #include "pages/image_cache.h"
 #include "resources/file_image_manager.h"
 #include "resources/image_loader.h"
-#include "resources/image_probe.h"
 #include "resources/jpeg_codec.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <random>
 #include <sys/resource.h>
+#ifdef FOLIVO_BENCH_VIPS
+#include <vips/vips.h>
+#endif
 
 using namespace folivo;
 
 namespace {
 
+using folivo::bench::Fail;
+using folivo::bench::Median;
+
 constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
-
-QImage Photo(unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(0, 1);
-    float fx[3], fy[3], ph[3];
-    for (int c = 0; c < 3; ++c) {
-        fx[c] = 2 + 6 * u(rng);
-        fy[c] = 2 + 6 * u(rng);
-        ph[c] = 6.28f * u(rng);
-    }
-    QImage img(kPhotoWidth, kPhotoHeight, QImage::Format_RGB888);
-    std::normal_distribution<float> grain(0, 6);
-    for (int y = 0; y < kPhotoHeight; ++y) {
-        uchar* row = img.scanLine(y);
-        const float v = float(y) / kPhotoHeight;
-        for (int x = 0; x < kPhotoWidth; ++x) {
-            const float h = float(x) / kPhotoWidth;
-            for (int c = 0; c < 3; ++c) {
-                const float base = 128 + 90 * std::sin(fx[c] * h + fy[c] * v * v + ph[c]) *
-                                             std::cos(3 * v + c + ph[c] * h);
-                row[3 * x + c] = static_cast<uchar>(std::clamp(base + grain(rng), 0.0f, 255.0f));
-            }
-        }
-    }
-    return img;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+constexpr int kThreads = 2;
 
 double PeakRssMb() {
     rusage usage{};
@@ -75,42 +50,56 @@ double PeakRssMb() {
     return usage.ru_maxrss / 1024.0;
 }
 
-// Runs a program and returns its wall time in ms, or -1 when it cannot be run.
-double TimeProcess(const QString& program, const QStringList& args) {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(program, args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return double(t.nsecsElapsed()) / 1e6;
+#ifdef FOLIVO_BENCH_VIPS
+// The peer of one prefetch: each request made by libvips at its exact size, in memory.
+double VipsPrefetchMs(const std::vector<pages::TCacheInfo>& requests) {
+    const auto start = folivo::bench::TClock::now();
+    for (const pages::TCacheInfo& request : requests) {
+        VipsImage* out = nullptr;
+        if (vips_thumbnail(request.FileName.toLocal8Bit().constData(), &out, request.Width,
+                           "height", request.Height, "size", VIPS_SIZE_FORCE, nullptr) != 0) {
+            Fail("picture_bench", std::string("vips_thumbnail: ") + vips_error_buffer());
+        }
+        size_t bytes = 0;
+        void* pixels = vips_image_write_to_memory(out, &bytes);
+        if (pixels == nullptr || out->Xsize != request.Width || out->Ysize != request.Height) {
+            Fail("picture_bench", "libvips made no " + std::to_string(request.Width) + " x " +
+                                      std::to_string(request.Height) + " picture");
+        }
+        g_free(pixels);
+        g_object_unref(out);
+    }
+    return folivo::bench::MsSince(start);
 }
-
-void Line(const char* name, double ours, const char* peer, double theirs, const char* unit) {
-    if (theirs <= 0)
-        std::printf("%s: ours %.1f %s, %s not run\n", name, ours, unit, peer);
-    else
-        std::printf("%s: ours %.1f %s, %s %.1f %s, ratio %.2f\n", name, ours, unit, peer, theirs,
-                    unit, ours / theirs);
-}
+#endif
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+#ifdef FOLIVO_BENCH_VIPS
+    if (VIPS_INIT(argv[0]) != 0) {
+        Fail("picture_bench", "libvips does not start");
+    }
+    vips_concurrency_set(1);
+    vips_cache_set_max(0); // every run decodes again, as a new image cache does
+#endif
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString bin = QCoreApplication::applicationDirPath();
     resources::TFileImageManager images(bin + QStringLiteral("/decoders"));
     resources::SetImageSource(&images);
 
     QTemporaryDir dir;
+    if (!dir.isValid()) {
+        Fail("picture_bench", "no temporary folder");
+    }
     std::printf("making 8 photos of %d x %d ...\n", kPhotoWidth, kPhotoHeight);
+    std::fflush(stdout);
     QStringList photos;
     for (int i = 0; i < 8; ++i) {
         const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
-        resources::SaveJpeg(Photo(100 + i), path, 90);
+        resources::SaveJpeg(folivo::bench::SyntheticPhoto(kPhotoWidth, kPhotoHeight, 100 + i), path,
+                            90);
         photos << path;
     }
     // More names for the same eight files: each name is its own picture to the cache.
@@ -126,51 +115,7 @@ int main(int argc, char** argv) {
         return names;
     };
 
-    // ---- prefetch ----
-    album::TAlbumManager album;
-    album.NewAlbum();
-    for (int i = 0; i < 6; ++i)
-        album.InsertPage(album.PageCount() - 1);
-    album::TPrefetchPages six{};
-    for (int p = 0; p < 6; ++p) {
-        six[p] = album.Pages(1 + p);
-        six[p]->AddImageFile(photos[p], kPhotoWidth, kPhotoHeight, QStringLiteral("<$N>"));
-    }
-    six[0]->AddImageFile(photos[6], kPhotoWidth, kPhotoHeight, QStringLiteral("<$N>"));
-    six[1]->AddImageFile(photos[7], kPhotoWidth, kPhotoHeight, QStringLiteral("<$N>"));
-    std::vector<double> ours, vips;
-    for (int r = 0; r < runs; ++r) {
-        pages::TImageCache cache;
-        QElapsedTimer t;
-        t.start();
-        cache.Prefetch(six, 600, 763);
-        cache.WaitForWorker();
-        ours.push_back(double(t.nsecsElapsed()) / 1e6);
-        const QString out = dir.filePath(QStringLiteral("thumbs"));
-        QDir().mkpath(out);
-        vips.push_back(
-            TimeProcess(QStringLiteral("vipsthumbnail"),
-                        QStringList{QStringLiteral("--size"), QStringLiteral("600x763"),
-                                    QStringLiteral("-o"), out + QStringLiteral("/%s.jpg")} +
-                            photos));
-    }
-    const double prefetchOurs = Median(ours), prefetchVips = Median(vips);
-    std::printf("prefetch: 8 photos, medians of %d runs\n", runs);
-
-    // ---- make ----
-    const QStringList many = Names(QStringLiteral("many"), 200);
-    ours.clear();
-    vips.clear();
-    const QString cli = bin + QStringLiteral("/folivo-cli");
-    for (int r = 0; r < runs; ++r) {
-        ours.push_back(
-            TimeProcess(cli, {QStringLiteral("make"), dir.filePath(QStringLiteral("many.fvl")),
-                              dir.filePath(QStringLiteral("many"))}));
-        vips.push_back(TimeProcess(QStringLiteral("vipsheader"), many));
-    }
-    const double makeOurs = Median(ours), makeVips = Median(vips);
-
-    // ---- browse-memory ----
+    // ---- browse-memory (first, so that no peer's memory counts) ----
     const QStringList hundred = Names(QStringLiteral("hundred"), 100);
     double peak = 0;
     {
@@ -196,9 +141,92 @@ int main(int argc, char** argv) {
     }
     std::printf("browse-memory: 100 photos paged through at 740 x 941 pages\n");
 
-    Line("prefetch", prefetchOurs, "vipsthumbnail", prefetchVips, "ms");
-    Line("make", makeOurs, "vipsheader", makeVips, "ms");
-    std::printf("browse-memory: ours %.1f MB, limit 400 MB, ratio %.2f\n", peak, peak / 400.0);
+    // ---- prefetch ----
+    album::TAlbumManager album;
+    album.NewAlbum();
+    for (int i = 0; i < 6; ++i)
+        album.InsertPage(album.PageCount() - 1);
+    album::TPrefetchPages six{};
+    for (int p = 0; p < 6; ++p) {
+        six[p] = album.Pages(1 + p);
+        six[p]->AddImageFile(photos[p], kPhotoWidth, kPhotoHeight, QStringLiteral("<$N>"));
+    }
+    six[0]->AddImageFile(photos[6], kPhotoWidth, kPhotoHeight, QStringLiteral("<$N>"));
+    six[1]->AddImageFile(photos[7], kPhotoWidth, kPhotoHeight, QStringLiteral("<$N>"));
+    const std::vector<pages::TCacheInfo> requests = pages::TImageCache::Requests(six, 600, 763);
+    std::vector<double> ours, theirs;
+    for (int r = 0; r < runs; ++r) {
+        pages::TImageCache cache;
+        const auto start = folivo::bench::TClock::now();
+        cache.Prefetch(six, 600, 763);
+        cache.WaitForWorker();
+        ours.push_back(folivo::bench::MsSince(start));
+        for (const pages::TCacheInfo& request : requests) {
+            if (!cache.HasScaledCopy(request.FileName, request.Width, request.Height)) {
+                Fail("picture_bench", "the prefetch made no " + std::to_string(request.Width) +
+                                          " x " + std::to_string(request.Height) + " copy");
+            }
+        }
+#ifdef FOLIVO_BENCH_VIPS
+        theirs.push_back(VipsPrefetchMs(requests));
+#endif
+    }
+    std::printf("prefetch: %zu pictures at", requests.size());
+    for (const pages::TCacheInfo& request : requests) {
+        std::printf(" %dx%d", request.Width, request.Height);
+    }
+    std::printf(", medians of %d runs\n", runs);
+    const double prefetchOurs = Median(ours), prefetchVips = Median(theirs);
+
+    // ---- make ----
+    const QStringList many = Names(QStringLiteral("many"), 200);
+    const QString cli = bin + QStringLiteral("/folivo-cli");
+    const QString vipsheader = QStandardPaths::findExecutable(QStringLiteral("vipsheader"));
+    auto Make = [&](const QString& name, const QStringList& pictures) {
+        return std::vector<folivo::bench::TCommand>{
+            {cli, QStringList{QStringLiteral("make"), dir.filePath(name)} + pictures}};
+    };
+    auto Headers = [&](const QStringList& pictures) {
+        std::vector<folivo::bench::TCommand> commands;
+        for (const QStringList& part : folivo::bench::SplitList(pictures, kThreads)) {
+            commands.push_back({vipsheader, part});
+        }
+        return commands;
+    };
+    const QStringList one{many.first()};
+    std::vector<double> oursStart, theirsStart;
+    ours.clear();
+    theirs.clear();
+    for (int r = 0; r < runs; ++r) {
+        oursStart.push_back(
+            folivo::bench::TimeCommands("picture_bench", Make(QStringLiteral("one.fvl"), one)));
+        ours.push_back(
+            folivo::bench::TimeCommands("picture_bench", Make(QStringLiteral("many.fvl"), many)));
+        if (!vipsheader.isEmpty()) {
+            theirsStart.push_back(folivo::bench::TimeCommands("picture_bench", Headers(one + one)));
+            theirs.push_back(folivo::bench::TimeCommands("picture_bench", Headers(many)));
+        }
+    }
+    std::printf("make: 200 pictures; folivo-cli %.1f ms less %.1f ms start-up, %d vipsheader "
+                "processes %.1f ms less %.1f ms start-up\n",
+                Median(ours), Median(oursStart), kThreads, Median(theirs), Median(theirsStart));
+    const double makeOurs = Median(ours) - Median(oursStart);
+    const double makeVips = Median(theirs) - Median(theirsStart);
+
+#ifdef FOLIVO_BENCH_VIPS
+    folivo::bench::PrintComparison("prefetch", prefetchOurs, "libvips", prefetchVips, "ms");
+#else
+    std::printf("prefetch: ours %.1f ms, libvips not built in (libvips-dev)\n", prefetchOurs);
+#endif
+    if (vipsheader.isEmpty()) {
+        std::printf("make: ours %.1f ms, vipsheader not found (libvips-tools)\n", makeOurs);
+    } else {
+        folivo::bench::PrintComparison("make", makeOurs, "vipsheader", makeVips, "ms");
+    }
+    folivo::bench::PrintComparison("browse-memory", peak, "limit", 400.0, "MB");
     resources::SetImageSource(nullptr);
+#ifdef FOLIVO_BENCH_VIPS
+    vips_shutdown();
+#endif
     return 0;
 }
