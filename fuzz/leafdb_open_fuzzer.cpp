@@ -2,6 +2,10 @@
 // record, field and blob), then through the database front and its cursors (every table,
 // every order, every field of every record, a locate). Any engine error is a fine outcome; a
 // crash, a hang or a huge allocation is a finding.
+//
+// Inputs up to kMaxInput are taken: run it with -max_len=1048576 (or more) so that blob bombs
+// (some 400 KB of deflated zeros reach the blob limit) and record counts of several tab
+// blocks are within reach.
 #include "leafdb/db_file.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
@@ -14,6 +18,8 @@
 using namespace folivo::leafdb;
 
 namespace {
+
+constexpr size_t kMaxInput = size_t(4) << 20;
 
 void WalkCursors(TMemoryStream& stream) {
     const std::string name = MemoryDatabaseName(stream);
@@ -56,7 +62,7 @@ void WalkCursors(TMemoryStream& stream) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 20))
+    if (size > kMaxInput)
         return 0;
     TMemoryStream stream(":FUZZ");
     stream.Bytes().assign(data, data + size);

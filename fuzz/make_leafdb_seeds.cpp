@@ -19,7 +19,8 @@ TCreateOptions Options(bool compress, bool encrypt, const char* algo, bool crc) 
     return o;
 }
 
-void Write(const std::string& path, const TCreateOptions& options, int rows) {
+// bomb: the first blob is this many zero bytes, which deflate to a few kilobytes.
+void Write(const std::string& path, const TCreateOptions& options, int rows, size_t bomb = 0) {
     TMemoryStream stream;
     TLeafDBFileIO::CreateDatabase(stream, options);
     {
@@ -43,7 +44,9 @@ void Write(const std::string& path, const TCreateOptions& options, int rows) {
         for (int i = 0; i < rows; ++i) {
             TRecordBuffer b(image.FieldDefs());
             b.SetText(0, "p" + std::to_string(i % 5));
-            b.Blob(1).Assign(TBytes(static_cast<size_t>(i * 37 % 300), static_cast<uint8_t>(i)));
+            b.Blob(1).Assign(i == 0 && bomb > 0 ? TBytes(bomb, 0)
+                                                : TBytes(static_cast<size_t>(i * 37 % 300),
+                                                         static_cast<uint8_t>(i)));
             b.SetFloat(3, i * 0.5);
             image.AppendRecord(b.Items(), false);
         }
@@ -66,5 +69,8 @@ int main(int argc, char** argv) {
     Write(dir + "/plain.ldb", Options(false, false, "Gost", false), 4);
     Write(dir + "/gost.ldb", Options(true, true, "Gost", false), 3);
     Write(dir + "/twofish.ldb", Options(true, true, "Twofish", true), 3);
+    // Larger inputs: three record tab blocks, and a blob that inflates to 8 MB.
+    Write(dir + "/many.ldb", {}, 2500);
+    Write(dir + "/bomb.ldb", {}, 3, size_t(8) << 20);
     return 0;
 }
