@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
         Bind(newPage);
         view->PaintToBitmap(bitmap);
 
-        // Each page alone, and at device pixel ratio 2, for the record.
-        std::vector<double> oldRuns, newRuns, hidpi;
+        // Each page alone.
+        std::vector<double> oldRuns, newRuns;
         for (int i = 0; i < kRuns; ++i) {
             Bind(oldPage);
             start = TClock::now();
@@ -125,13 +125,9 @@ int main(int argc, char** argv) {
             start = TClock::now();
             view->PaintToBitmap(bitmap);
             newRuns.push_back(MsSince(start));
-            start = TClock::now();
-            view->PaintToBitmap(bitmap, 2.0);
-            hidpi.push_back(MsSince(start));
         }
-        std::printf("PaintToBitmap medians of %d runs: old page %.2f ms, new page %.2f ms; the "
-                    "new page at device pixel ratio 2: %.2f ms\n",
-                    kRuns, Median(oldRuns), Median(newRuns), Median(hidpi));
+        std::printf("PaintToBitmap medians of %d runs: old page %.2f ms, new page %.2f ms\n", kRuns,
+                    Median(oldRuns), Median(newRuns));
 
         // The renders of one phase as the flipper runs them: PrepareRight on the old page,
         // the view bound to the new page, TargetRight. Rebinding is not timed.
@@ -161,6 +157,15 @@ int main(int argc, char** argv) {
                     "%.2f ms (the pauses add at least %d ms)\n",
                     ours, Median(binds), flipper->FramePositions().size(), Median(frames),
                     int(flipper->FramePositions().size()) * 50);
+        // Last, as it asks for larger pictures: the new page at device pixel ratio 2.
+        std::vector<double> hidpi;
+        Bind(newPage);
+        for (int i = 0; i < kRuns; ++i) {
+            start = TClock::now();
+            view->PaintToBitmap(bitmap, 2.0);
+            hidpi.push_back(MsSince(start));
+        }
+        std::printf("the new page at device pixel ratio 2: median %.2f ms\n", Median(hidpi));
         std::printf("decodes during painting: %d\n", cache->DecodeCount() - decodesBefore);
         if (cache->DecodeCount() != decodesBefore) {
             result = 1;
