@@ -1,6 +1,7 @@
 #include "lang/format_message.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using folivo::lang::FormatText;
 
@@ -42,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Refusals: the caller shows the text unformatted.
         Case{"%d", {QStringLiteral("x")}, nullptr}, Case{"%s", {5}, nullptr},
         Case{"%d %d", {1}, nullptr}, Case{"%q", {1}, nullptr}, Case{"trailing %", {}, nullptr},
-        Case{"%999999999d", {1}, nullptr}, Case{"%f", {QStringLiteral("1.5")}, nullptr}),
+        Case{"%999999999d", {1}, nullptr}, Case{"%f", {QStringLiteral("1.5")}, nullptr},
+        // Hostile arguments: the smallest integer, widths that would take gigabytes.
+        Case{"%d", {std::numeric_limits<qlonglong>::min()}, "-9223372036854775808"},
+        Case{"%*d", {2000000000, 1}, nullptr}, Case{"%.*d", {2000000000, 1}, nullptr}),
     [](const ::testing::TestParamInfo<Case>& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
