@@ -5,9 +5,10 @@
 //                  (vips_thumbnail to the same exact sizes, pixels made in memory), both on
 //                  one thread: the cache decodes and scales on the user-interface thread,
 //                  libvips runs with concurrency 1.
-//   make           folivo-cli make with 200 photos of 12 MP (two threads read the headers)
-//                  against two vipsheader processes reading 100 of the headers each. Each
-//                  side's start-up, a run with one picture, is subtracted from its figure.
+//   make           folivo-cli make with 1,000 photos of 12 MP (two threads read the headers)
+//                  against two vipsheader processes reading 500 of the headers each. Each
+//                  side's start-up, a run with one picture, is subtracted from its figure;
+//                  the count is large enough for the rest to stand out of the start-ups.
 //   browse-memory  peak memory while paging through an album of 100 photos of 12 MP with the
 //                  page size of a 1600 x 1000 window, against a 400 MB limit.
 //
@@ -43,6 +44,7 @@ using folivo::bench::Median;
 
 constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
 constexpr int kThreads = 2;
+constexpr int kMakePictures = 1000;
 
 double PeakRssMb() {
     rusage usage{};
@@ -179,7 +181,7 @@ int main(int argc, char** argv) {
     const double prefetchOurs = Median(ours), prefetchVips = Median(theirs);
 
     // ---- make ----
-    const QStringList many = Names(QStringLiteral("many"), 200);
+    const QStringList many = Names(QStringLiteral("many"), kMakePictures);
     const QString cli = bin + QStringLiteral("/folivo-cli");
     const QString vipsheader = QStandardPaths::findExecutable(QStringLiteral("vipsheader"));
     auto Make = [&](const QString& name, const QStringList& pictures) {
@@ -207,9 +209,10 @@ int main(int argc, char** argv) {
             theirs.push_back(folivo::bench::TimeCommands("picture_bench", Headers(many)));
         }
     }
-    std::printf("make: 200 pictures; folivo-cli %.1f ms less %.1f ms start-up, %d vipsheader "
+    std::printf("make: %d pictures; folivo-cli %.1f ms less %.1f ms start-up, %d vipsheader "
                 "processes %.1f ms less %.1f ms start-up\n",
-                Median(ours), Median(oursStart), kThreads, Median(theirs), Median(theirsStart));
+                kMakePictures, Median(ours), Median(oursStart), kThreads, Median(theirs),
+                Median(theirsStart));
     const double makeOurs = Median(ours) - Median(oursStart);
     const double makeVips = Median(theirs) - Median(theirsStart);
 
