@@ -151,6 +151,10 @@ void TfrmExeExport::Export() {
     m_exporter.ProcessMessages = [] { QApplication::processEvents(); };
     try {
         m_exporter.ExportTo(fileName, options);
+        if (!m_exporter.Warnings().isEmpty()) {
+            folivo::editor::HideProgress();
+            ShowWarning(m_exporter.Warnings().join(QLatin1Char('\n')), this);
+        }
     } catch (const std::exception& error) {
         folivo::editor::HideProgress();
         ShowError(QString::fromUtf8(error.what()), this);

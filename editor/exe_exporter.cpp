@@ -15,6 +15,7 @@
 #include "resources/jpeg_codec.h"
 #include "resources/mask_manager.h"
 #include "resources/smooth_scale.h"
+#include "resources/sound.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -40,8 +41,6 @@ using folivo::leafdb::TLeafFieldDef;
 
 constexpr int kImageNameSize = 500;
 constexpr qint64 kMaxTemplateBytes = qint64(1) << 30;
-constexpr qint64 kMaxSoundBytes = qint64(512) << 20;
-
 // One row of IMAGE to make. Pictures are made by the workers, everything else is ready.
 struct TImageJob {
     enum class Kind { Picture, Bytes };
@@ -92,14 +91,6 @@ void MakePicture(TImageJob& job, int quality) {
 bool LooksLikeJpegFile(const QString& fileName) {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) && folivo::resources::LooksLikeJpeg(file.read(4));
-}
-
-QByteArray ReadWholeFile(const QString& fileName, qint64 limit) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit) {
-        return {};
-    }
-    return file.readAll();
 }
 
 // The rows to make, each name once (ignoring case), in the order the album asks for them.
@@ -205,6 +196,13 @@ TExeExporter::TExeExporter(album::TAlbumManager& manager, const QString& albumFi
 
 TExeExporter::~TExeExporter() = default;
 
+void TExeExporter::Warn(const QString& text) {
+    m_warnings << text;
+    if (OnWarning) {
+        OnWarning(text);
+    }
+}
+
 void TExeExporter::SetProgress(const QString& identifier, const QString& text, int percent) {
     if (m_progress != nullptr) {
         m_progress->SetProgress(m_xlm->GetMessage(identifier, text), percent);
@@ -215,6 +213,7 @@ void TExeExporter::SetProgress(const QString& identifier, const QString& text, i
 }
 
 QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
+    m_warnings.clear();
     const QSize pageBox = PageBoxFor(options.OptimizeLevel);
     const bool fit = options.OptimizeLevel != 0;
     const int quality = std::clamp(options.ImageQuality, 0, 100);
@@ -289,8 +288,16 @@ QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
             if (!FileExists(file)) {
                 continue;
             }
-            const QByteArray bytes = ReadWholeFile(file, kMaxSoundBytes);
+            // Only a real sound file travels: an album names any file it likes here, and the
+            // program made from it is handed to others.
+            const QByteArray bytes =
+                resources::ReadSoundFile(file, resources::kMaxSoundFileBytes, nullptr);
             if (bytes.isEmpty()) {
+                Warn(m_xlm->FormatMessage(
+                    QStringLiteral("SoundLeftOut"),
+                    QStringLiteral("The sound file [%s] is left out: it is not a sound file, or "
+                                   "it is larger than 100 MB."),
+                    {file}));
                 continue;
             }
             if (TImageJob* job = list.Add(QString::fromLatin1(key))) {

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -83,6 +84,10 @@ public:
     std::function<void()> ProcessMessages;
     // Worker threads for pictures; 0 (default) uses every core.
     void SetThreadCount(int count) { m_threadCount = count; }
+    // Told of each file that is left out of the program on purpose (a sound file that is not
+    // one, or is too large); the export goes on. Warnings() keeps them all.
+    std::function<void(const QString& text)> OnWarning;
+    const QStringList& Warnings() const { return m_warnings; }
 
     // Builds the album database in memory and writes template + database + trailer to
     // fileName. The file appears only when complete, with the executable permission set; an
@@ -97,12 +102,14 @@ public:
 private:
     // Progress with a message looked up by identifier (English text as the default).
     void SetProgress(const QString& identifier, const QString& text, int percent);
+    void Warn(const QString& text);
 
     album::TAlbumManager& m_manager;
     QString m_defaultOutputName;
     QString m_templateFile;
     album::IProgressWindow* m_progress = nullptr;
     int m_threadCount = 0;
+    QStringList m_warnings;
     std::unique_ptr<folivo::lang::TxlmObject> m_xlm;
 };
 

@@ -155,17 +155,36 @@ TEST_F(ExeExporterTest, InfoRowsSoundsAndKeys) {
         EXPECT_TRUE(db.Row(QStringLiteral("*FlipSound")).isEmpty());
         EXPECT_TRUE(db.Row(QStringLiteral("*BgndMusic")).isEmpty());
     }
-    // With the files present their bytes travel unchanged.
-    const QString wave = m_dir.filePath(QStringLiteral("flip.wav"));
-    QFile file(wave);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("RIFF-not-really-a-wave");
-    file.close();
-    m_album.Properties().FlipSound = wave;
-    m_album.Properties().BgndMusic = wave;
+    // With the files present their bytes travel unchanged, when they are sound files.
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+        QFile file(m_dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray waveBytes = QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(40, 'x');
+    const QByteArray mp3Bytes = QByteArray("ID3\x04\0\0\0\0\0\0", 10) + QByteArray(40, 'y');
+    m_album.Properties().FlipSound = write(QStringLiteral("flip.wav"), waveBytes);
+    m_album.Properties().BgndMusic = write(QStringLiteral("music.mp3"), mp3Bytes);
+    {
+        TOpenedDatabase db(exporter.BuildDatabase(options));
+        EXPECT_EQ(db.Row(QStringLiteral("*FlipSound")), waveBytes);
+        EXPECT_EQ(db.Row(QStringLiteral("*BgndMusic")), mp3Bytes);
+        EXPECT_TRUE(exporter.Warnings().isEmpty());
+    }
+    // Any other file named as a sound stays behind, with a warning: a program made from a
+    // hostile album must not carry the sender's private files to the reader.
+    const QString secret = write(QStringLiteral("id_rsa.wav"), "-----BEGIN PRIVATE KEY-----\n");
+    m_album.Properties().FlipSound = secret;
+    m_album.Properties().BgndMusic = write(QStringLiteral("fake.wav"), "RIFF-not-really-a-wave");
+    QStringList told;
+    exporter.OnWarning = [&told](const QString& text) { told << text; };
     TOpenedDatabase db(exporter.BuildDatabase(options));
-    EXPECT_EQ(db.Row(QStringLiteral("*FlipSound")), QByteArray("RIFF-not-really-a-wave"));
-    EXPECT_EQ(db.Row(QStringLiteral("*BgndMusic")), QByteArray("RIFF-not-really-a-wave"));
+    EXPECT_TRUE(db.Row(QStringLiteral("*FlipSound")).isEmpty());
+    EXPECT_TRUE(db.Row(QStringLiteral("*BgndMusic")).isEmpty());
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], "The sound file [" + secret +
+                           "] is left out: it is not a sound file, or it is larger than 100 MB.");
 }
 
 TEST_F(ExeExporterTest, PicturesInTheProgramFolderAreKeyedAsTheAlbumWritesThem) {

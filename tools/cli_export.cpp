@@ -138,6 +138,9 @@ int RunExportExeCommand(const QStringList& args) {
             album.LoadFromFile(parsed->Album);
             folivo::editor::TExeExporter exporter(album,
                                                   QFileInfo(parsed->Album).absoluteFilePath());
+            exporter.OnWarning = [](const QString& text) {
+                Err() << "folivo-cli export-exe: warning: " << text << "\n";
+            };
             QElapsedTimer timer;
             timer.start();
             exporter.ExportTo(parsed->Output, parsed->Options);
