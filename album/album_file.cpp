@@ -261,18 +261,46 @@ bool TItemRows::CurrentIs(int pageId, int itemId, const QString& name) {
     return QString::fromUtf8(stored.data(), qsizetype(stored.size())) == name;
 }
 
+size_t TItemRows::TRowKeyHash::operator()(const TRowKey& key) const noexcept {
+    const uint64_t mixed = uint64_t(key.Page) * 0x9E3779B97F4A7C15ULL ^
+                           uint64_t(key.Item) * 0xC2B2AE3D27D4EB4FULL ^ uint64_t(key.Name);
+    return size_t(mixed ^ (mixed >> 29));
+}
+
+int TItemRows::NameId(std::string_view name, bool add) {
+    const auto known = m_nameIds.find(std::string(name));
+    if (known != m_nameIds.end()) {
+        return known->second;
+    }
+    const std::wstring folded = Folded(name);
+    auto id = m_foldedIds.find(folded);
+    if (id == m_foldedIds.end()) {
+        if (!add) {
+            return -1; // not cached: rows written later may bring the name
+        }
+        id = m_foldedIds.emplace(folded, int(m_foldedIds.size())).first;
+    }
+    m_nameIds.emplace(std::string(name), id->second);
+    return id->second;
+}
+
 bool TItemRows::Locate(int pageId, int itemId, const QString& name) {
     if (!m_rows) {
         m_rows.emplace();
         const int nameSize = StringSize(*m_propName, kPropNameSize);
         ForEachRow(m_cursor, [&](int recNo) {
             const std::string_view stored = StoredText(*m_propName, m_scratch, nameSize);
-            m_rows->emplace(
-                TRowKey{FieldInteger(*m_pageId), FieldInteger(*m_itemId), Folded(stored)}, recNo);
+            m_rows->emplace(TRowKey{FieldInteger(*m_pageId), FieldInteger(*m_itemId),
+                                    NameId(stored, true)},
+                            recNo);
         });
     }
     NameBytes(name);
-    const auto row = m_rows->find(TRowKey{pageId, itemId, Folded(m_nameBytes)});
+    const int nameId = NameId(m_nameBytes, false);
+    if (nameId < 0) {
+        return false;
+    }
+    const auto row = m_rows->find(TRowKey{pageId, itemId, nameId});
     if (row == m_rows->end()) {
         return false;
     }

@@ -145,9 +145,24 @@ private:
     bool NameBytes(const QString& name);
 
     // (PAGEID, ITEMID, PROPNAME folded) -> RecNo of the first such row; built on the first
-    // miss, dropped when rows are written.
-    using TRowKey = std::tuple<int64_t, int64_t, std::wstring>;
-    std::optional<std::map<TRowKey, int>> m_rows;
+    // miss, dropped when rows are written. A folded name is held as a small number: an
+    // album has a few dozen names over hundreds of thousands of rows, and folding is
+    // locale-aware, so each distinct name is folded once.
+    struct TRowKey {
+        int64_t Page;
+        int64_t Item;
+        int Name;
+        bool operator==(const TRowKey&) const = default;
+    };
+    struct TRowKeyHash {
+        size_t operator()(const TRowKey& key) const noexcept;
+    };
+    // The number of name's folded form (bytes as stored); -1 when add is false and no row
+    // has that folded name.
+    int NameId(std::string_view name, bool add);
+    std::optional<std::unordered_map<TRowKey, int, TRowKeyHash>> m_rows;
+    std::unordered_map<std::string, int> m_nameIds;
+    std::map<std::wstring, int> m_foldedIds;
 
     folivo::leafdb::TLeafTable& m_cursor;
     QString m_folder;

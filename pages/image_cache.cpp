@@ -131,8 +131,25 @@ void TImageCache::Touch(TCacheItem& item, TSubCacheItem* sub) {
 
 void TImageCache::Trim(const TCacheItem* keep, const TSubCacheItem* keepSub) {
     qint64 bytes = MemoryBytes();
-    // Oldest first: other pictures' scaled copies, then other pictures whole, then the
-    // kept picture's other copies. The kept picture and the copy being served stay.
+    // Oldest first: the masters of other pictures that have a scaled copy (pages are drawn
+    // from the copies; a master is only needed for a new size), then other pictures' scaled
+    // copies, then other pictures whole, then the kept picture's other copies. The kept
+    // picture and the copy being served stay.
+    const auto dropOldestMaster = [&] {
+        TCacheItem* victim = nullptr;
+        for (const auto& item : m_items) {
+            if (item.get() != keep && !item->Master.isNull() && !item->SubItems.empty() &&
+                (victim == nullptr || item->LastUse < victim->LastUse)) {
+                victim = item.get();
+            }
+        }
+        if (victim == nullptr) {
+            return false;
+        }
+        bytes -= victim->Master.sizeInBytes();
+        victim->Master = QImage();
+        return true;
+    };
     const auto dropOldestCopy = [&](bool ofKept) {
         TCacheItem* owner = nullptr;
         std::size_t oldest = 0;
@@ -171,7 +188,8 @@ void TImageCache::Trim(const TCacheItem* keep, const TSubCacheItem* keepSub) {
         return true;
     };
     while (bytes > m_budget) {
-        if (!dropOldestCopy(false) && !dropOldestPicture() && !dropOldestCopy(true)) {
+        if (!dropOldestMaster() && !dropOldestCopy(false) && !dropOldestPicture() &&
+            !dropOldestCopy(true)) {
             return;
         }
     }
@@ -183,7 +201,12 @@ QImage TImageCache::GetImage(const QString& fileName, int width, int height) {
     height = capped.height();
     TCacheItem* item = FindItem(fileName);
     if (item != nullptr) {
-        if (FileStamp(fileName) != item->Stamp) {
+        const bool current = FileStamp(fileName) == item->Stamp;
+        if (auto* sub = const_cast<TSubCacheItem*>(item->Find(width, height)); current && sub) {
+            Touch(*item, sub); // a prepared copy needs no master
+            return sub->Bitmap;
+        }
+        if (!current) {
             item->SubItems.clear();
             try {
                 LoadItem(*item, width, height);
@@ -287,7 +310,7 @@ void TImageCache::HandleRequest(const TCacheInfo& request, const TCacheThread* w
             LoadItem(*fresh, w, h);
             item = fresh.get();
             m_items.push_back(std::move(fresh));
-        } else if (!item->Covers(w, h)) {
+        } else if (item->Find(w, h) == nullptr && !item->Covers(w, h)) {
             LoadItem(*item, w, h);
         }
         auto* sub = const_cast<TSubCacheItem*>(item->Find(w, h));

@@ -14,10 +14,11 @@
 // worker may be blocked in, so the two threads never wait on each other.
 //
 // Memory: the cache holds at most Budget() bytes of pictures (masters and scaled copies).
-// Past it, the scaled copies used longest ago go first, then whole pictures used longest ago;
-// the picture just asked for stays. No picture is made larger than kMaxPicturePixels: a view
-// larger than that (an absurd item size) gets a smaller picture of the same shape, drawn
-// stretched.
+// Past it, the masters of pictures that have a scaled copy go first (a prepared copy is
+// served without its master), then the scaled copies used longest ago, then whole pictures
+// used longest ago; the picture just asked for stays. No picture is made larger than
+// kMaxPicturePixels: a view larger than that (an absurd item size) gets a smaller picture of the
+// same shape, drawn stretched.
 //
 // Ownership: the album manager owns the cache; the cache owns its items, its loader and the
 // worker. Not copyable.
@@ -73,7 +74,8 @@ public:
     TImageCache* Cache; // not owned
     QString FileName;
     qint64 Stamp = -1; // modification time in ms; -1 for a name that is not a file
-    QImage Master;     // full size, or a DCT-reduced decode that covers the sizes asked for
+    QImage Master;     // full size, or a DCT-reduced decode that covers the sizes asked for;
+                       // null when dropped to stay within the budget
     QSize FullSize;    // the picture's true size
     std::vector<std::unique_ptr<TSubCacheItem>> SubItems;
     quint64 LastUse = 0;

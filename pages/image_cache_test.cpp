@@ -138,6 +138,13 @@ TEST_F(ImageCacheTest, ManyLargePicturesStayWithinTheBudget) {
     EXPECT_LE(m_cache.MemoryBytes(), m_cache.Budget());
     EXPECT_TRUE(m_cache.HasScaledCopy(files.last(), 600, 400));
     EXPECT_FALSE(m_cache.HasScaledCopy(files.first(), 600, 400));
+    // Masters go before copies: the page is drawn from the copy, without decoding again.
+    const QString second = files[files.size() - 2];
+    EXPECT_TRUE(m_cache.HasScaledCopy(second, 600, 400));
+    EXPECT_TRUE(m_cache.MasterSize(second).isEmpty());
+    const int decodes = m_cache.DecodeCount();
+    EXPECT_EQ(m_cache.GetImage(second, 600, 400).size(), QSize(600, 400));
+    EXPECT_EQ(m_cache.DecodeCount(), decodes);
     for (const QString& file : files) {
         EXPECT_EQ(m_cache.GetImage(file, 300, 200).size(), QSize(300, 200));
         EXPECT_LE(m_cache.MemoryBytes(), m_cache.Budget());
