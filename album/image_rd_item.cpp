@@ -1,9 +1,7 @@
 #include "album/image_rd_item.h"
 
 #include "album/album_collaborators.h"
-#include "album/album_file.h"
 #include "album/path_macro.h"
-#include "album/property_text.h"
 #include "album/rd_page.h"
 #include "lang/xlm_system.h"
 
@@ -84,44 +82,19 @@ void TImageRdItem::ExecuteExtendFunction3() {
     Page()->AddNote(text, Left, Top + Height / 2, Width, Height / 2, kNoLink, kExifNoteColor);
 }
 
-void TImageRdItem::SaveToText(QString& text) const {
-    TRdItem::SaveToText(text);
-    AppendTextProperty(text, QStringLiteral("FILENAME"), m_fileName);
-    AppendTextProperty(text, QStringLiteral("MASK"), Mask);
-}
-
-void TImageRdItem::LoadFromText(const QStringList& lines) {
-    TRdItem::LoadFromText(lines);
-    m_fileName = ReadTextProperty(lines, QStringLiteral("FILENAME"));
-    Mask = ReadTextProperty(lines, QStringLiteral("MASK"));
-}
-
-void TImageRdItem::Assign(const TRdItem& source) {
-    TRdItem::Assign(source);
-    if (const auto* image = dynamic_cast<const TImageRdItem*>(&source)) {
-        SetFileName(image->m_fileName);
-        Mask = image->Mask;
-    }
+TItemProperties TImageRdItem::Properties() const {
+    using enum TItemPropertyKind;
+    static const std::vector<TItemProperty> properties = WithBaseProperties({
+        ItemField<TImageRdItem, &TImageRdItem::m_fileName>(QStringLiteral("FILENAME"), ipPath,
+                                                           QString(), true),
+        ItemField<TImageRdItem, &TImageRdItem::Mask>(QStringLiteral("MASK"), ipText, QString()),
+    });
+    return properties;
 }
 
 void TImageRdItem::SetFileName(const QString& fileName) {
     m_fileName = fileName;
     NotifyChanged();
-}
-
-void TImageRdItem::LoadFromTable(TItemRows& rows, int pageId, int itemId) {
-    TRdItem::LoadFromTable(rows, pageId, itemId);
-    QString fileName;
-    if (ReadRowText(QStringLiteral("FILENAME"), fileName)) {
-        SetFileNameDirect(ExpandPath(fileName, rows.Folder()));
-    }
-    ReadRowText(QStringLiteral("MASK"), Mask);
-}
-
-void TImageRdItem::SaveToTable(TItemRows& rows, int pageId, int itemId) {
-    TRdItem::SaveToTable(rows, pageId, itemId);
-    WriteRowText(QStringLiteral("FILENAME"), EncodePath(m_fileName, rows.Folder()));
-    WriteRowText(QStringLiteral("MASK"), Mask);
 }
 
 } // namespace folivo::album

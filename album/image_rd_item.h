@@ -19,11 +19,8 @@ public:
     void ExecuteExtendFunction2() override;
     bool GetExtendFunction3(QString& caption) const override;
     void ExecuteExtendFunction3() override;
-    void SaveToText(QString& text) const override;
-    void LoadFromText(const QStringList& lines) override;
-    void Assign(const TRdItem& source) override;
-    void LoadFromTable(TItemRows& rows, int pageId, int itemId) override;
-    void SaveToTable(TItemRows& rows, int pageId, int itemId) override;
+    // Base, then "FILENAME" (a path) and "MASK".
+    TItemProperties Properties() const override;
 
     const QString& FileName() const { return m_fileName; }
     // Stores the name, then fires OnChange and OnRefresh.

@@ -11,11 +11,8 @@ public:
 
     QString ClassName() const override { return QStringLiteral("TMediaRdItem"); }
     bool Edit() override;
-    void SaveToText(QString& text) const override;
-    void LoadFromText(const QStringList& lines) override;
-    void Assign(const TRdItem& source) override;
-    void LoadFromTable(TItemRows& rows, int pageId, int itemId) override;
-    void SaveToTable(TItemRows& rows, int pageId, int itemId) override;
+    // Base, then "FILENAME", stored unchanged in both forms (no path macros).
+    TItemProperties Properties() const override;
 
     const QString& FileName() const { return m_fileName; }
     // Stores the name, then fires OnChange and OnRefresh.

@@ -38,21 +38,56 @@ void TRdItem::RaiseNotEnabled() const {
         QStringLiteral("Not enable extend function!")));
 }
 
+TItemProperties TRdItem::Properties() const {
+    return BaseItemProperties();
+}
+
 void TRdItem::SaveToText(QString& text) const {
+    using enum TItemPropertyKind;
     AppendTextProperty(text, QStringLiteral("CLASSNAME"), ClassName());
-    AppendIntegerProperty(text, QStringLiteral("LEFT"), Left);
-    AppendIntegerProperty(text, QStringLiteral("TOP"), Top);
-    AppendIntegerProperty(text, QStringLiteral("WIDTH"), Width);
-    AppendIntegerProperty(text, QStringLiteral("HEIGHT"), Height);
-    AppendTextProperty(text, QStringLiteral("LINK"), Link);
+    for (const TItemProperty& property : Properties()) {
+        const TItemPropertyValue value = property.Get(*this);
+        switch (property.Kind) {
+        case ipInteger:
+        case ipByte:
+            AppendIntegerProperty(text, property.Name, std::get<int>(value));
+            break;
+        case ipColor:
+            AppendColorProperty(text, property.Name, std::get<int>(value));
+            break;
+        case ipFlag:
+            AppendBooleanProperty(text, property.Name, std::get<bool>(value));
+            break;
+        case ipText:
+        case ipPath: // no path macros in property text
+            AppendTextProperty(text, property.Name, std::get<QString>(value));
+            break;
+        }
+    }
 }
 
 void TRdItem::LoadFromText(const QStringList& lines) {
-    Left = ReadIntegerProperty(lines, QStringLiteral("LEFT"));
-    Top = ReadIntegerProperty(lines, QStringLiteral("TOP"));
-    Width = ReadIntegerProperty(lines, QStringLiteral("WIDTH"));
-    Height = ReadIntegerProperty(lines, QStringLiteral("HEIGHT"));
-    Link = ReadTextProperty(lines, QStringLiteral("LINK"));
+    using enum TItemPropertyKind;
+    for (const TItemProperty& property : Properties()) {
+        switch (property.Kind) {
+        case ipInteger:
+            property.Set(*this, ReadIntegerProperty(lines, property.Name));
+            break;
+        case ipByte:
+            property.Set(*this, ReadIntegerProperty(lines, property.Name, 0, 255));
+            break;
+        case ipColor:
+            property.Set(*this, ReadColorProperty(lines, property.Name));
+            break;
+        case ipFlag:
+            property.Set(*this, ReadBooleanProperty(lines, property.Name));
+            break;
+        case ipText:
+        case ipPath:
+            property.Set(*this, ReadTextProperty(lines, property.Name));
+            break;
+        }
+    }
     ClampGeometry();
 }
 
@@ -63,35 +98,86 @@ void TRdItem::ClampGeometry() {
 }
 
 void TRdItem::Assign(const TRdItem& source) {
-    Left = source.Left;
-    Top = source.Top;
-    Width = source.Width;
-    Height = source.Height;
-    Link = source.Link;
+    const TItemProperties properties = Properties();
+    // The same table means the same kind; any other item shares only the base properties.
+    const bool sameKind = source.Properties().data() == properties.data();
+    const std::size_t count = sameKind ? properties.size() : BaseItemProperties().size();
+    for (const TItemProperty& property : properties.first(count)) {
+        property.Set(*this, property.Get(source));
+        if (property.NotifiesOnCopy) {
+            NotifyChanged();
+        }
+    }
 }
 
+namespace {
+// A stored byte outside one byte is as wrong as one that is no number.
+int CheckByte(const QString& name, int value) {
+    if (value < 0 || value > 255) {
+        throw TRowFormatError("'" + QString::number(value).toStdString() +
+                              "' is not a valid value of " + name.toStdString());
+    }
+    return value;
+}
+} // namespace
+
 void TRdItem::LoadFromTable(TItemRows& rows, int pageId, int itemId) {
+    using enum TItemPropertyKind;
     m_rows = &rows;
     PageId = pageId;
     ItemId = itemId;
-    ReadRowInteger(QStringLiteral("LEFT"), Left);
-    ReadRowInteger(QStringLiteral("TOP"), Top);
-    ReadRowInteger(QStringLiteral("WIDTH"), Width);
-    ReadRowInteger(QStringLiteral("HEIGHT"), Height);
-    ReadRowText(QStringLiteral("LINK"), Link);
+    for (const TItemProperty& property : Properties()) {
+        switch (property.Kind) {
+        case ipInteger:
+        case ipColor:
+        case ipByte:
+            if (int value = 0; ReadRowInteger(property.Name, value)) {
+                property.Set(*this,
+                             property.Kind == ipByte ? CheckByte(property.Name, value) : value);
+            }
+            break;
+        case ipFlag:
+            if (bool value = false; ReadRowBoolean(property.Name, value)) {
+                property.Set(*this, value);
+            }
+            break;
+        case ipText:
+        case ipPath:
+            if (QString value; ReadRowText(property.Name, value)) {
+                property.Set(*this, property.Kind == ipPath ? ExpandPath(value, rows.Folder())
+                                                            : std::move(value));
+            }
+            break;
+        }
+    }
     ClampGeometry();
 }
 
 void TRdItem::SaveToTable(TItemRows& rows, int pageId, int itemId) {
+    using enum TItemPropertyKind;
     m_rows = &rows;
     PageId = pageId;
     ItemId = itemId;
     WriteRowText(QStringLiteral("CLASSNAME"), ClassName());
-    WriteRowInteger(QStringLiteral("LEFT"), Left);
-    WriteRowInteger(QStringLiteral("TOP"), Top);
-    WriteRowInteger(QStringLiteral("WIDTH"), Width);
-    WriteRowInteger(QStringLiteral("HEIGHT"), Height);
-    WriteRowText(QStringLiteral("LINK"), Link);
+    for (const TItemProperty& property : Properties()) {
+        const TItemPropertyValue value = property.Get(*this);
+        switch (property.Kind) {
+        case ipInteger:
+        case ipByte:
+        case ipColor:
+            WriteRowInteger(property.Name, std::get<int>(value));
+            break;
+        case ipFlag:
+            WriteRowBoolean(property.Name, std::get<bool>(value));
+            break;
+        case ipText:
+            WriteRowText(property.Name, std::get<QString>(value));
+            break;
+        case ipPath:
+            WriteRowText(property.Name, EncodePath(std::get<QString>(value), rows.Folder()));
+            break;
+        }
+    }
 }
 
 TItemRows& TRdItem::Rows() const {

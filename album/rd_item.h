@@ -6,6 +6,7 @@
 #pragma once
 
 #include "album/album_types.h"
+#include "album/item_properties.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,23 +50,28 @@ public:
     virtual bool GetExtendFunction3(QString& caption) const;
     virtual void ExecuteExtendFunction3();
 
-    // Appends the property lines: "CLASSNAME", "LEFT", "TOP", "WIDTH", "HEIGHT", "LINK",
-    // then the kind's own.
+    // The kind's property table: "LEFT", "TOP", "WIDTH", "HEIGHT", "LINK", then the kind's
+    // own (item_properties.h). The operations below all follow it.
+    virtual TItemProperties Properties() const;
+
+    // Appends the property lines: "CLASSNAME", then every property of the table.
     virtual void SaveToText(QString& text) const;
-    // Reads "LEFT", "TOP", "WIDTH", "HEIGHT", "LINK", then the kind's own. A missing or
-    // malformed integer raises AlbumManagerException; the item may then be half-read and
+    // Reads every property of the table, present or not. A missing or malformed integer (or a
+    // byte outside 0..255) raises AlbumManagerException; the item may then be half-read and
     // the caller frees it. Both loads hold the geometry to ±kMaxItemUnits.
     virtual void LoadFromText(const QStringList& lines);
-    // Copies geometry and link, then whatever the kinds share with the source.
+    // Copies geometry and link, and every other property when the source is of the same kind;
+    // a file name or note text copied fires OnChange and OnRefresh.
     virtual void Assign(const TRdItem& source);
 
     // The item's rows of the album file's ITEM table (album_file.h). Both first record the
     // rows, pageId and itemId (PageId, ItemId), which the row primitives below use until
-    // ReleaseRows. Load reads "LEFT", "TOP", "WIDTH", "HEIGHT", "LINK", then the kind's own,
-    // each only when its row exists (a missing one keeps its current value); the page has
-    // already consumed the "CLASSNAME" row. A stored number that is none raises
-    // TRowFormatError; engine failures pass as ELeafDBError. Save writes "CLASSNAME",
-    // "LEFT", "TOP", "WIDTH", "HEIGHT", "LINK", then the kind's own, one row each.
+    // ReleaseRows. Load reads the properties of the table, each only when its row exists (a
+    // missing one keeps its current value); the page has already consumed the "CLASSNAME"
+    // row. A stored number that is none, or a byte outside 0..255, raises TRowFormatError;
+    // engine failures pass as ELeafDBError. Save writes "CLASSNAME", then every property of
+    // the table, one row each. Paths are expanded on load and written with path macros,
+    // relative to the rows' folder.
     virtual void LoadFromTable(TItemRows& rows, int pageId, int itemId);
     virtual void SaveToTable(TItemRows& rows, int pageId, int itemId);
     void ReleaseRows() { m_rows = nullptr; }

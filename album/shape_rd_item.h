@@ -25,13 +25,9 @@ public:
 
     QString ClassName() const override { return QStringLiteral("TShapeRdItem"); }
     bool Edit() override;
-    void SaveToText(QString& text) const override;
-    // "SHAPESTYLE" and "LINESTYLE" are single bytes: values outside 0..255 are refused
-    // like any malformed integer.
-    void LoadFromText(const QStringList& lines) override;
-    void Assign(const TRdItem& source) override;
-    void LoadFromTable(TItemRows& rows, int pageId, int itemId) override;
-    void SaveToTable(TItemRows& rows, int pageId, int itemId) override;
+    // Base, then "SHAPESTYLE", "LINECOLOR", "LINEWIDTH", "LINESTYLE". The two styles are
+    // single bytes: values outside 0..255 are refused like any malformed integer.
+    TItemProperties Properties() const override;
 
     std::uint8_t ShapeStyle = ssRectangle;
     int LineColor = 0;

@@ -1,8 +1,6 @@
 #include "album/text_rd_item.h"
 
 #include "album/album_collaborators.h"
-#include "album/album_file.h"
-#include "album/property_text.h"
 
 namespace folivo::album {
 
@@ -28,86 +26,32 @@ bool TTextRdItem::Edit() {
     return true;
 }
 
-void TTextRdItem::SaveToText(QString& text) const {
-    TRdItem::SaveToText(text);
-    AppendTextProperty(text, QStringLiteral("TEXT"), m_text);
-    AppendTextProperty(text, QStringLiteral("FONTNAME"), Font.Name);
-    AppendIntegerProperty(text, QStringLiteral("FONTSIZE"), Font.Size);
-    AppendBooleanProperty(text, QStringLiteral("FONTBOLD"), Font.Bold);
-    AppendBooleanProperty(text, QStringLiteral("FONTITALIC"), Font.Italic);
-    AppendBooleanProperty(text, QStringLiteral("FONTUNDERLINE"), Font.Underline);
-    AppendBooleanProperty(text, QStringLiteral("FONTSTRIKEOUT"), Font.StrikeOut);
-    AppendColorProperty(text, QStringLiteral("FONTCOLOR"), Font.Color);
-    AppendColorProperty(text, QStringLiteral("BACKCOLOR"), BackColor);
-    AppendBooleanProperty(text, QStringLiteral("TRANSPARENT"), Transparent);
-    AppendBooleanProperty(text, QStringLiteral("WORDWRAP"), WordWrap);
-}
-
-void TTextRdItem::LoadFromText(const QStringList& lines) {
-    TRdItem::LoadFromText(lines);
-    m_text = ReadTextProperty(lines, QStringLiteral("TEXT"));
-    TFontInfo font = Font;
-    font.Name = ReadTextProperty(lines, QStringLiteral("FONTNAME"));
-    font.Size = ReadIntegerProperty(lines, QStringLiteral("FONTSIZE"));
-    font.Bold = ReadBooleanProperty(lines, QStringLiteral("FONTBOLD"));
-    font.Italic = ReadBooleanProperty(lines, QStringLiteral("FONTITALIC"));
-    font.Underline = ReadBooleanProperty(lines, QStringLiteral("FONTUNDERLINE"));
-    font.StrikeOut = ReadBooleanProperty(lines, QStringLiteral("FONTSTRIKEOUT"));
-    font.Color = ReadColorProperty(lines, QStringLiteral("FONTCOLOR"));
-    Font = font;
-    BackColor = ReadColorProperty(lines, QStringLiteral("BACKCOLOR"));
-    Transparent = ReadBooleanProperty(lines, QStringLiteral("TRANSPARENT"));
-    WordWrap = ReadBooleanProperty(lines, QStringLiteral("WORDWRAP"));
-}
-
-void TTextRdItem::Assign(const TRdItem& source) {
-    TRdItem::Assign(source);
-    if (const auto* note = dynamic_cast<const TTextRdItem*>(&source)) {
-        SetText(note->m_text);
-        Font = note->Font;
-        BackColor = note->BackColor;
-        Transparent = note->Transparent;
-        WordWrap = note->WordWrap;
-    }
+TItemProperties TTextRdItem::Properties() const {
+    using enum TItemPropertyKind;
+    using T = TTextRdItem;
+    using F = TFontInfo;
+    static const TFontInfo kFont;
+    static const std::vector<TItemProperty> properties = WithBaseProperties({
+        ItemField<T, &T::m_text>(QStringLiteral("TEXT"), ipText, QString(), true),
+        ItemField<T, &T::Font, &F::Name>(QStringLiteral("FONTNAME"), ipText, kFont.Name),
+        ItemField<T, &T::Font, &F::Size>(QStringLiteral("FONTSIZE"), ipInteger, kFont.Size),
+        ItemField<T, &T::Font, &F::Bold>(QStringLiteral("FONTBOLD"), ipFlag, kFont.Bold),
+        ItemField<T, &T::Font, &F::Italic>(QStringLiteral("FONTITALIC"), ipFlag, kFont.Italic),
+        ItemField<T, &T::Font, &F::Underline>(QStringLiteral("FONTUNDERLINE"), ipFlag,
+                                              kFont.Underline),
+        ItemField<T, &T::Font, &F::StrikeOut>(QStringLiteral("FONTSTRIKEOUT"), ipFlag,
+                                              kFont.StrikeOut),
+        ItemField<T, &T::Font, &F::Color>(QStringLiteral("FONTCOLOR"), ipColor, kFont.Color),
+        ItemField<T, &T::BackColor>(QStringLiteral("BACKCOLOR"), ipColor, kWhite),
+        ItemField<T, &T::Transparent>(QStringLiteral("TRANSPARENT"), ipFlag, true),
+        ItemField<T, &T::WordWrap>(QStringLiteral("WORDWRAP"), ipFlag, true),
+    });
+    return properties;
 }
 
 void TTextRdItem::SetText(const QString& text) {
     m_text = text;
     NotifyChanged();
-}
-
-void TTextRdItem::LoadFromTable(TItemRows& rows, int pageId, int itemId) {
-    TRdItem::LoadFromTable(rows, pageId, itemId);
-    ReadRowText(QStringLiteral("TEXT"), m_text);
-    // Style flags start from the font's current style: a flag with a row sets or clears
-    // its bit, one without leaves it.
-    TFontInfo font = Font;
-    ReadRowText(QStringLiteral("FONTNAME"), font.Name);
-    ReadRowInteger(QStringLiteral("FONTSIZE"), font.Size);
-    ReadRowBoolean(QStringLiteral("FONTBOLD"), font.Bold);
-    ReadRowBoolean(QStringLiteral("FONTITALIC"), font.Italic);
-    ReadRowBoolean(QStringLiteral("FONTUNDERLINE"), font.Underline);
-    ReadRowBoolean(QStringLiteral("FONTSTRIKEOUT"), font.StrikeOut);
-    ReadRowInteger(QStringLiteral("FONTCOLOR"), font.Color);
-    Font = font;
-    ReadRowInteger(QStringLiteral("BACKCOLOR"), BackColor);
-    ReadRowBoolean(QStringLiteral("TRANSPARENT"), Transparent);
-    ReadRowBoolean(QStringLiteral("WORDWRAP"), WordWrap);
-}
-
-void TTextRdItem::SaveToTable(TItemRows& rows, int pageId, int itemId) {
-    TRdItem::SaveToTable(rows, pageId, itemId);
-    WriteRowText(QStringLiteral("TEXT"), m_text);
-    WriteRowText(QStringLiteral("FONTNAME"), Font.Name);
-    WriteRowInteger(QStringLiteral("FONTSIZE"), Font.Size);
-    WriteRowBoolean(QStringLiteral("FONTBOLD"), Font.Bold);
-    WriteRowBoolean(QStringLiteral("FONTITALIC"), Font.Italic);
-    WriteRowBoolean(QStringLiteral("FONTUNDERLINE"), Font.Underline);
-    WriteRowBoolean(QStringLiteral("FONTSTRIKEOUT"), Font.StrikeOut);
-    WriteRowInteger(QStringLiteral("FONTCOLOR"), Font.Color);
-    WriteRowInteger(QStringLiteral("BACKCOLOR"), BackColor);
-    WriteRowBoolean(QStringLiteral("TRANSPARENT"), Transparent);
-    WriteRowBoolean(QStringLiteral("WORDWRAP"), WordWrap);
 }
 
 } // namespace folivo::album

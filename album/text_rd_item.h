@@ -13,12 +13,11 @@ public:
 
     QString ClassName() const override { return QStringLiteral("TTextRdItem"); }
     bool Edit() override;
-    void SaveToText(QString& text) const override;
-    // A missing boolean reads as false (a note pasted without "WORDWRAP" does not wrap).
-    void LoadFromText(const QStringList& lines) override;
-    void Assign(const TRdItem& source) override;
-    void LoadFromTable(TItemRows& rows, int pageId, int itemId) override;
-    void SaveToTable(TItemRows& rows, int pageId, int itemId) override;
+    // Base, then "TEXT", the font ("FONTNAME", "FONTSIZE", "FONTBOLD", "FONTITALIC",
+    // "FONTUNDERLINE", "FONTSTRIKEOUT", "FONTCOLOR"), "BACKCOLOR", "TRANSPARENT", "WORDWRAP".
+    // In property text a missing flag reads as false (a note pasted without "WORDWRAP" does
+    // not wrap); in rows a style flag without its row leaves that style bit as it is.
+    TItemProperties Properties() const override;
 
     const QString& Text() const { return m_text; }
     // Stores the text, then fires OnChange and OnRefresh.

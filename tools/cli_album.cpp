@@ -4,7 +4,7 @@
 #include "album/album_manager.h"
 #include "album/answering_dialogs.h"
 #include "album/image_rd_item.h"
-#include "album/media_rd_item.h"
+#include "album/item_properties.h"
 #include "album/path_macro.h"
 #include "album/rd_page.h"
 #include "album/shape_rd_item.h"
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <variant>
 
 namespace folivo::tools {
 
@@ -124,37 +125,28 @@ QString KindName(folivo::album::TPageKind kind) {
     return QString();
 }
 
-// The item's properties by their stored names, in their stored order.
+// The item's properties by their stored names, in their stored order: numbers as JSON
+// numbers, flags as true/false, paths as held in memory (expanded).
 QString ItemJson(const TRdItem& item) {
+    using enum folivo::album::TItemPropertyKind;
     TJsonObject o;
     o.Text(QStringLiteral("class"), item.ClassName());
-    o.Int(QStringLiteral("LEFT"), item.Left)
-        .Int(QStringLiteral("TOP"), item.Top)
-        .Int(QStringLiteral("WIDTH"), item.Width)
-        .Int(QStringLiteral("HEIGHT"), item.Height)
-        .Text(QStringLiteral("LINK"), item.Link);
-    if (const auto* image = dynamic_cast<const folivo::album::TImageRdItem*>(&item)) {
-        o.Text(QStringLiteral("FILENAME"), image->FileName())
-            .Text(QStringLiteral("MASK"), image->Mask);
-    } else if (const auto* note = dynamic_cast<const folivo::album::TTextRdItem*>(&item)) {
-        o.Text(QStringLiteral("TEXT"), note->Text())
-            .Text(QStringLiteral("FONTNAME"), note->Font.Name)
-            .Int(QStringLiteral("FONTSIZE"), note->Font.Size)
-            .Bool(QStringLiteral("FONTBOLD"), note->Font.Bold)
-            .Bool(QStringLiteral("FONTITALIC"), note->Font.Italic)
-            .Bool(QStringLiteral("FONTUNDERLINE"), note->Font.Underline)
-            .Bool(QStringLiteral("FONTSTRIKEOUT"), note->Font.StrikeOut)
-            .Int(QStringLiteral("FONTCOLOR"), note->Font.Color)
-            .Int(QStringLiteral("BACKCOLOR"), note->BackColor)
-            .Bool(QStringLiteral("TRANSPARENT"), note->Transparent)
-            .Bool(QStringLiteral("WORDWRAP"), note->WordWrap);
-    } else if (const auto* shape = dynamic_cast<const folivo::album::TShapeRdItem*>(&item)) {
-        o.Int(QStringLiteral("SHAPESTYLE"), shape->ShapeStyle)
-            .Int(QStringLiteral("LINECOLOR"), shape->LineColor)
-            .Int(QStringLiteral("LINEWIDTH"), shape->LineWidth)
-            .Int(QStringLiteral("LINESTYLE"), shape->LineStyle);
-    } else if (const auto* media = dynamic_cast<const folivo::album::TMediaRdItem*>(&item)) {
-        o.Text(QStringLiteral("FILENAME"), media->FileName());
+    for (const folivo::album::TItemProperty& property : item.Properties()) {
+        const folivo::album::TItemPropertyValue value = property.Get(item);
+        switch (property.Kind) {
+        case ipInteger:
+        case ipByte:
+        case ipColor:
+            o.Int(property.Name, std::get<int>(value));
+            break;
+        case ipFlag:
+            o.Bool(property.Name, std::get<bool>(value));
+            break;
+        case ipText:
+        case ipPath:
+            o.Text(property.Name, std::get<QString>(value));
+            break;
+        }
     }
     return o.ToString();
 }
