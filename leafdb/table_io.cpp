@@ -158,6 +158,115 @@ void TLeafTableIO::Unload() {
     m_blobStarts.clear();
 }
 
+// Every structure of a table read so far (header, tab blocks): start -> end. A block that
+// overlaps one of them is refused, which also catches chains that loop.
+class TLeafTableIO::TBlockClaims {
+public:
+    explicit TBlockClaims(TLeafDBFileIO& db) : m_db(db) {}
+    void Claim(int64_t pos, int64_t size, const char* what) {
+        auto after = m_claimed.lower_bound(pos);
+        if ((after != m_claimed.end() && after->first < pos + size) ||
+            (after != m_claimed.begin() && std::prev(after)->second > pos))
+            m_db.Damaged(std::string(what) + " overlaps another block of the table", pos);
+        m_claimed.emplace(pos, pos + size);
+    }
+
+private:
+    TLeafDBFileIO& m_db;
+    std::map<int64_t, int64_t> m_claimed;
+};
+
+template <typename Items>
+void TLeafTableIO::ReadTabChain(int64_t first, int64_t pointer, int blockSize, int32_t count,
+                                const char* what, TBlockClaims& claims,
+                                std::vector<int64_t>& blocksRead, Items items) {
+    TBufferedFile& buf = m_db.Buffer();
+    const int64_t fileSize = buf.Size();
+    int64_t pos = first;
+    const int blocks = (count + kTabItemsPerBlock - 1) / kTabItemsPerBlock;
+    std::vector<uint8_t> block(static_cast<size_t>(blockSize));
+    // pointer: where the offset of the block in hand is stored, the header's entry for the
+    // first block, then the block before.
+    for (int b = 0; b < blocks; ++b) {
+        if (pos < kPrefixSize || pos > fileSize - blockSize)
+            m_db.Damaged(std::string(what) + " offset " + std::to_string(pos), pointer);
+        pointer = pos;
+        claims.Claim(pos, blockSize, what);
+        blocksRead.push_back(pos);
+        buf.ReadPassing(pos, block.data(), block.size());
+        // The count in the header is believed no further than the chain bears it out: room
+        // is taken for the items of blocks really read only.
+        items(block.data() + 4, pos + 4, b * kTabItemsPerBlock,
+              std::min(kTabItemsPerBlock, count - b * kTabItemsPerBlock));
+        pos = GetI32(block.data());
+    }
+}
+
+void TLeafTableIO::ReadRecordChain(const TTableHeader& header, int32_t recordSize,
+                                   TBlockClaims& claims, std::vector<TRecordTabItem>& tab,
+                                   std::vector<int64_t>& blocksRead, TOrderList& natural) {
+    const int64_t fileSize = m_db.Buffer().Size();
+    ReadTabChain(header.recordTabOffset, header.offset + kThRecordTabOffset, kRecordTabBlockSize,
+                 header.recordCount, "record tab block", claims, blocksRead,
+                 [&](const uint8_t* data, int64_t at, int32_t firstNumber, int items) {
+                     RoomFor(tab, static_cast<size_t>(items));
+                     RoomFor(natural, static_cast<size_t>(items));
+                     for (int i = 0; i < items; ++i) {
+                         const uint8_t* p = data + i * kRecordTabItemSize;
+                         TRecordTabItem item{GetI32(p), p[4]};
+                         const int32_t n = firstNumber + i;
+                         if (!item.deleted) {
+                             if (item.dataOffset < kPrefixSize ||
+                                 item.dataOffset > fileSize - recordSize)
+                                 m_db.Damaged("record " + std::to_string(n) + " data offset " +
+                                                  std::to_string(item.dataOffset),
+                                              at + i * kRecordTabItemSize);
+                             natural.push_back({item.dataOffset, n});
+                         }
+                         tab.push_back(item);
+                     }
+                 });
+}
+
+TOrderList TLeafTableIO::ReadIndexChain(const TTableHeader& header, size_t k,
+                                        const std::vector<TRecordTabItem>& tab, size_t live,
+                                        TBlockClaims& claims, std::vector<int64_t>& blocksRead,
+                                        std::vector<int32_t>& next) {
+    const TIndexEntry& entry = header.indexes[k];
+    const int32_t count = header.recordCount;
+    TOrderList order;
+    if (count == 0)
+        return order;
+    ReadTabChain(entry.indexTabOffset,
+                 header.offset + kThIndexEntries + static_cast<int64_t>(k) * kIndexEntrySize +
+                     kIeIndexTabOffset,
+                 kIndexTabBlockSize, count, "index tab block", claims, blocksRead,
+                 [&](const uint8_t* data, int64_t at, int32_t, int items) {
+                     RoomFor(next, static_cast<size_t>(items));
+                     for (int i = 0; i < items; ++i) {
+                         const int32_t nx = GetI32(data + i * kIndexTabItemSize + 4);
+                         if (nx < -1 || nx >= count)
+                             m_db.Damaged("index next " + std::to_string(nx),
+                                          at + i * kIndexTabItemSize + 4);
+                         next.push_back(nx);
+                     }
+                 });
+    // Walk the chain; a record met twice means the chain loops.
+    std::vector<bool> seen(static_cast<size_t>(count), false);
+    int32_t r = entry.firstRecord;
+    for (int32_t steps = 0; r != -1 && steps < count; ++steps) {
+        if (seen[r])
+            m_db.Damaged("index chain loops", entry.indexTabOffset);
+        seen[r] = true;
+        if (!tab[r].deleted)
+            order.push_back({tab[r].dataOffset, r});
+        r = next[r];
+    }
+    if (order.size() != live)
+        m_db.Damaged("index chain misses live records", entry.indexTabOffset);
+    return order;
+}
+
 void TLeafTableIO::Load() {
     Unload();
     const auto& names = m_db.TableNames();
@@ -169,9 +278,6 @@ void TLeafTableIO::Load() {
         throw ELeafDBError(FormatMessage("Table '%s' not found", m_tableName));
 
     TTableHeader header = m_db.ReadTableHeader(number);
-    TBufferedFile& buf = m_db.Buffer();
-    const int64_t fileSize = buf.Size();
-
     std::vector<int32_t> offsets;
     int32_t recordSize = 0;
     int autoInc = -1;
@@ -182,107 +288,20 @@ void TLeafTableIO::Load() {
             autoInc = static_cast<int>(i);
     }
 
-    // Record tab chain.
-    const int32_t count = header.recordCount;
+    // The record tab chain gives the natural order, each index chain its own order.
+    TBlockClaims claims(m_db);
+    claims.Claim(header.offset, kTableHeaderSize, "table header");
     std::vector<TRecordTabItem> tab;
     std::vector<int64_t> recordBlocks;
-    // Every structure of the table read so far (header, tab blocks): start -> end. A block
-    // that overlaps one of them is refused, which also catches chains that loop.
-    std::map<int64_t, int64_t> claimed;
-    auto claim = [&](int64_t pos, int64_t size, const char* what) {
-        auto after = claimed.lower_bound(pos);
-        if ((after != claimed.end() && after->first < pos + size) ||
-            (after != claimed.begin() && std::prev(after)->second > pos))
-            m_db.Damaged(std::string(what) + " overlaps another block of the table", pos);
-        claimed.emplace(pos, pos + size);
-    };
-    claim(header.offset, kTableHeaderSize, "table header");
     TOrderList natural;
-    {
-        int64_t pos = header.recordTabOffset;
-        const int blocks = (count + kTabItemsPerBlock - 1) / kTabItemsPerBlock;
-        std::vector<uint8_t> block(kRecordTabBlockSize);
-        // Where the offset of the block in hand is stored: the header, then the block before.
-        int64_t pointer = header.offset + kThRecordTabOffset;
-        for (int b = 0; b < blocks; ++b) {
-            if (pos < kPrefixSize || pos > fileSize - kRecordTabBlockSize)
-                m_db.Damaged("record tab block offset " + std::to_string(pos), pointer);
-            pointer = pos;
-            claim(pos, kRecordTabBlockSize, "record tab block");
-            recordBlocks.push_back(pos);
-            buf.ReadPassing(pos, block.data(), block.size());
-            const int items = std::min(kTabItemsPerBlock, count - b * kTabItemsPerBlock);
-            // Room for the items of blocks really read only: the count in the header is
-            // believed no further than the chain bears it out.
-            RoomFor(tab, static_cast<size_t>(items));
-            RoomFor(natural, static_cast<size_t>(items));
-            for (int i = 0; i < items; ++i) {
-                const uint8_t* p = block.data() + 4 + i * kRecordTabItemSize;
-                TRecordTabItem item{GetI32(p), p[4]};
-                const int32_t n = b * kTabItemsPerBlock + i;
-                if (!item.deleted) {
-                    if (item.dataOffset < kPrefixSize || item.dataOffset > fileSize - recordSize)
-                        m_db.Damaged("record " + std::to_string(n) + " data offset " +
-                                         std::to_string(item.dataOffset),
-                                     pos + 4 + i * kRecordTabItemSize);
-                    natural.push_back({item.dataOffset, n});
-                }
-                tab.push_back(item);
-            }
-            pos = GetI32(block.data());
-        }
-    }
-
-    // Index chains.
+    ReadRecordChain(header, recordSize, claims, tab, recordBlocks, natural);
     std::vector<std::vector<int64_t>> indexBlocks(header.indexes.size());
     std::vector<std::vector<int32_t>> indexNext(header.indexes.size());
     std::vector<TOrderList> lists;
     const size_t live = natural.size();
     lists.push_back(std::move(natural));
-    for (size_t k = 0; k < header.indexes.size(); ++k) {
-        const TIndexEntry& entry = header.indexes[k];
-        TOrderList order;
-        if (count > 0) {
-            int64_t pos = entry.indexTabOffset;
-            const int blocks = (count + kTabItemsPerBlock - 1) / kTabItemsPerBlock;
-            std::vector<uint8_t> block(kIndexTabBlockSize);
-            std::vector<int32_t>& next = indexNext[k];
-            int64_t pointer = header.offset + kThIndexEntries +
-                              static_cast<int64_t>(k) * kIndexEntrySize + kIeIndexTabOffset;
-            for (int b = 0; b < blocks; ++b) {
-                if (pos < kPrefixSize || pos > fileSize - kIndexTabBlockSize)
-                    m_db.Damaged("index tab block offset " + std::to_string(pos), pointer);
-                pointer = pos;
-                claim(pos, kIndexTabBlockSize, "index tab block");
-                indexBlocks[k].push_back(pos);
-                buf.ReadPassing(pos, block.data(), block.size());
-                const int items = std::min(kTabItemsPerBlock, count - b * kTabItemsPerBlock);
-                RoomFor(next, static_cast<size_t>(items));
-                for (int i = 0; i < items; ++i) {
-                    const int32_t nx = GetI32(block.data() + 4 + i * kIndexTabItemSize + 4);
-                    if (nx < -1 || nx >= count)
-                        m_db.Damaged("index next " + std::to_string(nx),
-                                     pos + 4 + i * kIndexTabItemSize + 4);
-                    next.push_back(nx);
-                }
-                pos = GetI32(block.data());
-            }
-            // Walk the chain; a record met twice means the chain loops.
-            std::vector<bool> seen(static_cast<size_t>(count), false);
-            int32_t r = entry.firstRecord;
-            for (int32_t steps = 0; r != -1 && steps < count; ++steps) {
-                if (seen[r])
-                    m_db.Damaged("index chain loops", entry.indexTabOffset);
-                seen[r] = true;
-                if (!tab[r].deleted)
-                    order.push_back({tab[r].dataOffset, r});
-                r = next[r];
-            }
-            if (order.size() != live)
-                m_db.Damaged("index chain misses live records", entry.indexTabOffset);
-        }
-        lists.push_back(std::move(order));
-    }
+    for (size_t k = 0; k < header.indexes.size(); ++k)
+        lists.push_back(ReadIndexChain(header, k, tab, live, claims, indexBlocks[k], indexNext[k]));
 
     m_tableNumber = number;
     m_header = std::move(header);
@@ -747,13 +766,50 @@ void TLeafTableIO::WriteBlobBytes(int64_t pos, const TBytes& stored, int64_t cap
     }
 }
 
-void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrderNotify& notify) {
-    CheckBuffers(buffers);
-    if (m_db.IsReadOnly())
-        throw ELeafDBError("Cannot modify a read-only database");
-    TLeafDBFileIO::TWriteLock lock(m_db);
-    TBufferedFile& buf = m_db.Buffer();
+int64_t TLeafTableIO::EncodeBlobs(const TFieldBuffers& buffers, std::vector<TBytes>& stored) {
+    // A table without blob fields (most rows) needs no list.
+    stored.assign(m_hasBlobs ? buffers.size() : 0, TBytes());
+    int64_t capacity = 0;
+    for (size_t f = 0; m_hasBlobs && f < buffers.size(); ++f) {
+        if (!buffers[f].active || !IsBlobType(buffers[f].type))
+            continue;
+        const int field = static_cast<int>(f);
+        stored[f] =
+            m_db.EncodeBlob(buffers[f].blob->Data(), IsCompressed(field), IsEncrypted(field));
+        capacity += BlobCapacity(static_cast<int64_t>(stored[f].size()));
+    }
+    return capacity;
+}
 
+void TLeafTableIO::LinkIntoIndex(int index, const TOrderList& order, int position, int32_t self) {
+    std::vector<int32_t>& next = m_indexNext[static_cast<size_t>(index)];
+    int32_t& first = m_header.indexes[static_cast<size_t>(index)].firstRecord;
+    if (position > 0) {
+        const int32_t prev = order[position - 1].recordNumber;
+        next[self] = next[prev];
+        next[prev] = self;
+        WriteIndexItem(index, prev);
+    } else {
+        next[self] = first;
+        first = self;
+        WriteFirstRecord(index);
+    }
+    WriteIndexItem(index, self);
+}
+
+void TLeafTableIO::UnlinkFromIndex(int index, const TOrderList& order, int position, int32_t self) {
+    std::vector<int32_t>& next = m_indexNext[static_cast<size_t>(index)];
+    if (position > 0) {
+        const int32_t prev = order[position - 1].recordNumber;
+        next[prev] = next[self];
+        WriteIndexItem(index, prev);
+    } else {
+        m_header.indexes[static_cast<size_t>(index)].firstRecord = next[self];
+        WriteFirstRecord(index);
+    }
+}
+
+int32_t TLeafTableIO::TakeAutoInc(TFieldBuffers& buffers) {
     // AutoInc: the value the record gets, checked for uniqueness like any other key.
     int32_t autoIncValue = m_header.autoIncValue;
     int32_t givenAutoInc = 0;
@@ -777,28 +833,12 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
             PutI32(buffers[m_autoIncField].value, givenAutoInc);
         throw;
     }
+    return autoIncValue;
+}
 
-    // Everything that can fail without touching the file comes first: the blob transforms
-    // and the size check. A record tab item is never left pointing at nothing.
+int64_t TLeafTableIO::AppendRecordTabItem(bool newBlock) {
+    TBufferedFile& buf = m_db.Buffer();
     const int32_t c = m_header.recordCount;
-    if (c == INT32_MAX)
-        throw ELeafDBError(FormatMessage("Database file '%s' is too large", m_db.FileName()));
-    const bool newBlock = c % kTabItemsPerBlock == 0;
-    // A table without blob fields (most rows) needs neither list.
-    std::vector<TBytes> stored(m_hasBlobs ? buffers.size() : 0);
-    int64_t dataSize = m_recordSize;
-    for (size_t f = 0; m_hasBlobs && f < buffers.size(); ++f) {
-        if (!buffers[f].active || !IsBlobType(buffers[f].type))
-            continue;
-        const int field = static_cast<int>(f);
-        stored[f] =
-            m_db.EncodeBlob(buffers[f].blob->Data(), IsCompressed(field), IsEncrypted(field));
-        dataSize += BlobCapacity(static_cast<int64_t>(stored[f].size()));
-    }
-    Growth((newBlock ? kRecordTabBlockSize : 0) + dataSize +
-           (newBlock ? kIndexTabBlockSize * static_cast<int64_t>(m_indexDefs.size()) : 0));
-
-    // Record tab item and header counters.
     if (newBlock) {
         const int64_t block = buf.AppendZeros(kRecordTabBlockSize);
         if (c == 0) {
@@ -818,13 +858,15 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
               item, sizeof item);
     RoomForOneMore(m_recordTab);
     m_recordTab.push_back({static_cast<int32_t>(dataOffset), 0});
-    m_header.recordCount = c + 1;
-    m_header.autoIncValue = autoIncValue;
-    WriteHeaderCounters();
+    return dataOffset;
+}
 
+void TLeafTableIO::WriteNewRecordData(int64_t dataOffset, const TFieldBuffers& buffers,
+                                      const std::vector<TBytes>& stored) {
     // The data area: fixed area, then each blob padded to its capacity.
     // The fields lie side by side and fill the fixed area: each slot is written once, with
     // zeros where a field is inactive and in a blob descriptor's reserved bytes.
+    TBufferedFile& buf = m_db.Buffer();
     TBytes& fixed = m_fixed;
     fixed.resize(static_cast<size_t>(m_recordSize));
     int64_t blobPos = dataOffset + m_recordSize;
@@ -854,9 +896,12 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
         if (buffers[f].active && IsBlobType(buffers[f].type))
             WriteBlobBytes(blobPlaces[f].first, stored[f], blobPlaces[f].second, *buffers[f].blob,
                            IsCompressed(static_cast<int>(f)), IsEncrypted(static_cast<int>(f)));
+}
 
-    // Orders and index chains.
-    const TOrderEntry entry{static_cast<int32_t>(dataOffset), c};
+void TLeafTableIO::AddToOrders(const TFieldBuffers& buffers, const TOrderEntry& entry,
+                               bool newBlock, const TOrderNotify& notify) {
+    TBufferedFile& buf = m_db.Buffer();
+    const int32_t c = entry.recordNumber;
     if (notify)
         notify(-1, -1, static_cast<int>(m_lists[0].size()));
     RoomForOneMore(m_lists[0]);
@@ -884,67 +929,53 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
             }
             m_indexBlocks[k].push_back(block);
         }
-        std::vector<int32_t>& next = m_indexNext[k];
-        next.push_back(-1);
+        m_indexNext[k].push_back(-1);
         if (c == 0) {
-            next[0] = -1;
+            // The first record: an empty table's FirstRecord may hold anything.
+            m_indexNext[k][0] = -1;
             WriteIndexItem(index, 0);
             if (m_header.indexes[k].firstRecord != 0) {
                 m_header.indexes[k].firstRecord = 0;
                 WriteFirstRecord(index);
             }
-        } else if (p > 0) {
-            const int32_t r = order[p - 1].recordNumber;
-            next[c] = next[r];
-            next[r] = c;
-            WriteIndexItem(index, c);
-            WriteIndexItem(index, r);
         } else {
-            next[c] = m_header.indexes[k].firstRecord;
-            m_header.indexes[k].firstRecord = c;
-            WriteIndexItem(index, c);
-            WriteFirstRecord(index);
+            LinkIntoIndex(index, order, p, c);
         }
     }
-    if (flush)
-        m_db.Sync();
 }
 
-void TLeafTableIO::UpdateRecord(int naturalPosition, TFieldBuffers& buffers, bool flush,
-                                const TOrderNotify& notify) {
+void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrderNotify& notify) {
     CheckBuffers(buffers);
     if (m_db.IsReadOnly())
         throw ELeafDBError("Cannot modify a read-only database");
     TLeafDBFileIO::TWriteLock lock(m_db);
+    const int32_t autoIncValue = TakeAutoInc(buffers);
+
+    // Everything that can fail without touching the file comes first: the blob transforms
+    // and the size check. A record tab item is never left pointing at nothing.
+    const int32_t c = m_header.recordCount;
+    if (c == INT32_MAX)
+        throw ELeafDBError(FormatMessage("Database file '%s' is too large", m_db.FileName()));
+    const bool newBlock = c % kTabItemsPerBlock == 0;
+    std::vector<TBytes> stored;
+    const int64_t dataSize = m_recordSize + EncodeBlobs(buffers, stored);
+    Growth((newBlock ? kRecordTabBlockSize : 0) + dataSize +
+           (newBlock ? kIndexTabBlockSize * static_cast<int64_t>(m_indexDefs.size()) : 0));
+
+    const int64_t dataOffset = AppendRecordTabItem(newBlock);
+    m_header.recordCount = c + 1;
+    m_header.autoIncValue = autoIncValue;
+    WriteHeaderCounters();
+    WriteNewRecordData(dataOffset, buffers, stored);
+    AddToOrders(buffers, TOrderEntry{static_cast<int32_t>(dataOffset), c}, newBlock, notify);
+    if (flush)
+        m_db.Sync();
+}
+
+void TLeafTableIO::RewriteRecordData(const TOrderEntry& entry, const TFieldBuffers& buffers,
+                                     const std::vector<TBytes>& stored) {
     TBufferedFile& buf = m_db.Buffer();
-    if (naturalPosition < 0 || naturalPosition >= static_cast<int>(m_lists[0].size()))
-        throw ELeafDBError("No records");
-    const TOrderEntry entry = m_lists[0][naturalPosition];
-    const int32_t self = entry.recordNumber;
-
-    // An AutoInc of 0 keeps the stored value; the key used for the unique check and the
-    // new order is the value the record really keeps.
-    if (m_autoIncField >= 0 && buffers[m_autoIncField].active &&
-        GetI32(buffers[m_autoIncField].value) == 0) {
-        const TBytes kept = ReadFieldValue(self, m_autoIncField);
-        std::copy(kept.begin(), kept.end(), buffers[m_autoIncField].value);
-    }
-    PadStrings(buffers);
-    CheckUnique(buffers, self);
-
     TBytes fixed = buf.Read(entry.dataOffset, static_cast<size_t>(m_recordSize));
-    std::vector<TBytes> stored(buffers.size());
-    int64_t growth = 0;
-    for (size_t f = 0; f < buffers.size(); ++f) {
-        if (!buffers[f].active || !IsBlobType(buffers[f].type))
-            continue;
-        const int field = static_cast<int>(f);
-        stored[f] =
-            m_db.EncodeBlob(buffers[f].blob->Data(), IsCompressed(field), IsEncrypted(field));
-        growth += BlobCapacity(static_cast<int64_t>(stored[f].size()));
-    }
-    Growth(growth);
-
     for (size_t f = 0; f < buffers.size(); ++f) {
         const TFieldBufferItem& it = buffers[f];
         if (!it.active)
@@ -952,6 +983,8 @@ void TLeafTableIO::UpdateRecord(int naturalPosition, TFieldBuffers& buffers, boo
         const int field = static_cast<int>(f);
         uint8_t* slot = fixed.data() + m_fieldOffsets[f];
         if (IsBlobType(it.type)) {
+            // A blob stays where it is when it still fits, or grows in place at the end of
+            // the file; otherwise it moves to the end.
             const int64_t s = static_cast<int64_t>(stored[f].size());
             const int64_t o = GetI32(slot);
             const int64_t k = GetI32(slot + 8);
@@ -986,7 +1019,11 @@ void TLeafTableIO::UpdateRecord(int naturalPosition, TFieldBuffers& buffers, boo
         }
     }
     buf.Write(entry.dataOffset, fixed.data(), fixed.size());
+}
 
+void TLeafTableIO::MoveInOrders(const TFieldBuffers& buffers, const TOrderEntry& entry,
+                                const TOrderNotify& notify) {
+    const int32_t self = entry.recordNumber;
     for (size_t k = 0; k < m_indexDefs.size(); ++k) {
         const int index = static_cast<int>(k);
         TOrderList& order = m_lists[k + 1];
@@ -1002,30 +1039,38 @@ void TLeafTableIO::UpdateRecord(int naturalPosition, TFieldBuffers& buffers, boo
         }
         if (notify)
             notify(index, u, vp);
-        std::vector<int32_t>& next = m_indexNext[k];
-        // Unlink: the live record before it (or FirstRecord) skips it.
-        if (u > 0) {
-            const int32_t prev = order[u - 1].recordNumber;
-            next[prev] = next[self];
-            WriteIndexItem(index, prev);
-        } else {
-            m_header.indexes[k].firstRecord = next[self];
-            WriteFirstRecord(index);
-        }
-        // Link behind the record that precedes the new place (or at the front).
-        if (v > 0) {
-            const int32_t prev = order[v - 1].recordNumber;
-            next[self] = next[prev];
-            next[prev] = self;
-            WriteIndexItem(index, prev);
-        } else {
-            next[self] = m_header.indexes[k].firstRecord;
-            m_header.indexes[k].firstRecord = self;
-            WriteFirstRecord(index);
-        }
-        WriteIndexItem(index, self);
+        // Out of the chain where it stood, into it behind the record before its new place.
+        UnlinkFromIndex(index, order, u, self);
+        LinkIntoIndex(index, order, v, self);
         order.insert(order.begin() + v, entry);
     }
+}
+
+void TLeafTableIO::UpdateRecord(int naturalPosition, TFieldBuffers& buffers, bool flush,
+                                const TOrderNotify& notify) {
+    CheckBuffers(buffers);
+    if (m_db.IsReadOnly())
+        throw ELeafDBError("Cannot modify a read-only database");
+    TLeafDBFileIO::TWriteLock lock(m_db);
+    if (naturalPosition < 0 || naturalPosition >= static_cast<int>(m_lists[0].size()))
+        throw ELeafDBError("No records");
+    const TOrderEntry entry = m_lists[0][naturalPosition];
+    const int32_t self = entry.recordNumber;
+
+    // An AutoInc of 0 keeps the stored value; the key used for the unique check and the
+    // new order is the value the record really keeps.
+    if (m_autoIncField >= 0 && buffers[m_autoIncField].active &&
+        GetI32(buffers[m_autoIncField].value) == 0) {
+        const TBytes kept = ReadFieldValue(self, m_autoIncField);
+        std::copy(kept.begin(), kept.end(), buffers[m_autoIncField].value);
+    }
+    PadStrings(buffers);
+    CheckUnique(buffers, self);
+
+    std::vector<TBytes> stored;
+    Growth(EncodeBlobs(buffers, stored));
+    RewriteRecordData(entry, buffers, stored);
+    MoveInOrders(buffers, entry, notify);
     if (flush)
         m_db.Sync();
 }

@@ -118,7 +118,23 @@ public:
     std::string KeyText(const TFieldBuffers& buffers, const TLeafIndexDef& index) const;
 
 private:
+    class TBlockClaims;
+    // Load reads the table header, then the record tab chain (the natural order), then each
+    // index's chain (its order), refusing blocks that overlap and chains that loop.
     void Load();
+    // Walks a tab block chain of count items from first; items(data, offset of data in the
+    // file, number of the block's first item, item count) reads each block's items.
+    template <typename Items>
+    void ReadTabChain(int64_t first, int64_t pointer, int blockSize, int32_t count,
+                      const char* what, TBlockClaims& claims, std::vector<int64_t>& blocksRead,
+                      Items items);
+    void ReadRecordChain(const TTableHeader& header, int32_t recordSize, TBlockClaims& claims,
+                         std::vector<TRecordTabItem>& tab, std::vector<int64_t>& blocksRead,
+                         TOrderList& natural);
+    TOrderList ReadIndexChain(const TTableHeader& header, size_t k,
+                              const std::vector<TRecordTabItem>& tab, size_t live,
+                              TBlockClaims& claims, std::vector<int64_t>& blocksRead,
+                              std::vector<int32_t>& next);
     void Unload();
     void CheckBuffers(const TFieldBuffers& buffers) const;
     bool IsEncrypted(int field) const {
@@ -145,6 +161,32 @@ private:
                         const TBlobContent& content, bool compressed, bool encrypted);
     int FindInList(int list, int32_t recordNumber) const;
     void Growth(int64_t bytes) const;
+
+    // The write path of AppendRecord and UpdateRecord, step by step.
+    // The stored form of every active blob field (stored is empty for a table without
+    // blobs); returns the capacity they take together.
+    int64_t EncodeBlobs(const TFieldBuffers& buffers, std::vector<TBytes>& stored);
+    // Gives an AutoInc of 0 the next value, pads the strings and checks the unique keys;
+    // returns the table's AutoInc value after the append. The buffers are left as given
+    // when the check fails.
+    int32_t TakeAutoInc(TFieldBuffers& buffers);
+    // The record tab item of a new record (and its block when it starts one); returns where
+    // the record's data goes, the end of the file.
+    int64_t AppendRecordTabItem(bool newBlock);
+    void WriteNewRecordData(int64_t dataOffset, const TFieldBuffers& buffers,
+                            const std::vector<TBytes>& stored);
+    void RewriteRecordData(const TOrderEntry& entry, const TFieldBuffers& buffers,
+                           const std::vector<TBytes>& stored);
+    // A new record into the natural order and every index order and chain.
+    void AddToOrders(const TFieldBuffers& buffers, const TOrderEntry& entry, bool newBlock,
+                     const TOrderNotify& notify);
+    // An updated record to its new place in every index order and chain.
+    void MoveInOrders(const TFieldBuffers& buffers, const TOrderEntry& entry,
+                      const TOrderNotify& notify);
+    // Index chain of one index: self linked in at position of order (behind the record
+    // before it, or first), or taken out from position.
+    void LinkIntoIndex(int index, const TOrderList& order, int position, int32_t self);
+    void UnlinkFromIndex(int index, const TOrderList& order, int position, int32_t self);
 
     TLeafDBFileIO& m_db;
     std::string m_tableName;
