@@ -28,6 +28,7 @@
 // ELeafDBError from the engine and TRowFormatError for a value of the wrong form.
 #pragma once
 
+#include "album/exe_format.h"
 #include "leafdb/db_file.h"
 #include "leafdb/leaf_session.h"
 
@@ -53,8 +54,7 @@ namespace folivo::album {
 inline constexpr char kInfoTable[] = "INFO";
 inline constexpr char kPageTable[] = "PAGE";
 inline constexpr char kItemTable[] = "ITEM";
-// Written by the executable export only: the pictures and sounds of a self-running album.
-inline constexpr char kImageTable[] = "IMAGE";
+// kImageTable, written by the executable export only, is in exe_format.h.
 
 inline constexpr int kInfoNameSize = 50;
 inline constexpr int kInfoValueSize = 500;

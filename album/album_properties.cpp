@@ -2,6 +2,7 @@
 
 #include "album/album_collaborators.h"
 #include "album/album_file.h"
+#include "album/exe_format.h"
 #include "album/path_macro.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
@@ -297,14 +298,15 @@ void TDBAlbumProperties::LoadFromDatabase(folivo::leafdb::TLeafDatabase& databas
         QString* field;
         QString suffix;
     };
-    const TSound sounds[] = {{"*FlipSound", &FlipSound, QStringLiteral(".tmp")},
-                             {"*BgndMusic", &BgndMusic, QStringLiteral(".wav")}};
+    const TSound sounds[] = {{kFlipSoundRow, &FlipSound, QStringLiteral(".tmp")},
+                             {kBgndMusicRow, &BgndMusic, QStringLiteral(".wav")}};
     for (const TSound& sound : sounds) {
-        if (!images.Locate("NAME", {folivo::leafdb::TLeafValue(std::string(sound.row))},
+        if (!images.Locate(kImageNameField, {folivo::leafdb::TLeafValue(std::string(sound.row))},
                            folivo::leafdb::loCaseInsensitive)) {
             continue;
         }
-        const QString fileName = WriteTempCopy(images.FieldByName("VALUE").AsBytes(), sound.suffix);
+        const QString fileName =
+            WriteTempCopy(images.FieldByName(kImageValueField).AsBytes(), sound.suffix);
         AddTempFile(fileName);
         *sound.field = fileName;
     }

@@ -110,8 +110,8 @@ public:
     void Reset() override;
 
     // The base keys, then FULLSCREEN, AUTOFLIPWHENSTART and AUTOFLIPDELAY (each with its
-    // fallback when missing or unreadable), then the flip sound ("*FlipSound") and music
-    // ("*BgndMusic") rows of the IMAGE table copied into new temporary files in the system's
+    // fallback when missing or unreadable), then the flip sound (kFlipSoundRow) and music
+    // (kBgndMusicRow) rows of the IMAGE table (exe_format.h) copied into new temporary files in the system's
     // temporary folder (unique names beginning "~FV", the music's ending ".wav"), which
     // become FlipSound and BgndMusic. A missing row (or no IMAGE table) leaves the field
     // empty. The temporary files of an earlier load are deleted first. A copy that cannot be

@@ -15,7 +15,7 @@
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
 #include "bench/bench_support.h"
-#include "editor/exe_exporter.h"
+#include "export/exe_exporter.h"
 #include "resources/file_image_manager.h"
 #include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
@@ -98,10 +98,10 @@ int main(int argc, char** argv) {
         item.SetFileNameDirect(files[i]);
         album.Pages(i + 1)->AddCopy(item);
     }
-    folivo::editor::TExeExporter exporter(album, QStringLiteral("bench.fvl"));
+    folivo::exporting::TExeExporter exporter(album, QStringLiteral("bench.fvl"));
     exporter.SetTemplateFile(tpl);
     exporter.SetThreadCount(kThreads);
-    folivo::editor::ExportOptions options;
+    folivo::exporting::ExportOptions options;
     options.OptimizeLevel = 3;
     options.ImageQuality = 75;
     const QString out = keep.isEmpty() ? dir.filePath(QStringLiteral("album")) : keep;

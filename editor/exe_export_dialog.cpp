@@ -43,7 +43,7 @@ bool IniBool(const resources::TIniFile& ini, const QString& key, bool def) {
 
 } // namespace
 
-TfrmExeExport::TfrmExeExport(TExeExporter& exporter, QString configFile, QWidget* parent)
+TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFile, QWidget* parent)
     : QDialog(parent), m_exporter(exporter), m_configFile(std::move(configFile)) {
     setObjectName(QStringLiteral("frmExeExport"));
     setWindowTitle(QStringLiteral("Export Exe..."));
@@ -116,8 +116,8 @@ TfrmExeExport::~TfrmExeExport() {
     SaveSettings();
 }
 
-ExportOptions TfrmExeExport::Options() const {
-    ExportOptions options;
+exporting::ExportOptions TfrmExeExport::Options() const {
+    exporting::ExportOptions options;
     options.OptimizeLevel = m_cboScreen->currentIndex(); // -1: none selected
     options.ImageQuality = m_tbQuality->value();
     options.FullScreen = m_chkFullScreen->isChecked();
@@ -140,7 +140,7 @@ void TfrmExeExport::SaveSettings() const {
 }
 
 void TfrmExeExport::Export() {
-    const ExportOptions options = Options();
+    const exporting::ExportOptions options = Options();
     const QString fileName =
         AskOutputFile ? AskOutputFile(m_exporter.DefaultOutputName()) : QString();
     if (fileName.isEmpty()) {
@@ -163,7 +163,7 @@ void TfrmExeExport::Export() {
 }
 
 void ExportExe(QWidget* parent, folivo::album::TAlbumManager& album, const QString& albumFileName) {
-    TExeExporter exporter(album, albumFileName);
+    exporting::TExeExporter exporter(album, albumFileName);
     TfrmExeExport dialog(exporter, ConfigFilePath(album::AppHome()), parent);
     dialog.exec();
 }

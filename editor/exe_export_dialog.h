@@ -5,7 +5,7 @@
 // open after an export, so several can be made in a row.
 #pragma once
 
-#include "editor/exe_exporter.h"
+#include "export/exe_exporter.h"
 
 #include <QDialog>
 #include <functional>
@@ -27,11 +27,11 @@ class TfrmExeExport : public QDialog {
     Q_OBJECT
 public:
     // configFile: the config.ini to read and write.
-    TfrmExeExport(TExeExporter& exporter, QString configFile, QWidget* parent = nullptr);
+    TfrmExeExport(exporting::TExeExporter& exporter, QString configFile, QWidget* parent = nullptr);
     ~TfrmExeExport() override;
 
     // The options the controls show.
-    ExportOptions Options() const;
+    exporting::ExportOptions Options() const;
     // Asks for the output file (the exporter's default name pre-filled; overwriting asks
     // first) and exports; errors are shown in an error box.
     void Export();
@@ -50,7 +50,7 @@ public:
 private:
     void SaveSettings() const;
 
-    TExeExporter& m_exporter;
+    exporting::TExeExporter& m_exporter;
     QString m_configFile;
     QComboBox* m_cboScreen;
     QSlider* m_tbQuality;

@@ -15,6 +15,10 @@
 namespace folivo::editor {
 namespace {
 
+using exporting::ExportOptions;
+using exporting::PageBoxFor;
+using exporting::TExeExporter;
+
 class ExeExportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {

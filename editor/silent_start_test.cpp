@@ -4,7 +4,7 @@
 // with one line saying why.
 #include "album/album_manager.h"
 #include "album/rd_page.h"
-#include "editor/exe_exporter.h"
+#include "export/exe_exporter.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -99,9 +99,9 @@ TEST_F(SilentStartTest, EditorOpensAnAlbumWithMusic) {
 TEST_F(SilentStartTest, ExportedAlbumWithMusicShowsItsPages) {
     const QString program = m_dir.filePath(QStringLiteral("album"));
     {
-        folivo::editor::TExeExporter exporter(m_album, m_dir.filePath(QStringLiteral("a.fvl")));
+        folivo::exporting::TExeExporter exporter(m_album, m_dir.filePath(QStringLiteral("a.fvl")));
         exporter.SetTemplateFile(QStringLiteral(FOLIVO_PLAYER_TEMPLATE));
-        folivo::editor::ExportOptions options;
+        folivo::exporting::ExportOptions options;
         options.FullScreen = false;
         exporter.ExportTo(program, options);
     }

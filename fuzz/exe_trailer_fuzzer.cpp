@@ -2,24 +2,16 @@
 // its album: the input is the whole file. A refused trailer is a fine outcome; a located
 // album must lie inside the file, end where the trailer starts and be as long as the trailer
 // says. A trailer written for a database of the located length must locate it again.
-#include "player/exe_trailer.h"
+#include "album/exe_format.h"
 
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-using namespace folivo::player;
+using namespace folivo::album;
 
 namespace {
-
-// The trailer the exporter writes after a database of length bytes.
-QByteArray TrailerFor(qint64 length) {
-    QByteArray trailer(kAlbumTrailerSize, '\0');
-    for (int i = 0; i < kAlbumTrailerSize; ++i)
-        trailer[i] = char((quint64(length) >> (8 * i)) & 0xFF);
-    return trailer;
-}
 
 void Check(QByteArrayView file, qint64 fileSize) {
     const QByteArrayView trailer =
@@ -30,10 +22,10 @@ void Check(QByteArrayView file, qint64 fileSize) {
     if (album->Length <= 0 || album->Offset < 0 ||
         album->Offset + album->Length != fileSize - kAlbumTrailerSize)
         std::abort(); // the album does not end where the trailer starts
-    if (TrailerFor(album->Length) != trailer)
+    if (EncodeAlbumTrailer(album->Length) != trailer)
         std::abort(); // the trailer says another length
     const std::optional<TAppendedAlbum> again =
-        LocateAppendedAlbum(TrailerFor(album->Length), fileSize);
+        LocateAppendedAlbum(EncodeAlbumTrailer(album->Length), fileSize);
     if (!again || again->Offset != album->Offset || again->Length != album->Length)
         std::abort();
 }

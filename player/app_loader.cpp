@@ -1,11 +1,11 @@
 #include "player/app_loader.h"
 
 #include "album/album_types.h"
+#include "album/exe_format.h"
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/memory_registry.h"
 #include "pages/ui_hooks.h"
-#include "player/exe_trailer.h"
 #include "player/frm_about.h"
 #include "player/frm_main.h"
 #include "player/player_image_manager.h"
@@ -26,15 +26,15 @@ QByteArray ReadAppendedAlbum(const QString& programFile) {
         throw EPlayerDataError();
     }
     const qint64 size = file.size();
-    if (size < kAlbumTrailerSize || !file.seek(size - kAlbumTrailerSize)) {
+    if (size < album::kAlbumTrailerSize || !file.seek(size - album::kAlbumTrailerSize)) {
         throw EPlayerDataError();
     }
-    const std::optional<TAppendedAlbum> album =
-        LocateAppendedAlbum(file.read(kAlbumTrailerSize), size);
-    if (!album || !file.seek(album->Offset)) {
+    const std::optional<album::TAppendedAlbum> appended =
+        album::LocateAppendedAlbum(file.read(album::kAlbumTrailerSize), size);
+    if (!appended || !file.seek(appended->Offset)) {
         throw EPlayerDataError();
     }
-    const qint64 length = album->Length;
+    const qint64 length = appended->Length;
     QByteArray bytes;
     try {
         bytes = file.read(length);

@@ -1,5 +1,5 @@
 // TAppLoader: the player's start-up. It finds the album database appended to its own program
-// file (player + database + 8-byte length, see editor/exe_exporter.h), opens it in memory,
+// file (player + database + 8-byte length, see album/exe_format.h), opens it in memory,
 // binds the picture, theme and mask sources to it, creates the album window and loads the
 // album into it. The player never writes the album.
 //

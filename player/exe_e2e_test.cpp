@@ -5,7 +5,7 @@
 #include "album/image_rd_item.h"
 #include "album/path_macro.h"
 #include "album/rd_page.h"
-#include "editor/exe_exporter.h"
+#include "export/exe_exporter.h"
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/memory_registry.h"
@@ -104,9 +104,9 @@ TEST(ExeEndToEndTest, ExportedAlbumShowsItsPagesWherever) {
         album.Pages(1)->AddCopy(image);
         album.Pages(2)->AddNote(QStringLiteral("A note in dark ink, large"), 500, 500, 9000, 3000,
                                 QStringLiteral("<$N>"), 0x000000);
-        folivo::editor::TExeExporter exporter(album, work.filePath(QStringLiteral("album.fvl")));
+        folivo::exporting::TExeExporter exporter(album, work.filePath(QStringLiteral("album.fvl")));
         exporter.SetTemplateFile(Template());
-        folivo::editor::ExportOptions options;
+        folivo::exporting::ExportOptions options;
         options.OptimizeLevel = 3;
         options.FullScreen = false;
         exporter.ExportTo(exported, options);
@@ -172,7 +172,7 @@ TEST(ExePictureKeyTest, PlayerFindsPicturesOfTheProgramFolder) {
         image.Height = 5000;
         image.SetFileNameDirect(inHome);
         album.Pages(1)->AddCopy(image);
-        folivo::editor::TExeExporter exporter(album, QStringLiteral("a.fvl"));
+        folivo::exporting::TExeExporter exporter(album, QStringLiteral("a.fvl"));
         bytes = exporter.BuildDatabase({});
     }
     folivo::resources::SetImageSource(nullptr);

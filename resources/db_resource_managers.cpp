@@ -1,11 +1,32 @@
 #include "resources/db_resource_managers.h"
 
+#include "album/exe_format.h"
 #include "leafdb/leaf_database.h"
 #include "resources/file_theme_manager.h"
 #include "resources/image_error.h"
 #include "resources/jpeg_codec.h"
 
+#include <string_view>
+
 namespace folivo::resources {
+
+namespace {
+
+// The theme asks for its pictures by kThemePictureNames; the album carries them under
+// kThemePictureRows.
+constexpr bool ThemeRowsMatchPictureNames() {
+    for (std::size_t kind = 0; kind < kThemePictureNames.size(); ++kind) {
+        const std::string_view row = album::kThemePictureRows[kind];
+        const std::string_view prefix = album::kThemeRowPrefix;
+        if (!row.starts_with(prefix) || row.substr(prefix.size()) != kThemePictureNames[kind]) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(ThemeRowsMatchPictureNames());
+
+} // namespace
 
 void TDBResourceBinding::SetDatabase(const leafdb::TLeafDatabase& database) {
     SetDatabase(database.DatabaseName(),
@@ -20,7 +41,7 @@ void TDBResourceBinding::SetDatabase(const std::string& databaseName, bool memor
 QByteArray TDBResourceBinding::ReadRow(const QString& rowName) const {
     if (m_databaseName.empty())
         return {};
-    return ReadNamedBlob(m_databaseName, m_memory, "IMAGE", rowName);
+    return ReadNamedBlob(m_databaseName, m_memory, album::kImageTable, rowName);
 }
 
 QByteArray TDBImageManager::Picture(const QString& name) const {
@@ -45,7 +66,7 @@ void TDBThemeManager::GetThemeList(std::vector<const TThemeInfo*>&) {
 }
 
 void TDBThemeManager::LoadThemeImage(const QString&, const QString& pictureName, QImage& bitmap) {
-    const QByteArray jpeg = ReadRow(QLatin1Char('*') + pictureName);
+    const QByteArray jpeg = ReadRow(album::ThemePictureRow(pictureName));
     if (jpeg.isEmpty())
         throw ThemeException(QStringLiteral("Can not locate theme image '") + pictureName +
                              QStringLiteral("'!"));
@@ -53,7 +74,7 @@ void TDBThemeManager::LoadThemeImage(const QString&, const QString& pictureName,
 }
 
 void TDBMaskManager::LoadMask(const QString& maskName, QImage& bitmap) {
-    const QByteArray bmp = ReadRow(QStringLiteral("*M_") + maskName);
+    const QByteArray bmp = ReadRow(album::MaskRow(maskName));
     if (bmp.isEmpty())
         throw MaskException(QStringLiteral("Can not locate mask '") + maskName +
                             QStringLiteral("'!"));

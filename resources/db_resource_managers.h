@@ -2,9 +2,9 @@
 // carries in its table IMAGE (fields NAME and VALUE), read from the album database the
 // player opened (on disk or in memory).
 //
-// Row names: pictures by their file name, theme pictures "*FCover" ... "*EPage", masks
-// "*M_" followed by the mask name; names compare without regard to case. Pictures and theme
-// pictures are JPEG, masks are bitmap files.
+// Row names as album/exe_format.h lays them out: pictures by their file name, theme pictures
+// and masks by ThemePictureRow and MaskRow; names compare without regard to case. Pictures
+// and theme pictures are JPEG, masks are bitmap files.
 #pragma once
 
 #include "resources/image_manager.h"

@@ -2,7 +2,7 @@
 
 #include "album/album_manager.h"
 #include "album/answering_dialogs.h"
-#include "editor/exe_exporter.h"
+#include "export/exe_exporter.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
 #include "resources/image_loader.h"
@@ -39,7 +39,7 @@ struct TExportArgs {
     QString Album;
     QString Output;
     std::optional<QString> Password;
-    folivo::editor::ExportOptions Options;
+    folivo::exporting::ExportOptions Options;
 };
 
 std::optional<TExportArgs> Parse(const QStringList& args) {
@@ -136,8 +136,8 @@ int RunExportExeCommand(const QStringList& args) {
         album.SetTheme(std::make_unique<folivo::resources::TTheme>());
         try {
             album.LoadFromFile(parsed->Album);
-            folivo::editor::TExeExporter exporter(album,
-                                                  QFileInfo(parsed->Album).absoluteFilePath());
+            folivo::exporting::TExeExporter exporter(album,
+                                                     QFileInfo(parsed->Album).absoluteFilePath());
             exporter.OnWarning = [](const QString& text) {
                 Err() << "folivo-cli export-exe: warning: " << text << "\n";
             };

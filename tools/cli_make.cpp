@@ -3,6 +3,7 @@
 #include "album/album_manager.h"
 #include "album/album_types.h"
 #include "resources/image_probe.h"
+#include "resources/parallel_for.h"
 #include "resources/theme.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 #include <unordered_map>
 
 namespace folivo::tools {
@@ -31,16 +31,9 @@ const QStringList kPicturePatterns = {"*.jpg",  "*.jpeg", "*.png",  "*.bmp", "*.
 class TProbedPictures : public album::IPictureLoader {
 public:
     explicit TProbedPictures(const QStringList& files) : m_sizes(files.size()) {
-        const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                       std::max(1, static_cast<int>(files.size())));
-        std::vector<std::thread> threads;
-        for (int w = 0; w < workers; ++w)
-            threads.emplace_back([&, w] {
-                for (qsizetype i = w; i < files.size(); i += workers)
-                    m_sizes[i] = resources::ReadImageSize(files[i]);
-            });
-        for (std::thread& t : threads)
-            t.join();
+        resources::ParallelFor(files.size(), 0, [&](std::size_t i) {
+            m_sizes[i] = resources::ReadImageSize(files[qsizetype(i)]);
+        });
         for (qsizetype i = 0; i < files.size(); ++i)
             m_index.emplace(files[i], i);
     }

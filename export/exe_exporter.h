@@ -1,21 +1,15 @@
 // TExeExporter: turns the open album into one self-running program.
 //
-// Layout of an executable album, back to back with nothing between:
+// The program's layout and the rows of its table IMAGE are in album/exe_format.h. Theme
+// pictures are fitted into the page box; the album background is kept at full size; page
+// backgrounds and item pictures are fitted into their box unless OptimizeLevel is 0; all of
+// them are stored as JPEG. Sounds travel with their bytes unchanged, masks as bitmap files.
+// A name is stored once, compared without regard to case: a picture used twice keeps the
+// size of its first use.
 //
-//   | player      | the bytes of "FVPlayer.tpl" unchanged                       |
-//   | database    | N bytes: a complete LeafDB image of the album database      |
-//   | trailer     | 8 bytes: N as a signed 64-bit little-endian integer, N > 0  |
-//
-// The database has the album file's create options and four tables, INFO, PAGE, ITEM and
-// IMAGE (NAME text 500, VALUE blob). IMAGE holds the theme pictures ("*FCover".."*EPage",
-// JPEG fitted into the page box), the sounds ("*FlipSound", "*BgndMusic", bytes unchanged),
-// the album background (JPEG, full size), page backgrounds and item pictures (JPEG, fitted
-// into their box unless OptimizeLevel is 0) under their PictureKey, and masks ("*M_" + name,
-// bitmap files). A name is stored once, compared without regard to case: a picture used
-// twice keeps the size of its first use.
-//
-// Pictures are decoded, fitted and encoded on all cores; the rows are written in order on the
-// calling thread. Nothing here owns a widget: the editor's dialog and folivo-cli both drive it.
+// Pictures are decoded, fitted and encoded on all cores (ParallelFor); the rows are written
+// in order on the calling thread. Nothing here owns a widget: the editor's dialog and
+// folivo-cli both drive it.
 //
 // Threading: the calling thread must be the user-interface thread (the album, the theme and
 // the image and mask sources are used from it only).
@@ -26,6 +20,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -39,7 +34,15 @@ namespace folivo::lang {
 class TxlmObject;
 }
 
-namespace folivo::editor {
+namespace folivo::leafdb {
+class TLeafDatabase;
+}
+
+namespace folivo::resources {
+class TImageLoader;
+}
+
+namespace folivo::exporting {
 
 // The file system's refusal (template unreadable, output not writable), with its reason.
 class EExeExportError : public std::runtime_error {
@@ -62,8 +65,8 @@ QSize PageBoxFor(int optimizeLevel);
 // -1 x -1), else shrunk to the box keeping its aspect ratio with integer division.
 QSize FitIntoBox(QSize picture, QSize box);
 
-// The 8-byte trailer of N.
-QByteArray TrailerOf(qint64 databaseLength);
+struct TImageJob;
+class TImageJobList;
 
 class TExeExporter {
 public:
@@ -104,6 +107,18 @@ private:
     void SetProgress(const QString& identifier, const QString& text, int percent);
     void Warn(const QString& text);
 
+    // BuildDatabase's steps: the tables with the player's settings; the rows of IMAGE to
+    // make, in the order the album asks for them; then, a few at a time, the pictures
+    // encoded on the workers and the rows written on this thread.
+    void CreateTables(leafdb::TLeafDatabase& database, const ExportOptions& options);
+    TImageJobList CollectJobs(const ExportOptions& options);
+    void CollectThemeJobs(TImageJobList& list, QSize pageBox);
+    void CollectSoundJobs(TImageJobList& list);
+    void CollectPageJobs(TImageJobList& list, const ExportOptions& options);
+    void StoreImages(leafdb::TLeafDatabase& database, TImageJobList& list, int quality);
+    void EncodePictures(TImageJobList& list, std::size_t start, std::size_t end, int quality,
+                        resources::TImageLoader& loader);
+
     album::TAlbumManager& m_manager;
     QString m_defaultOutputName;
     QString m_templateFile;
@@ -113,4 +128,4 @@ private:
     std::unique_ptr<folivo::lang::TxlmObject> m_xlm;
 };
 
-} // namespace folivo::editor
+} // namespace folivo::exporting

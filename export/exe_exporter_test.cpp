@@ -4,7 +4,7 @@
 #include "album/path_macro.h"
 #include "album/picture_key.h"
 #include "album/rd_page.h"
-#include "editor/exe_exporter.h"
+#include "export/exe_exporter.h"
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace folivo::editor {
+namespace folivo::exporting {
 namespace {
 
 using folivo::album::TAlbumManager;
@@ -251,4 +251,4 @@ TEST_F(ExeExporterTest, FailedExportLeavesNoProgramAndKeepsTheOldOne) {
 }
 
 } // namespace
-} // namespace folivo::editor
+} // namespace folivo::exporting

@@ -1,6 +1,14 @@
-#include "player/exe_trailer.h"
+#include "album/exe_format.h"
 
-namespace folivo::player {
+namespace folivo::album {
+
+QByteArray EncodeAlbumTrailer(qint64 databaseLength) {
+    QByteArray trailer(kAlbumTrailerSize, '\0');
+    for (int i = 0; i < kAlbumTrailerSize; ++i) {
+        trailer[i] = char((quint64(databaseLength) >> (8 * i)) & 0xFF);
+    }
+    return trailer;
+}
 
 std::optional<TAppendedAlbum> LocateAppendedAlbum(QByteArrayView trailer, qint64 fileSize) {
     if (trailer.size() != kAlbumTrailerSize || fileSize < kAlbumTrailerSize) {
@@ -18,4 +26,4 @@ std::optional<TAppendedAlbum> LocateAppendedAlbum(QByteArrayView trailer, qint64
     return TAppendedAlbum{fileSize - kAlbumTrailerSize - length, length};
 }
 
-} // namespace folivo::player
+} // namespace folivo::album
