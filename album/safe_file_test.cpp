@@ -4,6 +4,7 @@
 #include "album/image_rd_item.h"
 #include "album/safe_file.h"
 #include "album/text_rd_item.h"
+#include "leafdb/failing_file.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 #include "leafdb/memory_registry.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "leafdb/db_file.h"
+#include "leafdb/failing_file.h"
 #include "leafdb/file_object.h"
 #include "leafdb/table_io.h"
 
