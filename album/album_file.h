@@ -29,8 +29,8 @@
 #pragma once
 
 #include "album/exe_format.h"
-#include "leafdb/db_file.h"
 #include "leafdb/leaf_session.h"
+#include "leafdb/leafdb_file_io.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,10 +5,8 @@
 // destructor frees them in the reverse order. User-interface thread only.
 #pragma once
 
-#include <QLabel>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <memory>
 
 namespace folivo::album {
@@ -23,17 +21,7 @@ class TFileMaskManager;
 namespace folivo::editor {
 
 class TfrmMain;
-
-// Borderless, on top, centred; one bold grey label under the picture.
-class TfrmSplash : public QWidget {
-    Q_OBJECT
-public:
-    explicit TfrmSplash(QWidget* parent = nullptr);
-    QLabel* Label() const { return m_label; }
-
-private:
-    QLabel* m_label;
-};
+class TfrmSplash;
 
 class TAppLoader {
 public:

@@ -6,10 +6,10 @@
 // Inputs up to kMaxInput are taken: run it with -max_len=1048576 (or more) so that blob bombs
 // (some 400 KB of deflated zeros reach the blob limit) and record counts of several tab
 // blocks are within reach.
-#include "leafdb/db_file.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 #include "leafdb/leafdb_error.h"
+#include "leafdb/leafdb_file_io.h"
 #include "leafdb/verify.h"
 
 #include <cstddef>

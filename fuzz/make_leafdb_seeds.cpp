@@ -1,6 +1,6 @@
 // Writes a few small, sound databases into a folder, as a seed corpus for the fuzzer:
 //   make_leafdb_seeds <folder>
-#include "leafdb/db_file.h"
+#include "leafdb/leafdb_file_io.h"
 #include "leafdb/table_io.h"
 
 #include <fstream>

@@ -25,8 +25,8 @@
 // releases it on every path.
 #pragma once
 
-#include "leafdb/db_file.h"
 #include "leafdb/leaf_session.h"
+#include "leafdb/leafdb_file_io.h"
 #include "leafdb/memory_registry.h"
 #include "leafdb/table_io.h"
 

@@ -10,7 +10,7 @@
 // (the items point into it).
 #pragma once
 
-#include "leafdb/db_file.h"
+#include "leafdb/leafdb_file_io.h"
 
 #include <cstdint>
 #include <functional>

@@ -17,7 +17,7 @@
 // Threading: used from one thread.
 #pragma once
 
-#include "leafdb/db_file.h"
+#include "leafdb/leafdb_file_io.h"
 #include "leafdb/record_buffer.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 // little-endian reads of the file bytes, and expectations on engine errors.
 #pragma once
 
-#include "leafdb/db_file.h"
 #include "leafdb/failing_file.h"
 #include "leafdb/file_object.h"
+#include "leafdb/leafdb_file_io.h"
 #include "leafdb/table_io.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // command of the leafdb tool, for tests and for the fuzz target.
 #pragma once
 
-#include "leafdb/db_file.h"
+#include "leafdb/leafdb_file_io.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "editor/main_window.h"
+#include "editor/frm_main.h"
 
 #include "album/album_manager.h"
 #include "album/album_properties.h"

@@ -1,4 +1,4 @@
-#include "leafdb/db_file.h"
+#include "leafdb/leafdb_file_io.h"
 #include "leafdb/test_support.h"
 
 #include <filesystem>
