@@ -202,7 +202,7 @@ QImage TImageCache::GetImage(const QString& fileName, int width, int height) {
     TCacheItem* item = FindItem(fileName);
     if (item != nullptr) {
         const bool current = FileStamp(fileName) == item->Stamp;
-        if (auto* sub = const_cast<TSubCacheItem*>(item->Find(width, height)); current && sub) {
+        if (auto* sub = item->Find(width, height); current && sub) {
             Touch(*item, sub); // a prepared copy needs no master
             return sub->Bitmap;
         }
@@ -230,7 +230,7 @@ QImage TImageCache::GetImage(const QString& fileName, int width, int height) {
         item = fresh.get();
         m_items.push_back(std::move(fresh));
     }
-    auto* sub = const_cast<TSubCacheItem*>(item->Find(width, height));
+    auto* sub = item->Find(width, height);
     Touch(*item, sub);
     Trim(item, sub);
     if (sub != nullptr) {
@@ -313,7 +313,7 @@ void TImageCache::HandleRequest(const TCacheInfo& request, const TCacheThread* w
         } else if (item->Find(w, h) == nullptr && !item->Covers(w, h)) {
             LoadItem(*item, w, h);
         }
-        auto* sub = const_cast<TSubCacheItem*>(item->Find(w, h));
+        auto* sub = item->Find(w, h);
         if (w > 0 && h > 0 && sub == nullptr) {
             item->SubItems.push_back(std::make_unique<TSubCacheItem>(
                 item, w, h, folivo::resources::SmoothScale(item->Master, QSize(w, h))));

@@ -34,6 +34,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace folivo::pages {
@@ -68,6 +69,9 @@ public:
         : Cache(cache), FileName(std::move(fileName)) {}
 
     const TSubCacheItem* Find(int width, int height) const;
+    TSubCacheItem* Find(int width, int height) {
+        return const_cast<TSubCacheItem*>(std::as_const(*this).Find(width, height));
+    }
     // True when the master picture is the full-size decode or covers width x height.
     bool Covers(int width, int height) const;
 

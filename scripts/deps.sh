@@ -5,6 +5,7 @@ FOLIVO_PACKAGES=(
     qt6-base-dev qt6-multimedia-dev libgl-dev
     zlib1g-dev libjpeg62-turbo-dev libbotan-2-dev libsqlite3-dev libheif-dev libwebp-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libvips-dev libvips-tools # the benchmarks' picture peers (in-process and as programs)
 )
 # What the programs load at run time rather than link, so that no build step would notice it
 # missing: Qt's platform, image-format and multimedia plug-ins (the JPEG reader and the
@@ -16,10 +17,13 @@ FOLIVO_RUNTIME_PACKAGES=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     fonts-dejavu-core
 )
+# To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot.
+FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)
 
 folivo_install_deps() {
     local missing=() pkg
-    for pkg in "${FOLIVO_PACKAGES[@]}" "${FOLIVO_RUNTIME_PACKAGES[@]}" "$@"; do
+    for pkg in "${FOLIVO_PACKAGES[@]}" "${FOLIVO_RUNTIME_PACKAGES[@]}" \
+        "${FOLIVO_LOOK_PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$pkg")
     done
