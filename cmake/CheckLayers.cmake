@@ -20,7 +20,7 @@ set(below_editor export pages resources album lang leafdb enhance/pixmend_api.h)
 set(below_player export pages resources album lang leafdb)
 set(below_tools export pages resources album lang leafdb)
 set(below_plugins resources album lang leafdb)
-set(below_enhance "")
+set(below_enhance pages resources album lang leafdb)
 set(layers leafdb lang album resources pages export editor player tools plugins enhance)
 set(project_folders ${layers} testing bench fuzz data)
 

@@ -3,8 +3,8 @@
 #include "album/album_properties.h"
 #include "editor/image_preview_dialog.h"
 #include "editor/image_preview_panel.h"
-#include "editor/message_box.h"
-#include "pages/ui_hooks.h"
+#include "pages/messages.h"
+#include "pages/messages.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
 
@@ -219,7 +219,7 @@ void TfrmAlbumProperties::ThemeChanged(int index) {
 }
 
 void TfrmAlbumProperties::GetMoreThemes() {
-    pages::TUiHooks::OpenUrl(QUrl(ThemesAddress()));
+    pages::OpenUrl(QUrl(ThemesAddress()));
 }
 
 void TfrmAlbumProperties::PlaySound(QLineEdit* box) {
@@ -227,7 +227,7 @@ void TfrmAlbumProperties::PlaySound(QLineEdit* box) {
 }
 
 void TfrmAlbumProperties::OpenFile(QLineEdit* box, const QString& filter) {
-    const QString file = AskOpenFileName(filter, box->text(), this);
+    const QString file = pages::AskOpenFileName(filter, box->text(), this);
     if (!file.isEmpty())
         box->setText(file);
 }

@@ -4,7 +4,7 @@
 #include "editor/form_setting.h"
 #include "editor/frm_main.h"
 #include "editor/frm_splash.h"
-#include "editor/message_box.h"
+#include "pages/messages.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
 #include "resources/image_loader.h"
@@ -131,7 +131,7 @@ bool TAppLoader::Run(const QStringList& args) {
             ExceptionClassName(error) + QStringLiteral(":\r\n") + QString::fromUtf8(error.what());
         m_window.reset();
         m_splash.reset();
-        ShowError(m_lastError);
+        pages::ShowError(m_lastError);
         ok = false;
     }
     m_splash.reset();

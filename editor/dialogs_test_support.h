@@ -2,7 +2,7 @@
 // dialog that the next call opens.
 #pragma once
 
-#include "editor/message_box.h"
+#include "pages/messages.h"
 #include "resources/image_loader.h"
 #include "resources/image_manager.h"
 #include "resources/mask_manager.h"
@@ -126,7 +126,7 @@ protected:
     FakeImageSource m_images;
     FakeMaskSource m_masks;
     FakeThemeSource m_themes;
-    THeadlessAnswers m_answers;
+    pages::THeadlessAnswers m_answers;
 };
 
 } // namespace folivo::editor::testing

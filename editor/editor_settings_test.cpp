@@ -76,14 +76,6 @@ TEST(TFormSetting, FirstStartIsMaximisedAndThePositionIsKept) {
     EXPECT_EQ(w.geometry().size(), QSize(700, 500));
 }
 
-TEST(ToQtFilter, RewritesPipeFilters) {
-    EXPECT_EQ(ToQtFilter("Folivo File (*.fvl)|*.fvl|All Files (*.*)|*.*||"),
-              "Folivo File (*.fvl);;All Files (*.*)");
-    EXPECT_EQ(ToQtFilter("All Images(*.jpg;)|*.jpg;|All Files|*.*||"),
-              "All Images (*.jpg);;All Files (*.*)");
-    EXPECT_EQ(ToQtFilter("Pictures|*.png;*.bmp"), "Pictures (*.png *.bmp)");
-}
-
 TEST(ConfigFilePath, ProgramFolderWhenWritable) {
     QTemporaryDir dir;
     EXPECT_EQ(ConfigFilePath(dir.path()), dir.filePath("config.ini"));

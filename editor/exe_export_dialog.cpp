@@ -2,7 +2,7 @@
 
 #include "album/path_macro.h"
 #include "editor/config_file.h"
-#include "editor/message_box.h"
+#include "pages/messages.h"
 #include "editor/progress_window.h"
 #include "resources/ini_file.h"
 
@@ -153,11 +153,11 @@ void TfrmExeExport::Export() {
         m_exporter.ExportTo(fileName, options);
         if (!m_exporter.Warnings().isEmpty()) {
             folivo::editor::HideProgress();
-            ShowWarning(m_exporter.Warnings().join(QLatin1Char('\n')), this);
+            pages::ShowWarning(m_exporter.Warnings().join(QLatin1Char('\n')), this);
         }
     } catch (const std::exception& error) {
         folivo::editor::HideProgress();
-        ShowError(QString::fromUtf8(error.what()), this);
+        pages::ShowError(QString::fromUtf8(error.what()), this);
     }
     m_exporter.SetProgressWindow(nullptr);
 }

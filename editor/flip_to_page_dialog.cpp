@@ -1,6 +1,6 @@
 #include "editor/flip_to_page_dialog.h"
 
-#include "editor/message_box.h"
+#include "pages/messages.h"
 #include "lang/xlm_controller.h"
 
 #include <QGridLayout>
@@ -56,7 +56,7 @@ bool TfrmFlipToPage::CanAccept() {
         problem = Message(QStringLiteral("PageNoOverrange"),
                           QStringLiteral("Page No not in the page range!"));
     if (!problem.isEmpty()) {
-        ShowWarning(problem, this);
+        pages::ShowWarning(problem, this);
         m_edtPageNo->setFocus();
         m_edtPageNo->selectAll();
         return false;

@@ -8,24 +8,22 @@
 #include "editor/exe_export_dialog.h"
 #include "editor/file_manager.h"
 #include "editor/form_setting.h"
-#include "editor/message_box.h"
 #include "editor/progress_window.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
 #include "lang/xlm_controller.h"
 #include "pages/image_cache.h"
+#include "pages/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
-#include "pages/ui_hooks.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,8 +69,8 @@ class TFileManagerUiImpl : public IFileManagerUi {
 public:
     explicit TFileManagerUiImpl(TfrmMain* window) : m_window(window) {}
     TAnswer AskYesNoCancel(const QString& text) override {
-        switch (AskQuestion(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                            QMessageBox::Cancel, m_window)) {
+        switch (pages::AskQuestion(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                   QMessageBox::Cancel, m_window)) {
         case QMessageBox::Yes:
             return TAnswer::Yes;
         case QMessageBox::No:
@@ -82,13 +80,12 @@ public:
         }
     }
     bool AskYesNo(const QString& text) override {
-        return AskQuestion(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, m_window) ==
-               QMessageBox::Yes;
+        return pages::AskYesNo(text, m_window);
     }
     QString AskOpenFileName(const QString& filter, const QString&) override {
         const QString name = m_window->OpenFileDialog
                                  ? m_window->OpenFileDialog(filter)
-                                 : editor::AskOpenFileName(filter, StartFolder(), m_window);
+                                 : pages::AskOpenFileName(filter, StartFolder(), m_window);
         Remember(name);
         return name;
     }
@@ -127,16 +124,8 @@ private:
         if (m_window->SaveFileDialog) {
             return m_window->SaveFileDialog(filter, proposed);
         }
-        if (THeadlessAnswers::Current() != nullptr) {
-            return {};
-        }
-        QFileDialog dialog(m_window, ApplicationTitle(), proposed, ToQtFilter(filter));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QString(defaultExt).remove(QStringLiteral("*.")));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-            return {};
-        }
-        return dialog.selectedFiles().first();
+        return pages::AskSaveFileName(filter, proposed, m_window,
+                                      QString(defaultExt).remove(QStringLiteral("*.")));
     }
 
     TfrmMain* m_window;
@@ -261,7 +250,7 @@ void TfrmMain::Guarded(const std::function<void()>& run) {
     try {
         run();
     } catch (const std::exception& error) {
-        ShowError(ErrorText(error), this);
+        pages::ShowError(ErrorText(error), this);
     }
     UpdateActions();
 }
@@ -398,7 +387,7 @@ void TfrmMain::CreateActions() {
         try {
             ExportExe(this, *m_album, m_fileManager->FileName());
         } catch (const std::exception& e) {
-            ShowError(QString::fromStdString(e.what()));
+            pages::ShowError(QString::fromStdString(e.what()));
         }
     });
     AddAction("Act_ExportHtml", s("Export Html..."), s("Export web file"), {});
@@ -414,8 +403,8 @@ void TfrmMain::CreateActions() {
         "Act_HelpContents", s("Help Contents"), s("Help contents"), [this] { OpenHelp(); },
         QKeySequence(Qt::CTRL | Qt::Key_H));
     const auto open = [this](const QUrl& url) {
-        if (!folivo::pages::TUiHooks::OpenUrl(url)) {
-            ShowWarning(QStringLiteral("Can not open %1 !").arg(url.toString()), this);
+        if (!pages::OpenUrl(url)) {
+            pages::ShowWarning(QStringLiteral("Can not open %1 !").arg(url.toString()), this);
         }
     };
     AddAction("Act_HelpWebSite", s("Web Site..."), s("Visit Folivo's web site"),
@@ -676,7 +665,7 @@ bool TfrmMain::RunDocumentStep(const std::function<void()>& step) {
     } catch (const std::exception& error) {
         ok = false;
         QApplication::restoreOverrideCursor();
-        ShowError(ErrorText(error), this);
+        pages::ShowError(ErrorText(error), this);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     QApplication::restoreOverrideCursor();
@@ -907,13 +896,13 @@ bool TfrmMain::OpenAlbum(const QString& fileName) {
 
 void TfrmMain::OpenHelp() {
     const QString file = m_programDir + QStringLiteral("help/index.html");
-    if (!QFileInfo::exists(file) || !folivo::pages::TUiHooks::OpenUrl(QUrl::fromLocalFile(file))) {
-        ShowWarning(QStringLiteral("Error when open help file!"), this);
+    if (!QFileInfo::exists(file) || !pages::OpenUrl(QUrl::fromLocalFile(file))) {
+        pages::ShowWarning(QStringLiteral("Error when open help file!"), this);
     }
 }
 
 void TfrmMain::ShowAbout() {
-    ShowInformation(QStringLiteral("Folivo %1\nThe flip-book photo album editor.")
+    pages::ShowInformation(QStringLiteral("Folivo %1\nThe flip-book photo album editor.")
                         .arg(QCoreApplication::applicationVersion()),
                     this);
 }

@@ -8,7 +8,7 @@
 #include "editor/file_manager.h"
 #include "editor/frm_main.h"
 #include "editor/frm_splash.h"
-#include "editor/message_box.h"
+#include "pages/messages.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
 #include "pages/multi_selecter.h"
@@ -66,7 +66,7 @@ protected:
     }
     TAlbumManager& Album() { return m_window->Album(); }
 
-    THeadlessAnswers m_answers;
+    folivo::pages::THeadlessAnswers m_answers;
     QTemporaryDir m_dir;
     std::unique_ptr<TfrmMain> m_window;
 };
@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, NewInsertPastSaveReopenKeepsTheItems) {
     m_window->SaveFileDialog = [&](const QString&, const QString&) { return file; };
     Act("Act_SaveAlbum")->trigger();
     ASSERT_TRUE(QFile::exists(file))
-        << m_answers.Texts(TMessageKind::mkError).join('\n').toStdString();
+        << m_answers.Texts(folivo::pages::TMessageKind::mkError).join('\n').toStdString();
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Folivo - [%1]").arg(file));
 
     Act("Act_NewAlbum")->trigger();
@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, HostileClipboardTextGivesAnErrorBoxAndKeepsEarlierBlocks)
                                           NoteItemText(QStringLiteral("b")));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(left->ItemCount(), 1);
-    EXPECT_EQ(m_answers.Texts(TMessageKind::mkError).size(), 1);
+    EXPECT_EQ(m_answers.Texts(folivo::pages::TMessageKind::mkError).size(), 1);
     EXPECT_TRUE(m_window->FileManager().Modified());
 }
 
@@ -289,7 +289,7 @@ TEST_F(MainWindowTest, AbsurdPastedValuesAreShownOrRefusedWithoutHarm) {
         // Either pasted, or refused with one error box; never half an item.
         EXPECT_TRUE(page->RdPage()->ItemCount() == before + 1 ||
                     (page->RdPage()->ItemCount() == before &&
-                     !m_answers.Texts(TMessageKind::mkError).isEmpty()))
+                     !m_answers.Texts(folivo::pages::TMessageKind::mkError).isEmpty()))
             << block.first().second.toStdString();
         QImage bitmap;
         page->PaintToBitmap(bitmap);
@@ -312,7 +312,7 @@ TEST_F(MainWindowTest, FailedOpenLeavesANewAlbumAndDropsTheRecentEntry) {
     file.write("not an album at all");
     file.close();
     EXPECT_FALSE(m_window->OpenAlbum(bad));
-    EXPECT_EQ(m_answers.Texts(TMessageKind::mkError).size(), 1);
+    EXPECT_EQ(m_answers.Texts(folivo::pages::TMessageKind::mkError).size(), 1);
     EXPECT_EQ(Album().PageCount(), 4);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Folivo - [New Album]"));
     EXPECT_EQ(m_window->RecentFiles().Count(), 0);
@@ -345,7 +345,7 @@ TEST_F(MainWindowTest, PasteIgnoresUnclosedBlocksAndOutsideLines) {
 }
 
 TEST(AppLoader, ABadThemeFileStopsStartUpWithItsClassName) {
-    THeadlessAnswers answers;
+    folivo::pages::THeadlessAnswers answers;
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("themes")));
     QFile bad(dir.filePath(QStringLiteral("themes/bad.fvt")));
@@ -357,11 +357,11 @@ TEST(AppLoader, ABadThemeFileStopsStartUpWithItsClassName) {
     EXPECT_EQ(loader.MainWindow(), nullptr);
     EXPECT_TRUE(loader.LastError().startsWith(QStringLiteral("ThemeException:\r\n")))
         << loader.LastError().toStdString();
-    EXPECT_EQ(answers.Texts(TMessageKind::mkError).size(), 1);
+    EXPECT_EQ(answers.Texts(folivo::pages::TMessageKind::mkError).size(), 1);
 }
 
 TEST(AppLoader, StartsWithSplashTextsAndOpensTheArgument) {
-    THeadlessAnswers answers;
+    folivo::pages::THeadlessAnswers answers;
     QTemporaryDir dir;
     TAppLoader loader(dir.path());
     // A relative name is taken from the folder the editor starts in, and kept in full.
@@ -380,7 +380,7 @@ TEST(AppLoader, StartsWithSplashTextsAndOpensTheArgument) {
     EXPECT_EQ(texts[1], QStringLiteral("TRdItemClassManager: Loading TTextRdItem"));
     EXPECT_TRUE(texts.contains(QStringLiteral("Loading Masks")));
     EXPECT_EQ(texts.last(), QStringLiteral("Ending..."));
-    EXPECT_EQ(answers.Texts(TMessageKind::mkError),
+    EXPECT_EQ(answers.Texts(folivo::pages::TMessageKind::mkError),
               QStringList{QStringLiteral("The file [%1] not exists!").arg(missing)});
     EXPECT_EQ(loader.MainWindow()->Album().PageCount(), 4);
 }

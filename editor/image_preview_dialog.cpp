@@ -2,7 +2,7 @@
 
 #include "editor/config_file.h"
 #include "editor/image_preview_panel.h"
-#include "editor/message_box.h"
+#include "pages/messages.h"
 #include "resources/image_loader.h"
 
 #include <QFileInfo>
@@ -15,7 +15,7 @@ TImagePreviewDialog::TImagePreviewDialog(QWidget* parent) : QFileDialog(parent) 
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setNameFilter(ToQtFilter(PictureFilter()));
+    setNameFilter(pages::ToQtFilter(PictureFilter()));
 
     m_preview = new TImagePreviewPanel(this);
     m_preview->setObjectName(QStringLiteral("pnlPreview"));
@@ -54,8 +54,8 @@ QString TImagePreviewDialog::PictureFilter() {
 }
 
 QString TImagePreviewDialog::Execute(QWidget* parent, const QString& current) {
-    if (THeadlessAnswers* headless = THeadlessAnswers::Current()) {
-        headless->Records.append({TMessageKind::mkOpenFile, PictureFilter()});
+    if (pages::THeadlessAnswers* headless = pages::THeadlessAnswers::Current()) {
+        headless->Records.append({pages::TMessageKind::mkOpenFile, PictureFilter()});
         return headless->OpenFile ? headless->OpenFile(PictureFilter(), current) : QString();
     }
     TImagePreviewDialog dialog(parent);

@@ -3,7 +3,7 @@
 #include "editor/image_preview_dialog.h"
 #include "editor/image_preview_panel.h"
 #include "editor/link_tab.h"
-#include "editor/message_box.h"
+#include "pages/messages.h"
 #include "resources/mask_manager.h"
 
 #include <QComboBox>
@@ -102,7 +102,7 @@ void TfrmImageProperties::Retouch() {
             RefreshPreview(); // the same name may now hold a different picture
         }
     } catch (const std::exception& error) {
-        ShowError(QString::fromStdString(error.what()), this);
+        pages::ShowError(QString::fromStdString(error.what()), this);
     }
 }
 

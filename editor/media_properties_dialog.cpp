@@ -1,7 +1,7 @@
 #include "editor/media_properties_dialog.h"
 
 #include "editor/link_tab.h"
-#include "editor/message_box.h"
+#include "pages/messages.h"
 #include "resources/sound.h"
 
 #include <QGridLayout>
@@ -59,7 +59,7 @@ album::TMediaPropertiesInfo TfrmMediaProperties::Info() const {
 }
 
 void TfrmMediaProperties::ChooseFile() {
-    const QString file = AskOpenFileName(kAllFilesFilter, m_edtFile->text(), this);
+    const QString file = pages::AskOpenFileName(kAllFilesFilter, m_edtFile->text(), this);
     if (!file.isEmpty())
         m_edtFile->setText(file);
 }

@@ -11,7 +11,7 @@
 #include "editor/image_preview_panel.h"
 #include "editor/link_tab.h"
 #include "editor/shape_properties_dialog.h"
-#include "pages/ui_hooks.h"
+#include "pages/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,13 +93,13 @@ TEST_F(AlbumDialogTest, ThemePreviewFollowsTheSelection) {
     EXPECT_EQ(m_themes.Loaded.last(), "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE} FCover");
 
     QUrl opened;
-    pages::TUiHooks::UrlOpener = [&](const QUrl& url) {
+    pages::THeadlessAnswers answers;
+    answers.UrlOpener = [&](const QUrl& url) {
         opened = url;
         return true;
     };
     ShowTab(&form, 1);
     Click(&form, "btn2_1");
-    pages::TUiHooks::UrlOpener = nullptr;
     EXPECT_EQ(opened, QUrl(TfrmAlbumProperties::ThemesAddress()));
     EXPECT_TRUE(opened.isValid());
 }
@@ -230,7 +230,7 @@ TEST_F(AlbumDialogTest, ShapeWithBadLineWidthStaysOpenThenAddsTheItem) {
         SetText(d, "edt1_1", "2px");
         Click(d, "btnOk");
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(m_answers.Texts(TMessageKind::mkWarning),
+        EXPECT_EQ(m_answers.Texts(pages::TMessageKind::mkWarning),
                   QStringList{"Line width not an correct numeric!"});
         EXPECT_TRUE(Child<QLineEdit>(d, "edt1_1")->hasFocus() || !d->isActiveWindow());
         SetText(d, "edt1_1", "4");
@@ -287,7 +287,7 @@ TEST_F(AlbumDialogTest, FlipToPageShowsTheRangeAndRefusesBadNumbers) {
     });
     EXPECT_TRUE(m_album.FlipToPageNo());
     EXPECT_EQ(range, "From 0 To 3");
-    EXPECT_EQ(m_answers.Texts(TMessageKind::mkWarning),
+    EXPECT_EQ(m_answers.Texts(pages::TMessageKind::mkWarning),
               QStringList({"Page No not in the page range!", "Page No not a correct numeric!",
                            "Page No not in the page range!"}));
     EXPECT_EQ(m_album.CurrentIndex(), 3);
@@ -385,7 +385,7 @@ TEST_F(AlbumDialogTest, ImageDialogMasksPreviewAndRetouch) {
     });
     EXPECT_TRUE(m_dialogs.EditImageProperties(info));
     EXPECT_EQ(masks, QStringList({"", "Heart", "Oval"}));
-    EXPECT_EQ(m_answers.Texts(TMessageKind::mkError), QStringList{"Pixmend not installed yet!"});
+    EXPECT_EQ(m_answers.Texts(pages::TMessageKind::mkError), QStringList{"Pixmend not installed yet!"});
     EXPECT_EQ(info.FileName, second);
     EXPECT_EQ(info.Mask, ""); // the unknown mask is dropped
 

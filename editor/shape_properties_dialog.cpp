@@ -1,7 +1,7 @@
 #include "editor/shape_properties_dialog.h"
 
 #include "editor/link_tab.h"
-#include "editor/message_box.h"
+#include "pages/messages.h"
 #include "pages/photo_item.h"
 
 #include <QButtonGroup>
@@ -130,7 +130,7 @@ bool TfrmShapeProperties::CanAccept() {
     bool ok = false;
     const int width = m_edtWidth->text().trimmed().toInt(&ok);
     if (!ok) {
-        ShowWarning(Message(QStringLiteral("LineWidthError"),
+        pages::ShowWarning(Message(QStringLiteral("LineWidthError"),
                             QStringLiteral("Line width not an correct numeric!")),
                     this);
         m_edtWidth->setFocus();

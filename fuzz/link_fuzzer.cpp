@@ -8,7 +8,8 @@
 #include "album/path_macro.h"
 #include "album/property_text.h"
 #include "fuzz/fuzz_app.h"
-#include "pages/ui_hooks.h"
+#include "pages/link_target.h"
+#include "pages/messages.h"
 
 #include <QUrl>
 #include <cstddef>
@@ -69,19 +70,19 @@ bool SafeScheme(const QUrl& url) {
 }
 
 void CheckFollow(const QString& value) {
-    using pages::TUiHooks;
+    pages::THeadlessAnswers answers;
     int opened = 0;
     QUrl last;
-    TUiHooks::UrlOpener = [&](const QUrl& url) {
+    answers.UrlOpener = [&](const QUrl& url) {
         ++opened;
         last = url;
         return true;
     };
     for (const bool answer : {false, true}) {
         bool asked = false;
-        TUiHooks::QuestionAnswer = [&](const QString&) {
+        answers.Question = [&](const QString&) {
             asked = true;
-            return answer;
+            return answer ? QMessageBox::Yes : QMessageBox::No;
         };
         opened = 0;
         pages::OpenLinkTarget(nullptr, value);
@@ -98,7 +99,6 @@ void CheckFollow(const QString& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     folivo::fuzz::EnsureApplication();
-    pages::TUiHooks::SetInteractive(false);
     if (size > 4096)
         return 0; // links and paths are short
     const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));

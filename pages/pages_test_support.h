@@ -10,7 +10,7 @@
 #include "album/text_rd_item.h"
 #include "pages/image_cache.h"
 #include "pages/page_services.h"
-#include "pages/ui_hooks.h"
+#include "pages/messages.h"
 #include "resources/file_image_manager.h"
 #include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
@@ -57,11 +57,7 @@ class PagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folivo::resources::SetImageSource(&m_images);
-        TUiHooks::SetInteractive(false);
-        TUiHooks::LastError.clear();
-        TUiHooks::LastQuestion.clear();
-        TUiHooks::QuestionAnswer = nullptr;
-        TUiHooks::UrlOpener = [this](const QUrl& url) {
+        Answers.UrlOpener = [this](const QUrl& url) {
             Opened << url.toString();
             return true;
         };
@@ -72,8 +68,6 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
     }
     void TearDown() override {
-        TUiHooks::UrlOpener = nullptr;
-        TUiHooks::QuestionAnswer = nullptr;
         ResetPageServices();
         folivo::resources::SetImageSource(nullptr);
     }
@@ -117,6 +111,15 @@ protected:
     folivo::resources::TFileImageManager m_images;
     folivo::album::TAlbumManager m_album;
     QTemporaryDir m_dir;
+    // Boxes and addresses are recorded here; Answer sets the reply to questions.
+    folivo::pages::THeadlessAnswers Answers;
+    void Answer(bool yes) {
+        Answers.Question = [yes](const QString&) { return yes ? QMessageBox::Yes : QMessageBox::No; };
+    }
+    QString LastError() const { return Answers.LastText(folivo::pages::TMessageKind::mkError); }
+    QString LastQuestion() const {
+        return Answers.LastText(folivo::pages::TMessageKind::mkQuestion);
+    }
     QStringList Opened;
     QStringList Sounds;
 };

@@ -5,7 +5,7 @@
 #include "lang/xlm_object.h"
 #include "pages/page_resources.h"
 #include "pages/photo_page.h"
-#include "pages/ui_hooks.h"
+#include "pages/messages.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -104,7 +104,7 @@ void TPagger::mouseReleaseEvent(QMouseEvent* event) {
         try {
             Flip();
         } catch (const std::exception& error) {
-            TUiHooks::ShowError(window(), QString::fromUtf8(error.what()));
+            ShowError(QString::fromUtf8(error.what()), window());
         }
     }
 }

@@ -10,7 +10,8 @@
 #include "pages/photo_page_exception.h"
 #include "pages/shape_photo_item.h"
 #include "pages/text_photo_item.h"
-#include "pages/ui_hooks.h"
+#include "pages/link_target.h"
+#include "pages/messages.h"
 #include "resources/image_loader.h"
 #include "resources/smooth_scale.h"
 
@@ -379,7 +380,7 @@ void TPhotoPage::FollowLink(TPhotoItem* item) {
                         m_rdPage->Manager()->FlipTo(index);
                     }
                 } catch (const std::exception& error) {
-                    TUiHooks::ShowError(window(), ErrorText(error));
+                    ShowError(ErrorText(error), window());
                 }
             },
             Qt::QueuedConnection);
@@ -438,7 +439,7 @@ void TPhotoPage::ItemMouseDown(TPhotoItem* sender, Qt::MouseButton button,
             PopupMenu(m_pagePopup, this, sender->mapToGlobal(QPoint(x, y)));
         }
     } catch (const std::exception& error) {
-        TUiHooks::ShowError(window(), ErrorText(error));
+        ShowError(ErrorText(error), window());
     }
 }
 
@@ -512,7 +513,7 @@ void TPhotoPage::ItemMouseUp(TPhotoItem* sender, Qt::MouseButton button, Qt::Key
             }
         }
     } catch (const std::exception& error) {
-        TUiHooks::ShowError(window(), ErrorText(error));
+        ShowError(ErrorText(error), window());
     }
     m_dragging = false;
     m_moved = false;

@@ -13,7 +13,7 @@
 // destructor unbinds.
 //
 // Errors: PhotoPageException. Errors inside mouse handling go to the error handler
-// (TUiHooks::ShowError), never out of the event loop. Threading: user-interface thread.
+// (pages/messages.h), never out of the event loop. Threading: user-interface thread.
 #pragma once
 
 #include "album/album_collaborators.h"

@@ -149,18 +149,18 @@ TEST_F(LinkTest, PageLinkFlipsNoLinkDoesNothingUnknownKindIsReported) {
     EXPECT_EQ(m_album.CurrentIndex(), 1) << "the page turns once the click is handled";
     QCoreApplication::processEvents();
     EXPECT_EQ(m_album.CurrentIndex(), 3);
-    EXPECT_TRUE(TUiHooks::LastError.isEmpty());
+    EXPECT_TRUE(LastError().isEmpty());
 
     Click("<$n>");
     EXPECT_EQ(m_album.CurrentIndex(), 3);
-    EXPECT_TRUE(TUiHooks::LastError.isEmpty());
+    EXPECT_TRUE(LastError().isEmpty());
 
     // A pasted item without LINK has no link text at all: nothing to follow, no error.
     Click("");
-    EXPECT_TRUE(TUiHooks::LastError.isEmpty());
+    EXPECT_TRUE(LastError().isEmpty());
 
     Click("<$X>abc");
-    EXPECT_EQ(TUiHooks::LastError, "Unknown link to [abc]!");
+    EXPECT_EQ(LastError(), "Unknown link to [abc]!");
 }
 
 TEST_F(LinkTest, WebAndMailAddressesOpenWithoutAsking) {
@@ -169,7 +169,7 @@ TEST_F(LinkTest, WebAndMailAddressesOpenWithoutAsking) {
     Click("<$U>mailto:someone@example.org?Subject=Hi&body=Hello");
     EXPECT_EQ(Opened, QStringList({"https://example.org/a?b=1", "mailto:someone@example.org",
                                    "mailto:someone@example.org?Subject=Hi&body=Hello"}));
-    EXPECT_TRUE(TUiHooks::LastQuestion.isEmpty());
+    EXPECT_TRUE(LastQuestion().isEmpty());
 }
 
 TEST_F(LinkTest, OtherTargetsAskFirstAndOpenOnlyOnYes) {
@@ -177,36 +177,36 @@ TEST_F(LinkTest, OtherTargetsAskFirstAndOpenOnlyOnYes) {
          {"/usr/bin/xterm", "file:///etc/passwd", "smb://host/share", "javascript:alert(1)",
           "http:no-host", "mailto:a@example.org?cc=b@example.org",
           "mailto:a@example.org?subject=x&attach=/home/u/.ssh/id_rsa"}) {
-        TUiHooks::LastQuestion.clear();
+        Answers.Records.clear();
         Opened.clear();
-        TUiHooks::QuestionAnswer = [](const QString&) { return false; };
+        Answer(false);
         Click("<$U>" + target);
-        EXPECT_TRUE(TUiHooks::LastQuestion.contains(target)) << target.toStdString();
+        EXPECT_TRUE(LastQuestion().contains(target)) << target.toStdString();
         EXPECT_TRUE(Opened.isEmpty()) << target.toStdString();
-        EXPECT_TRUE(TUiHooks::LastError.isEmpty());
+        EXPECT_TRUE(LastError().isEmpty());
     }
-    TUiHooks::QuestionAnswer = [](const QString&) { return true; };
+    Answer(true);
     Click("<$U>/usr/share/doc");
     EXPECT_EQ(Opened, QStringList({"file:///usr/share/doc"}));
 }
 
 TEST_F(LinkTest, ProgramsAndLaunchersNeverOpenEvenOnYes) {
-    TUiHooks::QuestionAnswer = [](const QString&) { return true; };
+    Answer(true);
     const QString program = QCoreApplication::applicationFilePath();
     for (const QString& target : {program, "file://" + program, QString("/tmp/evil.desktop"),
                                   QString("file:///usr/share/applications/x.DESKTOP")}) {
-        TUiHooks::LastError.clear();
+        Answers.Records.clear();
         Opened.clear();
         Click("<$U>" + target);
         EXPECT_TRUE(Opened.isEmpty()) << target.toStdString();
-        EXPECT_EQ(TUiHooks::LastError, "Error when link to [" + target + "]!");
+        EXPECT_EQ(LastError(), "Error when link to [" + target + "]!");
     }
 }
 
 TEST_F(LinkTest, FailedOpenIsReported) {
-    TUiHooks::UrlOpener = [](const QUrl&) { return false; };
+    Answers.UrlOpener = [](const QUrl&) { return false; };
     Click("<$U>https://example.org/");
-    EXPECT_EQ(TUiHooks::LastError, "Error when link to [https://example.org/]!");
+    EXPECT_EQ(LastError(), "Error when link to [https://example.org/]!");
 }
 
 // ---- dragging in edit mode --------------------------------------------------------------
@@ -250,7 +250,7 @@ TEST_F(DragTest, ClickedPageLinkTurnsAfterItsHandler) {
     QTest::mousePress(view.data(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     QTRY_COMPARE(m_album.CurrentIndex(), 5);
     EXPECT_TRUE(view.isNull()) << "the page's views were rebuilt";
-    EXPECT_TRUE(TUiHooks::LastError.isEmpty()) << TUiHooks::LastError.toStdString();
+    EXPECT_TRUE(LastError().isEmpty()) << LastError().toStdString();
 }
 
 TEST_F(DragTest, SmallMovesChangeNothingLargerMovesMoveTheItem) {

@@ -5,7 +5,7 @@
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/memory_registry.h"
-#include "pages/ui_hooks.h"
+#include "pages/messages.h"
 #include "player/frm_about.h"
 #include "player/frm_main.h"
 #include "player/player_image_manager.h"
@@ -120,7 +120,7 @@ bool TAppLoader::Run(const QStringList& args) {
         m_lastError = QString::fromUtf8(error.what());
         m_preparing.reset();
         m_window.reset();
-        folivo::pages::TUiHooks::ShowError(nullptr, kind + QStringLiteral(":\r\n") + m_lastError);
+        folivo::pages::ShowError(kind + QStringLiteral(":\r\n") + m_lastError);
         qWarning("%s", qPrintable(m_lastError));
         return false;
     }

@@ -1,6 +1,6 @@
 #include "player/frm_about.h"
 
-#include "pages/ui_hooks.h"
+#include "pages/messages.h"
 #include "player/link_label.h"
 
 #include <QApplication>
@@ -38,13 +38,13 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     m_link1->setObjectName(QStringLiteral("lblLink1"));
     m_link1->setText(QStringLiteral(FOLIVO_HOME_URL));
     m_link1->OnClick = [] {
-        folivo::pages::TUiHooks::OpenUrl(QUrl(QStringLiteral(FOLIVO_HOME_URL)));
+        folivo::pages::OpenUrl(QUrl(QStringLiteral(FOLIVO_HOME_URL)));
     };
     m_link2 = new TLinkLabel(this);
     m_link2->setObjectName(QStringLiteral("lblLink2"));
     m_link2->setText(QStringLiteral(FOLIVO_MAIL));
     m_link2->OnClick = [] {
-        folivo::pages::TUiHooks::OpenUrl(
+        folivo::pages::OpenUrl(
             QUrl(QStringLiteral("mailto:" FOLIVO_MAIL "?subject=Folivo%20feedback")));
     };
     grid->addWidget(m_link1, 1, 2);

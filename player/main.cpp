@@ -7,7 +7,7 @@
 #include "album/album_manager.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
-#include "pages/ui_hooks.h"
+#include "pages/messages.h"
 #include "player/app_loader.h"
 #include "player/frm_main.h"
 
@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -53,8 +54,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString snapshot = qEnvironmentVariable("FOLIVO_PLAYER_SNAPSHOT");
     const bool quitAfterStart = qEnvironmentVariableIsSet("FOLIVO_QUIT_AFTER_START");
+    std::optional<folivo::pages::THeadlessAnswers> noBoxes; // unattended runs never wait for a click
     if (!snapshot.isEmpty() || quitAfterStart) {
-        folivo::pages::TUiHooks::SetInteractive(false);
+        noBoxes.emplace();
     }
     int code = 0;
     {

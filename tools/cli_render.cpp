@@ -11,7 +11,7 @@
 #include "pages/page_flipper.h"
 #include "pages/page_services.h"
 #include "pages/photo_page.h"
-#include "pages/ui_hooks.h"
+#include "pages/messages.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
 #include "resources/image_loader.h"
@@ -375,7 +375,7 @@ int Render(const TRenderOptions& options) {
     } resetSources;
     folivo::pages::PageServices().PlayLoopingSound = nullptr; // a render plays nothing
     folivo::pages::PageServices().StopSound = nullptr;
-    folivo::pages::TUiHooks::SetInteractive(false);
+    folivo::pages::THeadlessAnswers noBoxes; // a render never waits for a click
     QTemporaryDir pictures;
     int code = 0;
     {

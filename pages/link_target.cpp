@@ -1,56 +1,18 @@
-#include "pages/ui_hooks.h"
+#include "pages/link_target.h"
+
+#include "pages/messages.h"
 
 #include "lang/xlm_system.h"
 
-#include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QUrlQuery>
 #include <algorithm>
 
 namespace folivo::pages {
 
 namespace {
-bool g_interactive = true;
 const QString kSection = QStringLiteral("TPhotoPage");
 } // namespace
-
-std::function<bool(const QString&)> TUiHooks::QuestionAnswer;
-std::function<bool(const QUrl&)> TUiHooks::UrlOpener;
-QString TUiHooks::LastError;
-QString TUiHooks::LastQuestion;
-
-void TUiHooks::ShowError(QWidget* parent, const QString& text) {
-    LastError = text;
-    if (g_interactive) {
-        QMessageBox::critical(parent, QApplication::applicationDisplayName(), text);
-    }
-}
-
-bool TUiHooks::Ask(QWidget* parent, const QString& text) {
-    LastQuestion = text;
-    if (!g_interactive) {
-        return QuestionAnswer ? QuestionAnswer(text) : false;
-    }
-    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
-}
-
-bool TUiHooks::OpenUrl(const QUrl& url) {
-    if (UrlOpener) {
-        return UrlOpener(url);
-    }
-    return QDesktopServices::openUrl(url);
-}
-
-void TUiHooks::SetInteractive(bool interactive) {
-    g_interactive = interactive;
-}
-bool TUiHooks::Interactive() {
-    return g_interactive;
-}
 
 bool IsSafeLinkAddress(const QString& value) {
     const QUrl url(value.trimmed(), QUrl::StrictMode);
@@ -88,19 +50,19 @@ bool IsRunnableLocalFile(const QUrl& url) {
 bool OpenLinkTarget(QWidget* parent, const QString& value) {
     const QString target = value.trimmed();
     if (IsSafeLinkAddress(target)) {
-        return TUiHooks::OpenUrl(QUrl(target, QUrl::StrictMode));
+        return OpenUrl(QUrl(target, QUrl::StrictMode));
     }
     const QString question = folivo::lang::XlmFormat(
         kSection, QStringLiteral("AskOpenLink"),
         QStringLiteral("This album links to [%s], which is not a web address. Open it?"), {target});
-    if (!TUiHooks::Ask(parent, question)) {
+    if (!AskYesNo(question, parent)) {
         return true;
     }
     const QUrl url = QUrl::fromUserInput(target);
     if (!url.isValid() || IsRunnableLocalFile(url)) {
         return false;
     }
-    return TUiHooks::OpenUrl(url);
+    return OpenUrl(url);
 }
 
 } // namespace folivo::pages
