@@ -11,9 +11,11 @@
 // widths, pictures over kMaxPixels, a palette picture without a palette, pixel data that
 // starts inside the headers or past the end of the file, uncompressed pixel data that
 // stops before the last row (only the padding after the last row may be missing), RLE runs
-// or deltas past their row or past the picture, RLE data that ends before the picture is
-// complete without an end-of-bitmap escape, and palette indexes past the palette.
-// Pixels an RLE stream skips (deltas, early end-of-line or end-of-bitmap) are black.
+// or deltas past their stored row (with its padding) or past the picture, RLE data that
+// ends before the last row without an end-of-bitmap escape, and palette indexes past the
+// palette. Pixels an RLE stream skips (deltas, early end-of-line or end-of-bitmap) are
+// black; RLE pixels that fall into a row's padding (some writers paint whole stored rows)
+// are dropped.
 //
 // All functions are reentrant (no shared state) and may run on any thread.
 #pragma once
