@@ -231,20 +231,25 @@ struct Palette {
     int Count = 0;
 };
 
-Palette ReadPalette(const BmpHeader& h, const uchar* data, const QString& name) {
-    Palette palette;
-    const std::int64_t entry = h.HeaderSize == kCoreHeaderSize ? 3 : 4;
+std::int64_t PaletteEntrySize(const BmpHeader& h) {
+    return h.HeaderSize == kCoreHeaderSize ? 3 : 4;
+}
+
+std::int64_t PaletteCount(const BmpHeader& h) {
     const std::int64_t full = std::int64_t(1) << h.Bits;
-    std::int64_t count = h.ColoursUsed != 0 ? std::min<std::int64_t>(h.ColoursUsed, full) : full;
-    count = std::min(count, (h.PixelOffset - h.MasksEnd) / entry);
-    if (count <= 0) {
-        RaiseDamagedPicture(name, QStringLiteral("the bitmap has no palette"));
-    }
-    for (std::int64_t i = 0; i < count; ++i) {
-        const uchar* p = data + h.MasksEnd + i * entry;
+    const std::int64_t count =
+        h.ColoursUsed != 0 ? std::min<std::int64_t>(h.ColoursUsed, full) : full;
+    return std::min(count, (h.PixelOffset - h.MasksEnd) / PaletteEntrySize(h));
+}
+
+// Called after CheckLayout, which made sure the palette lies inside the file.
+Palette ReadPalette(const BmpHeader& h, const uchar* data) {
+    Palette palette;
+    palette.Count = int(PaletteCount(h));
+    for (int i = 0; i < palette.Count; ++i) {
+        const uchar* p = data + h.MasksEnd + i * PaletteEntrySize(h);
         palette.Colours[std::size_t(i)] = qRgb(p[2], p[1], p[0]);
     }
-    palette.Count = int(count);
     return palette;
 }
 
@@ -299,11 +304,29 @@ std::int64_t StrideOf(const BmpHeader& h) {
     return (h.Width * h.Bits + 31) / 32 * 4;
 }
 
-// Uncompressed pixel data must hold every row; only the padding after the last row may be
-// missing. Checked before the picture is allocated.
-void CheckUncompressedLength(const BmpHeader& h, const QByteArray& bytes, const QString& name) {
+bool IsRle(const BmpHeader& h) {
+    return h.Compression == kRle8 || h.Compression == kRle4;
+}
+
+// Everything that can be told from the headers and the file's length, checked before the
+// picture is allocated. Uncompressed pixel data must hold every row; only the padding after
+// the last row may be missing.
+void CheckLayout(const BmpHeader& h, std::int64_t fileSize, const QString& name) {
+    CheckPictureSize(name, h.Width, h.Height);
+    if (h.PixelOffset < h.MasksEnd) {
+        RaiseDamagedPicture(name, QStringLiteral("the pixel data starts inside the headers"));
+    }
+    if (h.PixelOffset >= fileSize) {
+        RaiseDamagedPicture(name, QStringLiteral("the file ends before its pixel data"));
+    }
+    if (h.Bits <= 8 && PaletteCount(h) <= 0) {
+        RaiseDamagedPicture(name, QStringLiteral("the bitmap has no palette"));
+    }
+    if (h.Bits == 16 || h.Bits == 32) {
+        CheckMasks(h, name);
+    }
     const std::int64_t needed = StrideOf(h) * (h.Height - 1) + (h.Width * h.Bits + 7) / 8;
-    if (bytes.size() - h.PixelOffset < needed) {
+    if (!IsRle(h) && fileSize - h.PixelOffset < needed) {
         RaiseDamagedPicture(name, QStringLiteral("the pixel data is cut short"));
     }
 }
@@ -494,30 +517,15 @@ void SettleAlpha(QImage& image) {
 
 QImage DecodeBmp(const QByteArray& bytes, const QString& name) {
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    BmpHeader h = ParseHeader(data, bytes.size(), name);
-    CheckPictureSize(name, h.Width, h.Height);
-    if (h.PixelOffset < h.MasksEnd) {
-        RaiseDamagedPicture(name, QStringLiteral("the pixel data starts inside the headers"));
-    }
-    if (h.PixelOffset >= bytes.size()) {
-        RaiseDamagedPicture(name, QStringLiteral("the file ends before its pixel data"));
-    }
-    Palette palette;
-    if (h.Bits <= 8) {
-        palette = ReadPalette(h, data, name);
-    } else if (h.Bits != 24) {
-        CheckMasks(h, name);
-    }
-    const bool rle = h.Compression == kRle8 || h.Compression == kRle4;
-    if (!rle) {
-        CheckUncompressedLength(h, bytes, name);
-    }
+    const BmpHeader h = ParseHeader(data, bytes.size(), name);
+    CheckLayout(h, bytes.size(), name);
+    const Palette palette = h.Bits <= 8 ? ReadPalette(h, data) : Palette();
     const bool alpha = h.Masks[3] != 0 && h.MaskCount == 4;
     QImage image(int(h.Width), int(h.Height), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
         RaiseDamagedPicture(name, QStringLiteral("not enough memory for the picture"));
     }
-    if (rle) {
+    if (IsRle(h)) {
         RleDecoder(h, bytes, palette, image, name).Run();
     } else {
         DecodeUncompressed(h, bytes, palette, image, name);
@@ -542,6 +550,18 @@ QImage DecodeBmpFile(const QString& path) {
         RaiseDamagedPicture(path, QStringLiteral("the file is too large for a bitmap"));
     }
     return DecodeBmp(bytes, path);
+}
+
+QSize ReadBmpFileSize(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        RaiseDamagedPicture(path, file.errorString());
+    }
+    const QByteArray head = file.read(kBmpHeadBytes);
+    const BmpHeader h =
+        ParseHeader(reinterpret_cast<const uchar*>(head.constData()), head.size(), path);
+    CheckLayout(h, file.size(), path);
+    return {int(h.Width), int(h.Height)}; // CheckLayout held both to kMaxPixels
 }
 
 bool LooksLikeBmp(const QByteArray& head) {

@@ -42,6 +42,11 @@ QImage DecodeBmp(const QByteArray& bytes, const QString& name = QStringLiteral("
 // before they are read. Throws ImageException.
 QImage DecodeBmpFile(const QString& path);
 
+// The size of the bitmap file at path, checked as far as its headers and its length tell:
+// throws ImageException for whatever DecodeBmpFile would refuse before reading a pixel (a
+// file cut short, an oversized picture, a broken header). Reads only the headers.
+QSize ReadBmpFileSize(const QString& path);
+
 // True when the bytes start like a bitmap file: "BM" followed, when the bytes reach that
 // far, by a known info header size.
 bool LooksLikeBmp(const QByteArray& head);

@@ -1,8 +1,13 @@
 #include "resources/bmp_codec.h"
+#include "resources/builtin_decoders.h"
 #include "resources/image_error.h"
+#include "resources/image_probe.h"
+#include "resources/smooth_scale.h"
 
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -304,6 +309,44 @@ TEST(BmpCodec, SizeFromTheHeaderAlone) {
 
 TEST(BmpCodec, MissingFileIsAnError) {
     EXPECT_THROW(DecodeBmpFile(kData + QStringLiteral("/no such file.bmp")), ImageException);
+}
+
+// The program's loaders and its size probe read bitmaps through this reader: variants Qt's
+// reader lacks open, a file cut short is refused, and the content decides over the name.
+TEST(BmpCodec, LoadersAndSizeProbeUseTheReader) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray bytes = Fixture(QStringLiteral("topdown_argb32.bmp"));
+    const QByteArray cut = Fixture(QStringLiteral("im_rgb565.bmp")).left(138);
+    const auto write = [&](const QString& name, const QByteArray& data) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        return file.fileName();
+    };
+    const QString bmp = write(QStringLiteral("a.BMP"), bytes);
+    const QString misnamed = write(QStringLiteral("b.png"), bytes);
+    const QString truncated = write(QStringLiteral("c.bmp"), cut);
+
+    const std::vector<TDecoderEntry> entries = BuiltInDecoders();
+    const auto entry = std::find_if(entries.begin(), entries.end(), [](const TDecoderEntry& e) {
+        return e.IsTypeSupport(QStringLiteral(".BMP"));
+    });
+    ASSERT_NE(entry, entries.end());
+    EXPECT_EQ(entry->Name, QStringLiteral("built-in bitmap"));
+    const QImage expected = ToPictureFormat(DecodeBmp(bytes));
+    QImage loaded;
+    entry->LoadFromFile(bmp, loaded);
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(DecodeWithQt(misnamed), expected);
+    EXPECT_THROW(entry->LoadFromFile(truncated, loaded), ImageException);
+
+    EXPECT_EQ(ReadImageSize(bmp), QSize(13, 7));
+    QString error;
+    EXPECT_FALSE(ReadImageSize(truncated, &error).isValid());
+    EXPECT_TRUE(error.contains(QLatin1String("the file ends before its pixel data")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(truncated)) << error.toStdString();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "resources/builtin_decoders.h"
 
+#include "resources/bmp_codec.h"
 #include "resources/image_error.h"
 #include "resources/jpeg_codec.h"
 #include "resources/smooth_scale.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QSet>
 
@@ -13,6 +15,12 @@ namespace {
 
 const QStringList kJpegSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                    QStringLiteral("jpe"), QStringLiteral("jfif")};
+const QStringList kBmpSuffixes = {QStringLiteral("bmp"), QStringLiteral("dib")};
+
+bool StartsLikeBmp(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && LooksLikeBmp(file.read(kBmpHeadBytes));
+}
 
 QString PatternsOf(const QStringList& suffixes) {
     QStringList patterns;
@@ -29,12 +37,13 @@ std::function<bool(const QString&)> MatchesAnyOf(const QStringList& suffixes) {
     };
 }
 
-// The suffixes Qt's image plug-ins read on this machine, JPEG left to libjpeg-turbo.
+// The suffixes Qt's image plug-ins read on this machine, JPEG and bitmaps left to our own
+// decoders.
 QStringList QtSuffixes() {
     QStringList suffixes;
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {
         const QString s = QString::fromLatin1(format).toLower();
-        if (!kJpegSuffixes.contains(s) && !suffixes.contains(s)) {
+        if (!kJpegSuffixes.contains(s) && !kBmpSuffixes.contains(s) && !suffixes.contains(s)) {
             suffixes << s;
         }
     }
@@ -44,6 +53,9 @@ QStringList QtSuffixes() {
 } // namespace
 
 QImage DecodeWithQt(const QString& path) {
+    if (StartsLikeBmp(path)) {
+        return ToPictureFormat(DecodeBmpFile(path));
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
@@ -71,6 +83,17 @@ std::vector<TDecoderEntry> BuiltInDecoders() {
         bitmap = DecodeJpegFile(fileName, minSize.width(), minSize.height(), fullSize);
     };
     entries.push_back(std::move(jpeg));
+
+    // Bitmaps by our reader, which reads the variants Qt's does not and refuses truncated
+    // files; a ".bmp" that holds another format goes to Qt's readers by its content.
+    TDecoderEntry bmp;
+    bmp.Name = QStringLiteral("built-in bitmap");
+    bmp.IsTypeSupport = MatchesAnyOf(kBmpSuffixes);
+    bmp.GetAvailableType = [] { return PatternsOf(kBmpSuffixes); };
+    bmp.LoadFromFile = [](const QString& fileName, QImage& bitmap) {
+        bitmap = DecodeWithQt(fileName);
+    };
+    entries.push_back(std::move(bmp));
 
     const QStringList qtSuffixes = QtSuffixes();
     if (!qtSuffixes.isEmpty()) {

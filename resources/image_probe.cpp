@@ -1,5 +1,6 @@
 #include "resources/image_probe.h"
 
+#include "resources/bmp_codec.h"
 #include "resources/image_error.h"
 #include "resources/jpeg_codec.h"
 
@@ -8,24 +9,41 @@
 
 namespace folivo::resources {
 
-QSize ReadImageSize(const QString& path) {
+namespace {
+
+QSize ReadSizeOrThrow(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+        RaiseDamagedPicture(path, file.errorString());
     }
-    const QByteArray head = file.peek(3);
+    const QByteArray head = file.peek(kBmpHeadBytes);
     file.close();
-    try {
-        if (LooksLikeJpeg(head)) {
-            return ReadJpegFileSize(path);
-        }
-    } catch (const ImageException&) {
-        return {};
+    if (LooksLikeJpeg(head)) {
+        return ReadJpegFileSize(path);
+    }
+    if (LooksLikeBmp(head)) {
+        return ReadBmpFileSize(path);
     }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
-    return size.isValid() && !size.isEmpty() ? size : QSize();
+    if (!size.isValid() || size.isEmpty()) {
+        RaiseDamagedPicture(path, reader.errorString());
+    }
+    return size;
+}
+
+} // namespace
+
+QSize ReadImageSize(const QString& path, QString* error) {
+    try {
+        return ReadSizeOrThrow(path);
+    } catch (const ImageException& e) {
+        if (error != nullptr) {
+            *error = e.Message();
+        }
+        return {};
+    }
 }
 
 } // namespace folivo::resources

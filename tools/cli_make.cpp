@@ -30,9 +30,10 @@ const QStringList kPicturePatterns = {"*.jpg",  "*.jpeg", "*.png",  "*.bmp", "*.
 // one by one on its own thread.
 class TProbedPictures : public album::IPictureLoader {
 public:
-    explicit TProbedPictures(const QStringList& files) : m_sizes(files.size()) {
+    explicit TProbedPictures(const QStringList& files)
+        : m_sizes(files.size()), m_errors(files.size()) {
         resources::ParallelFor(files.size(), 0, [&](std::size_t i) {
-            m_sizes[i] = resources::ReadImageSize(files[qsizetype(i)]);
+            m_sizes[i] = resources::ReadImageSize(files[qsizetype(i)], &m_errors[i]);
         });
         for (qsizetype i = 0; i < files.size(); ++i)
             m_index.emplace(files[i], i);
@@ -48,8 +49,16 @@ public:
                                               [](QSize s) { return s.isValid() && !s.isEmpty(); }));
     }
 
+    // Why each skipped picture was skipped, one line each.
+    void ReportSkipped(QTextStream& err) const {
+        for (const QString& error : m_errors)
+            if (!error.isEmpty())
+                err << "folivo-cli make: skipped: " << error << '\n';
+    }
+
 private:
     std::vector<QSize> m_sizes;
+    std::vector<QString> m_errors;
     std::unordered_map<QString, qsizetype> m_index;
 };
 
@@ -94,6 +103,7 @@ int RunMakeCommand(const QStringList& args) {
     }
     try {
         TProbedPictures probe(pictures);
+        probe.ReportSkipped(err);
         album::TAlbumManager manager;
         manager.SetPictureLoader(&probe);
         album::TQuickWizardInfo info;

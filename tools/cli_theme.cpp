@@ -1,5 +1,6 @@
 #include "tools/cli_theme.h"
 
+#include "resources/bmp_codec.h"
 #include "resources/file_theme_manager.h"
 #include "resources/jpeg_codec.h"
 
@@ -33,6 +34,8 @@ QByteArray JpegBytes(const QString& path) {
         resources::DecodeJpeg(bytes, 0, 0, nullptr, path); // refuse damaged pictures now
         return bytes;
     }
+    if (resources::LooksLikeBmp(bytes)) // the variants Qt's reader misses, truncation refused
+        return resources::EncodeJpeg(resources::DecodeBmp(bytes, path), 92);
     QImageReader reader(path);
     const QImage image = reader.read();
     if (image.isNull())
