@@ -70,41 +70,33 @@ QImage DecodeWithQt(const QString& path) {
 }
 
 std::vector<TDecoderEntry> BuiltInDecoders() {
-    std::vector<TDecoderEntry> entries;
-    TDecoderEntry jpeg;
-    jpeg.Name = QStringLiteral("built-in JPEG");
-    jpeg.IsTypeSupport = MatchesAnyOf(kJpegSuffixes);
-    jpeg.GetAvailableType = [] { return PatternsOf(kJpegSuffixes); };
-    jpeg.LoadFromFile = [](const QString& fileName, QImage& bitmap) {
-        bitmap = DecodeJpegFile(fileName);
+    const auto entryFor = [](const QString& name, const QStringList& suffixes, auto loadFromFile) {
+        TDecoderEntry entry;
+        entry.Name = name;
+        entry.IsTypeSupport = MatchesAnyOf(suffixes);
+        entry.GetAvailableType = [suffixes] { return PatternsOf(suffixes); };
+        entry.LoadFromFile = loadFromFile;
+        return entry;
     };
+    const auto decodeWithQt = [](const QString& fileName, QImage& bitmap) {
+        bitmap = DecodeWithQt(fileName);
+    };
+    std::vector<TDecoderEntry> entries;
+    TDecoderEntry jpeg = entryFor(
+        QStringLiteral("built-in JPEG"), kJpegSuffixes,
+        [](const QString& fileName, QImage& bitmap) { bitmap = DecodeJpegFile(fileName); });
     jpeg.LoadFromFileForSize = [](const QString& fileName, QSize minSize, QImage& bitmap,
                                   QSize* fullSize) {
         bitmap = DecodeJpegFile(fileName, minSize.width(), minSize.height(), fullSize);
     };
     entries.push_back(std::move(jpeg));
-
     // Bitmaps by our reader, which reads the variants Qt's does not and refuses truncated
     // files; a ".bmp" that holds another format goes to Qt's readers by its content.
-    TDecoderEntry bmp;
-    bmp.Name = QStringLiteral("built-in bitmap");
-    bmp.IsTypeSupport = MatchesAnyOf(kBmpSuffixes);
-    bmp.GetAvailableType = [] { return PatternsOf(kBmpSuffixes); };
-    bmp.LoadFromFile = [](const QString& fileName, QImage& bitmap) {
-        bitmap = DecodeWithQt(fileName);
-    };
-    entries.push_back(std::move(bmp));
-
+    entries.push_back(entryFor(QStringLiteral("built-in bitmap"), kBmpSuffixes, decodeWithQt));
     const QStringList qtSuffixes = QtSuffixes();
     if (!qtSuffixes.isEmpty()) {
-        TDecoderEntry qt;
-        qt.Name = QStringLiteral("built-in Qt image readers");
-        qt.IsTypeSupport = MatchesAnyOf(qtSuffixes);
-        qt.GetAvailableType = [qtSuffixes] { return PatternsOf(qtSuffixes); };
-        qt.LoadFromFile = [](const QString& fileName, QImage& bitmap) {
-            bitmap = DecodeWithQt(fileName);
-        };
-        entries.push_back(std::move(qt));
+        entries.push_back(
+            entryFor(QStringLiteral("built-in Qt image readers"), qtSuffixes, decodeWithQt));
     }
     return entries;
 }
