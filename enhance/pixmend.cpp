@@ -1,6 +1,19 @@
-// Pixmend, the photo-enhance library. Its window and image operations live here.
-#include <QtGlobal>
+// Pixmend, the photo-enhance library: its one export hands the editor the class of the
+// enhance window. Every other symbol of the library is hidden (see CMakeLists.txt).
+#include "enhance/main_form.h"
+#include "enhance/pixmend_api.h"
 
-extern "C" Q_DECL_EXPORT const char* PixmendVersion() {
-    return "0.1";
+namespace {
+
+folivo::enhance::TPMBaseForm* CreateMainForm(QWidget* owner) {
+    return new folivo::enhance::TMainForm(owner);
+}
+
+const folivo::enhance::TPMBaseFormClass kMainFormClass{folivo::enhance::kPixmendInterfaceVersion,
+                                                       &CreateMainForm};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const folivo::enhance::TPMBaseFormClass* GetPMBaseFormClass() {
+    return &kMainFormClass;
 }

@@ -29,9 +29,16 @@ public:
     virtual bool GetSavedImage(QString& fileName) = 0;
 };
 
+// The version of this interface: raise it whenever TPMBaseForm, TPMBaseFormClass or anything
+// else that crosses the boundary changes. The editor refuses a library of another version
+// before it touches anything else of it.
+inline constexpr int kPixmendInterfaceVersion = 2;
+
 // A class reference: constructs a window with the given owner (may be nullptr). The editor
-// owns the window it gets and deletes it.
+// owns the window it gets and deletes it. InterfaceVersion stays the first member in every
+// version, so that a host can read it from a library of any version.
 struct TPMBaseFormClass {
+    int InterfaceVersion;
     TPMBaseForm* (*Create)(QWidget* owner);
 };
 

@@ -1,0 +1,42 @@
+// The image operations of the enhance window (resize, rotate, flip, deformation) as the
+// image manager runs them: each asks its dialog over the working picture and, when the user
+// confirms, computes the result into a new picture, reporting progress on the way.
+//
+// Operations reach the progress display through ReportProgress, so the pixel algorithms need
+// no reference to a window; the image manager on screen registers itself as the receiver.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace folivo::enhance {
+
+// minimum, maximum, position; 0, 0, 0 empties the display.
+using TProgressCallback = std::function<void(int minimum, int maximum, int position)>;
+
+// Runs the operation's dialog (owner: the enhance window) on source and, on OK, returns the
+// result (24 bits per pixel); nothing when the user cancelled. Errors are exceptions
+// carrying the user-visible message; source is never changed.
+using TOperationRun = std::function<std::optional<QImage>(QWidget* owner, const QImage& source,
+                                                          const TProgressCallback& progress)>;
+
+enum class TOperationKind { okResize, okRotate, okFlip, okDeformation };
+
+struct TImageOperation {
+    QString Name; // the undo entry's description: "Resize", "Rotate", "Flip", "Deformation"
+    TOperationRun Run;
+};
+
+// The operation of a kind as the window runs it.
+TImageOperation ImageOperation(TOperationKind kind);
+
+// Sends progress to the registered receiver, if any.
+void ReportProgress(int minimum, int maximum, int position);
+// The process-wide receiver (nullptr clears it). One image manager at a time.
+void SetProgressReceiver(const TProgressCallback* receiver);
+
+} // namespace folivo::enhance
