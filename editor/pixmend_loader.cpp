@@ -60,7 +60,18 @@ const enhance::TPMBaseFormClass* TPixmendLoader::FormClass() {
                                   QStringLiteral("Pixmend not support this method!")));
     }
     const enhance::TPMBaseFormClass* formClass = m_export();
-    if (formClass == nullptr || formClass->Create == nullptr)
+    if (formClass == nullptr)
+        throw PixmendException(m_xlm->GetMessage(
+            QStringLiteral("NotSupportClass"), QStringLiteral("Pixmend not support this class!")));
+    // The version is the class reference's first member in every version; nothing else of
+    // a library built for another interface is touched.
+    if (formClass->InterfaceVersion != enhance::kPixmendInterfaceVersion)
+        throw PixmendException(m_xlm->FormatMessage(
+            QStringLiteral("WrongVersion"),
+            QStringLiteral("Pixmend is built for interface version %s, this editor needs version "
+                           "%s. Install the Pixmend that came with the editor!"),
+            {formClass->InterfaceVersion, enhance::kPixmendInterfaceVersion}));
+    if (formClass->Create == nullptr)
         throw PixmendException(m_xlm->GetMessage(
             QStringLiteral("NotSupportClass"), QStringLiteral("Pixmend not support this class!")));
     return formClass;

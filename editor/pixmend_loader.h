@@ -5,7 +5,9 @@
 //
 // Errors: PixmendException with "Pixmend not installed yet!" (the library does not load),
 // "Pixmend not support this method!" (no export), "Pixmend not support this class!" (the
-// export gives no class); a picture that cannot be decoded raises the loader's error.
+// export gives no class), or a message naming both versions when the library was built for
+// another interface version (kPixmendInterfaceVersion); a picture that cannot be decoded
+// raises the loader's error.
 // Nothing is shown when an error is raised. User-interface thread only.
 #pragma once
 

@@ -1,10 +1,12 @@
 // Stand-ins for the photo-enhance library, built three ways for the loader's tests:
 //   PIXMEND_TEST_GOOD      exports a class whose window "saves" the picture under a new name
 //   PIXMEND_TEST_NULL      exports the function but hands out no class
+//   PIXMEND_TEST_OLD       hands out a class of an older interface version
 //   (neither)              has no GetPMBaseFormClass export at all
 #include "enhance/pixmend_api.h"
 
 #include <QFileInfo>
+#include <cstdlib>
 
 #if defined(PIXMEND_TEST_GOOD)
 namespace {
@@ -38,12 +40,29 @@ folivo::enhance::TPMBaseForm* Create(QWidget* owner) {
     return new TTestForm(owner);
 }
 
-const folivo::enhance::TPMBaseFormClass kClass{&Create};
+const folivo::enhance::TPMBaseFormClass kClass{folivo::enhance::kPixmendInterfaceVersion, &Create};
 
 } // namespace
 
 extern "C" Q_DECL_EXPORT const folivo::enhance::TPMBaseFormClass* GetPMBaseFormClass() {
     return &kClass;
+}
+#elif defined(PIXMEND_TEST_OLD)
+namespace {
+// Version 1 had no version member: the first word was the constructor. A host that trusted
+// it would call into whatever this points at.
+struct TOldClass {
+    int InterfaceVersion;
+    void (*Create)();
+};
+void Boom() {
+    std::abort();
+}
+const TOldClass kOld{1, &Boom};
+} // namespace
+
+extern "C" Q_DECL_EXPORT const void* GetPMBaseFormClass() {
+    return &kOld;
 }
 #elif defined(PIXMEND_TEST_NULL)
 extern "C" Q_DECL_EXPORT const folivo::enhance::TPMBaseFormClass* GetPMBaseFormClass() {
