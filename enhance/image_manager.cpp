@@ -67,13 +67,13 @@ TImageManager::TImageManager(QScrollArea* scrollBox, const QString& programFolde
         if (OnProgress)
             OnProgress(minimum, maximum, position);
     };
-    SetProgressReceiver(&m_progress);
+    RegisterProgressReceiver(&m_progress);
     SelectTool(tlScroll);
     Clear();
 }
 
 TImageManager::~TImageManager() {
-    SetProgressReceiver(nullptr);
+    UnregisterProgressReceiver(&m_progress);
     m_undo.Clear();
 }
 

@@ -40,8 +40,13 @@ void ReportProgress(int minimum, int maximum, int position) {
         (*g_receiver)(minimum, maximum, position);
 }
 
-void SetProgressReceiver(const TProgressCallback* receiver) {
+void RegisterProgressReceiver(const TProgressCallback* receiver) {
     g_receiver = receiver;
+}
+
+void UnregisterProgressReceiver(const TProgressCallback* receiver) {
+    if (g_receiver == receiver)
+        g_receiver = nullptr;
 }
 
 } // namespace folivo::enhance

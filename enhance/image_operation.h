@@ -36,7 +36,9 @@ TImageOperation ImageOperation(TOperationKind kind);
 
 // Sends progress to the registered receiver, if any.
 void ReportProgress(int minimum, int maximum, int position);
-// The process-wide receiver (nullptr clears it). One image manager at a time.
-void SetProgressReceiver(const TProgressCallback* receiver);
+// The process-wide receiver: the image manager made last. Unregister clears it only when
+// receiver is still the registered one.
+void RegisterProgressReceiver(const TProgressCallback* receiver);
+void UnregisterProgressReceiver(const TProgressCallback* receiver);
 
 } // namespace folivo::enhance
