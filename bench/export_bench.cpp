@@ -17,8 +17,8 @@
 #include "bench/bench_support.h"
 #include "export/exe_exporter.h"
 #include "resources/file_image_manager.h"
-#include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
+#include "resources/source_registration.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 using folivo::bench::Fail;
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
 
     // ---- ours ----
     folivo::resources::TFileImageManager images;
-    folivo::resources::SetImageSource(&images);
+    std::optional<folivo::resources::TImageSourceRegistration> imageSource(std::in_place, &images);
     folivo::album::TAlbumManager album;
     album.NewAlbum();
     while (album.PageCount() < count + 2) {
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(QFileInfo(out).size()));
     std::fflush(stdout);
     album.Clear();
-    folivo::resources::SetImageSource(nullptr);
+    imageSource.reset();
 
     // ---- vipsthumbnail ----
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));

@@ -21,8 +21,8 @@
 #include "pages/page_services.h"
 #include "pages/photo_page.h"
 #include "resources/file_image_manager.h"
-#include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
+#include "resources/source_registration.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     using namespace folivo;
     resources::TFileImageManager images;
-    resources::SetImageSource(&images);
+    const resources::TImageSourceRegistration imageSource(&images);
     pages::PageServices().PlayLoopingSound = nullptr;
     pages::PageServices().StopSound = nullptr;
 
@@ -174,6 +174,5 @@ int main(int argc, char** argv) {
         manager.SetRightView(nullptr);
         bench::PrintComparison("page-paint", ours, "limit", kFrameMs, "ms", 2);
     }
-    resources::SetImageSource(nullptr);
     return result;
 }

@@ -20,8 +20,8 @@
 #include "bench/bench_support.h"
 #include "pages/image_cache.h"
 #include "resources/file_image_manager.h"
-#include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
+#include "resources/source_registration.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 #ifdef FOLIVO_BENCH_VIPS
 #include <vips/vips.h>
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString bin = QCoreApplication::applicationDirPath();
     resources::TFileImageManager images(bin + QStringLiteral("/decoders"));
-    resources::SetImageSource(&images);
+    std::optional<resources::TImageSourceRegistration> imageSource(std::in_place, &images);
 
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -227,7 +228,7 @@ int main(int argc, char** argv) {
         folivo::bench::PrintComparison("make", makeOurs, "vipsheader", makeVips, "ms");
     }
     folivo::bench::PrintComparison("browse-memory", peak, "limit", 400.0, "MB");
-    resources::SetImageSource(nullptr);
+    imageSource.reset();
 #ifdef FOLIVO_BENCH_VIPS
     vips_shutdown();
 #endif

@@ -1,7 +1,6 @@
 #include "editor/album_dialogs.h"
 
 #include "album/album_manager.h"
-#include "editor/album_password_dialog.h"
 #include "editor/album_properties_dialog.h"
 #include "editor/album_statistics_dialog.h"
 #include "editor/flip_to_page_dialog.h"
@@ -14,22 +13,13 @@
 
 namespace folivo::editor {
 
-namespace {
-
-[[noreturn]] void RaiseNotSupported() {
-    throw album::AlbumManagerException(QStringLiteral("Do not support this function!"));
-}
-
-} // namespace
-
 TAlbumDialogs::TAlbumDialogs(QWidget* mainWindow)
-    : Retouch([](QWidget* owner, const QString& fileName) {
+    : TAlbumAnswers(mainWindow), Retouch([](QWidget* owner, const QString& fileName) {
           return TPixmendLoader::Instance().Retouch(owner, fileName);
-      }),
-      m_mainWindow(mainWindow) {}
+      }) {}
 
 bool TAlbumDialogs::EditAlbumProperties(album::TCustomAlbumProperties& properties) {
-    TfrmAlbumProperties form(properties, m_mainWindow);
+    TfrmAlbumProperties form(properties, Owner());
     if (form.exec() != QDialog::Accepted)
         return false;
     form.SaveTo(properties);
@@ -37,7 +27,7 @@ bool TAlbumDialogs::EditAlbumProperties(album::TCustomAlbumProperties& propertie
 }
 
 bool TAlbumDialogs::EditPageProperties(album::TPageInfo& info) {
-    TfrmPageProperties form(info, m_mainWindow);
+    TfrmPageProperties form(info, Owner());
     if (form.exec() != QDialog::Accepted)
         return false;
     info = form.Info();
@@ -45,7 +35,7 @@ bool TAlbumDialogs::EditPageProperties(album::TPageInfo& info) {
 }
 
 bool TAlbumDialogs::EditImageProperties(album::TImagePropertiesInfo& info) {
-    TfrmImageProperties form(info, Retouch, m_mainWindow);
+    TfrmImageProperties form(info, Retouch, Owner());
     if (form.exec() != QDialog::Accepted)
         return false;
     info = form.Info();
@@ -53,7 +43,7 @@ bool TAlbumDialogs::EditImageProperties(album::TImagePropertiesInfo& info) {
 }
 
 bool TAlbumDialogs::EditTextProperties(album::TTextPropertiesInfo& info) {
-    TfrmTextProperties form(info, m_mainWindow);
+    TfrmTextProperties form(info, Owner());
     if (form.exec() != QDialog::Accepted)
         return false;
     info = form.Info();
@@ -61,7 +51,7 @@ bool TAlbumDialogs::EditTextProperties(album::TTextPropertiesInfo& info) {
 }
 
 bool TAlbumDialogs::EditShapeProperties(album::TShapePropertiesInfo& info) {
-    TfrmShapeProperties form(info, m_mainWindow);
+    TfrmShapeProperties form(info, Owner());
     if (form.exec() != QDialog::Accepted)
         return false;
     info = form.Info();
@@ -69,7 +59,7 @@ bool TAlbumDialogs::EditShapeProperties(album::TShapePropertiesInfo& info) {
 }
 
 bool TAlbumDialogs::EditMediaProperties(album::TMediaPropertiesInfo& info) {
-    TfrmMediaProperties form(info, m_mainWindow);
+    TfrmMediaProperties form(info, Owner());
     if (form.exec() != QDialog::Accepted)
         return false;
     info = form.Info();
@@ -77,17 +67,10 @@ bool TAlbumDialogs::EditMediaProperties(album::TMediaPropertiesInfo& info) {
 }
 
 std::optional<int> TAlbumDialogs::AskPageNumber(int first, int last) {
-    TfrmFlipToPage form(first, last, m_mainWindow);
+    TfrmFlipToPage form(first, last, Owner());
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
     return form.PageNo();
-}
-
-std::optional<QString> TAlbumDialogs::AskAlbumPassword() {
-    TfrmAlbumPassword form(m_mainWindow);
-    if (form.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return form.Password();
 }
 
 void TAlbumDialogs::ViewImage(const QString& fileName) {
@@ -99,7 +82,7 @@ void TAlbumDialogs::ViewImage(const QString& fileName) {
 std::optional<QString> TAlbumDialogs::RetouchImage(const QString& fileName) {
     if (!Retouch)
         RaiseNotSupported();
-    return Retouch(m_mainWindow, fileName);
+    return Retouch(Owner(), fileName);
 }
 
 QString TAlbumDialogs::ExifInformation(const QString& fileName) {
@@ -109,7 +92,7 @@ QString TAlbumDialogs::ExifInformation(const QString& fileName) {
 }
 
 void TAlbumDialogs::ShowAlbumStatistics(const album::TAlbumManager& album) {
-    TfrmAlbumStatistics form(CountAlbum(album), m_mainWindow);
+    TfrmAlbumStatistics form(CountAlbum(album), Owner());
     form.exec();
 }
 

@@ -8,10 +8,8 @@
 // AlbumManagerException "Do not support this function!".
 #pragma once
 
-#include "album/album_collaborators.h"
+#include "pages/album_answers.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <functional>
 
 namespace folivo::album {
@@ -20,7 +18,7 @@ class TAlbumManager;
 
 namespace folivo::editor {
 
-class TAlbumDialogs : public album::IAlbumDialogs {
+class TAlbumDialogs : public pages::TAlbumAnswers {
 public:
     // mainWindow: the window the dialogs are centred over; may be nullptr.
     explicit TAlbumDialogs(QWidget* mainWindow);
@@ -32,7 +30,6 @@ public:
     bool EditShapeProperties(album::TShapePropertiesInfo& info) override;
     bool EditMediaProperties(album::TMediaPropertiesInfo& info) override;
     std::optional<int> AskPageNumber(int first, int last) override;
-    std::optional<QString> AskAlbumPassword() override;
     void ViewImage(const QString& fileName) override;
     // Through the photo-enhance library (TPixmendLoader); its errors pass on.
     std::optional<QString> RetouchImage(const QString& fileName) override;
@@ -45,9 +42,6 @@ public:
     std::function<QString(const QString& fileName)> OnExifInformation;
     // The retouch command; the process's TPixmendLoader unless replaced (tests).
     std::function<std::optional<QString>(QWidget* owner, const QString& fileName)> Retouch;
-
-private:
-    QPointer<QWidget> m_mainWindow;
 };
 
 } // namespace folivo::editor

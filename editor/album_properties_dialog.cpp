@@ -4,7 +4,6 @@
 #include "editor/image_preview_dialog.h"
 #include "editor/image_preview_panel.h"
 #include "pages/messages.h"
-#include "pages/messages.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
 

@@ -11,7 +11,7 @@
 // and any other text becomes the new password.
 #pragma once
 
-#include "editor/dialog_form.h"
+#include "pages/dialog_form.h"
 
 #include <QString>
 #include <vector>
@@ -33,7 +33,7 @@ namespace folivo::editor {
 
 class TImagePreviewPanel;
 
-class TfrmAlbumProperties : public TDialogForm {
+class TfrmAlbumProperties : public pages::TDialogForm {
     Q_OBJECT
 public:
     TfrmAlbumProperties(const album::TCustomAlbumProperties& properties, QWidget* parent);

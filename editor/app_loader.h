@@ -5,6 +5,8 @@
 // destructor frees them in the reverse order. User-interface thread only.
 #pragma once
 
+#include "pages/app_shell.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,24 +14,17 @@
 namespace folivo::album {
 class TRdItemClassManager;
 }
-namespace folivo::resources {
-class TFileImageManager;
-class TFileThemeManager2;
-class TFileMaskManager;
-} // namespace folivo::resources
 
 namespace folivo::editor {
 
 class TfrmMain;
 class TfrmSplash;
 
-class TAppLoader {
+class TAppLoader : public pages::TAppShell {
 public:
     // programDir: the folder of themes/, masks/, decoders/, help/ (the program's folder).
     explicit TAppLoader(QString programDir);
     ~TAppLoader();
-    TAppLoader(const TAppLoader&) = delete;
-    TAppLoader& operator=(const TAppLoader&) = delete;
 
     // Starts the editor; args[0] is the program, args[1] (when given) an album to open.
     // False when start-up failed (already reported in an error box).
@@ -42,18 +37,16 @@ public:
     TfrmSplash* Splash() const { return m_splash.get(); }
     // Every text the splash window showed, in order.
     const QStringList& SplashTexts() const { return m_splashTexts; }
-    const QString& LastError() const { return m_lastError; }
 
 private:
+    void Start(const QStringList& args);
+    void ShowMainWindow();
+
     QString m_programDir;
     std::unique_ptr<TfrmSplash> m_splash;
     std::unique_ptr<folivo::album::TRdItemClassManager> m_classes;
-    std::unique_ptr<folivo::resources::TFileImageManager> m_images;
-    std::unique_ptr<folivo::resources::TFileThemeManager2> m_themes;
-    std::unique_ptr<folivo::resources::TFileMaskManager> m_masks;
     std::unique_ptr<TfrmMain> m_window;
     QStringList m_splashTexts;
-    QString m_lastError;
 };
 
 } // namespace folivo::editor

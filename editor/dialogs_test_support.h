@@ -3,9 +3,9 @@
 #pragma once
 
 #include "pages/messages.h"
-#include "resources/image_loader.h"
 #include "resources/image_manager.h"
 #include "resources/mask_manager.h"
+#include "resources/source_registration.h"
 #include "resources/theme.h"
 
 #include <QApplication>
@@ -84,17 +84,6 @@ private:
 // Installs the fake sources and switches message boxes off for one test.
 class DialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resources::SetImageSource(&m_images);
-        resources::SetMaskSource(&m_masks);
-        resources::SetThemeSource(&m_themes);
-    }
-    void TearDown() override {
-        resources::SetThemeSource(nullptr);
-        resources::SetMaskSource(nullptr);
-        resources::SetImageSource(nullptr);
-    }
-
     // Runs action on the modal dialog the next call opens. The action must close it; a
     // dialog still open afterwards is cancelled so a failing test cannot hang.
     static void OnModal(std::function<void(QDialog*)> action) {
@@ -126,6 +115,9 @@ protected:
     FakeImageSource m_images;
     FakeMaskSource m_masks;
     FakeThemeSource m_themes;
+    resources::TImageSourceRegistration m_imageSource{&m_images};
+    resources::TMaskSourceRegistration m_maskSource{&m_masks};
+    resources::TThemeSourceRegistration m_themeSource{&m_themes};
     pages::THeadlessAnswers m_answers;
 };
 

@@ -3,7 +3,7 @@
 #include "album/path_macro.h"
 #include "editor/config_file.h"
 #include "pages/messages.h"
-#include "editor/progress_window.h"
+#include "pages/progress_window.h"
 #include "resources/ini_file.h"
 
 #include <QApplication>
@@ -146,17 +146,17 @@ void TfrmExeExport::Export() {
     if (fileName.isEmpty()) {
         return;
     }
-    TProgressWindow progress(this);
+    pages::TProgressWindow progress(this);
     m_exporter.SetProgressWindow(&progress);
     m_exporter.ProcessMessages = [] { QApplication::processEvents(); };
     try {
         m_exporter.ExportTo(fileName, options);
         if (!m_exporter.Warnings().isEmpty()) {
-            folivo::editor::HideProgress();
+            folivo::pages::HideProgress();
             pages::ShowWarning(m_exporter.Warnings().join(QLatin1Char('\n')), this);
         }
     } catch (const std::exception& error) {
-        folivo::editor::HideProgress();
+        folivo::pages::HideProgress();
         pages::ShowError(QString::fromUtf8(error.what()), this);
     }
     m_exporter.SetProgressWindow(nullptr);

@@ -1,7 +1,7 @@
 #include "editor/flip_to_page_dialog.h"
 
-#include "pages/messages.h"
 #include "lang/xlm_controller.h"
+#include "pages/messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

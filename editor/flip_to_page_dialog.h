@@ -3,14 +3,14 @@
 // ("PageNoOverrange") with a warning and keeps the form open.
 #pragma once
 
-#include "editor/dialog_form.h"
+#include "pages/dialog_form.h"
 
 class QLabel;
 class QLineEdit;
 
 namespace folivo::editor {
 
-class TfrmFlipToPage : public TDialogForm {
+class TfrmFlipToPage : public pages::TDialogForm {
     Q_OBJECT
 public:
     TfrmFlipToPage(int first, int last, QWidget* parent);

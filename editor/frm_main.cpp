@@ -8,16 +8,18 @@
 #include "editor/exe_export_dialog.h"
 #include "editor/file_manager.h"
 #include "editor/form_setting.h"
-#include "editor/progress_window.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
 #include "lang/xlm_controller.h"
+#include "pages/album_sound.h"
 #include "pages/image_cache.h"
 #include "pages/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
+#include "pages/page_keys.h"
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
+#include "pages/progress_window.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
 
@@ -51,20 +53,6 @@ namespace folivo::editor {
 
 using folivo::pages::TPhotoPage;
 
-class TFlipSound : public folivo::album::IFlipSoundPlayer {
-public:
-    void PlayNoInterrupt(const QString& fileName) override {
-        folivo::resources::PlayFlipSound(fileName);
-    }
-};
-
-// The album's background music, played through the resources' music object.
-class TEditorMusic : public folivo::album::IBgndMusic {
-public:
-    void SetMusic(const QString& fileName) override { Music.SetMusic(fileName); }
-    folivo::resources::TBgndMusic Music;
-};
-
 class TFileManagerUiImpl : public IFileManagerUi {
 public:
     explicit TFileManagerUiImpl(TfrmMain* window) : m_window(window) {}
@@ -79,9 +67,7 @@ public:
             return TAnswer::Cancel;
         }
     }
-    bool AskYesNo(const QString& text) override {
-        return pages::AskYesNo(text, m_window);
-    }
+    bool AskYesNo(const QString& text) override { return pages::AskYesNo(text, m_window); }
     QString AskOpenFileName(const QString& filter, const QString&) override {
         const QString name = m_window->OpenFileDialog
                                  ? m_window->OpenFileDialog(filter)
@@ -145,8 +131,8 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
                                                          : programDir + QLatin1Char('/')),
       m_fileUi(std::make_unique<TFileManagerUiImpl>(this)),
       m_dialogs(std::make_unique<TAlbumDialogs>(this)),
-      m_progress(std::make_unique<TProgressWindow>(this)),
-      m_flipSound(std::make_unique<TFlipSound>()) {
+      m_progress(std::make_unique<pages::TProgressWindow>(this)),
+      m_flipSound(std::make_unique<pages::TFlipSound>()) {
     setObjectName(QStringLiteral("frmMain"));
     setMinimumSize(kMinWidth, kMinHeight);
     m_configFile = ConfigFilePath(m_programDir);
@@ -175,7 +161,7 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
     m_album->SetFlipper(m_book->Flipper());
     m_album->SetTheme(std::make_unique<folivo::resources::TTheme>());
     m_album->SetImageCache(std::make_unique<folivo::pages::TImageCache>());
-    m_album->SetBgndMusic(std::make_unique<TEditorMusic>());
+    m_album->SetBgndMusic(std::make_unique<pages::TAlbumMusic>(pages::TAlbumMusic::TStart::stNow));
     m_album->SetFlipSoundPlayer(m_flipSound.get());
     m_album->SetProgressWindow(m_progress.get());
     m_album->SetDialogs(m_dialogs.get());
@@ -232,8 +218,8 @@ TfrmMain::~TfrmMain() {
 }
 
 folivo::resources::TBgndMusic* TfrmMain::Music() const {
-    auto* music = dynamic_cast<TEditorMusic*>(m_album->BgndMusic());
-    return music ? &music->Music : nullptr;
+    auto* music = dynamic_cast<pages::TAlbumMusic*>(m_album->BgndMusic());
+    return music ? music->Music() : nullptr;
 }
 
 TPhotoPage* TfrmMain::LeftPage() const {
@@ -805,20 +791,11 @@ bool TfrmMain::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         return pages;
     };
     if (!ctrl) {
+        if (const pages::TFlipCommand flip = pages::PageKeyCommand(key)) {
+            Guarded([this, flip] { (m_album.get()->*flip)(); });
+            return true;
+        }
         switch (key) {
-        case Qt::Key_PageUp:
-            Guarded([this] { m_album->FlipToPrevious(); });
-            return true;
-        case Qt::Key_PageDown:
-        case Qt::Key_Space:
-            Guarded([this] { m_album->FlipToNext(); });
-            return true;
-        case Qt::Key_Home:
-            Guarded([this] { m_album->FlipToFront(); });
-            return true;
-        case Qt::Key_End:
-            Guarded([this] { m_album->FlipToBack(); });
-            return true;
         case Qt::Key_Delete:
             if (selectable) {
                 Guarded([left, right] {
@@ -903,8 +880,8 @@ void TfrmMain::OpenHelp() {
 
 void TfrmMain::ShowAbout() {
     pages::ShowInformation(QStringLiteral("Folivo %1\nThe flip-book photo album editor.")
-                        .arg(QCoreApplication::applicationVersion()),
-                    this);
+                               .arg(QCoreApplication::applicationVersion()),
+                           this);
 }
 
 void TfrmMain::TranslateMenus() {
@@ -933,11 +910,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!m_musicOwnerSet) {
-        m_musicOwnerSet = true;
-        if (auto* music = Music()) {
-            music->SetOwnerWindow(this);
-        }
+    if (auto* music = dynamic_cast<pages::TAlbumMusic*>(m_album->BgndMusic())) {
+        music->Start(this);
     }
 }
 

@@ -28,8 +28,10 @@ namespace folivo::lang {
 class TxlmController;
 }
 namespace folivo::pages {
+class TFlipSound;
 class TPageContainer;
 class TPhotoPage;
+class TProgressWindow;
 } // namespace folivo::pages
 
 namespace folivo::editor {
@@ -37,10 +39,8 @@ namespace folivo::editor {
 class TAlbumDialogs;
 class TFileManager;
 class TFormSetting;
-class TProgressWindow;
 class TRecentFileManager;
 class TFileManagerUiImpl;
-class TFlipSound;
 
 class TfrmMain : public QMainWindow, public folivo::album::IWindowHost {
     Q_OBJECT
@@ -117,8 +117,8 @@ private:
     QHash<QString, QAction*> m_actions;
     std::unique_ptr<TFileManagerUiImpl> m_fileUi;
     std::unique_ptr<TAlbumDialogs> m_dialogs;
-    std::unique_ptr<TProgressWindow> m_progress;
-    std::unique_ptr<TFlipSound> m_flipSound;
+    std::unique_ptr<pages::TProgressWindow> m_progress;
+    std::unique_ptr<pages::TFlipSound> m_flipSound;
     folivo::pages::TPageContainer* m_book = nullptr;
     std::unique_ptr<folivo::album::TAlbumManager> m_album;
     std::unique_ptr<TFileManager> m_fileManager;
@@ -132,7 +132,6 @@ private:
     QHash<QMenu*, QString> m_menuIds; // menu -> language identifier of its caption
     QLabel* m_panels[3] = {};
     folivo::lang::TxlmController* m_xlm = nullptr;
-    bool m_musicOwnerSet = false;
 };
 
 } // namespace folivo::editor

@@ -2,14 +2,14 @@
 #pragma once
 
 #include "album/album_collaborators.h"
-#include "editor/dialog_form.h"
+#include "pages/dialog_form.h"
 
 class QLineEdit;
 class QPushButton;
 
 namespace folivo::editor {
 
-class TfrmPageProperties : public TDialogForm {
+class TfrmPageProperties : public pages::TDialogForm {
     Q_OBJECT
 public:
     TfrmPageProperties(const album::TPageInfo& info, QWidget* parent);

@@ -1,7 +1,7 @@
 #include "album/album_manager.h"
 #include "editor/dialogs_test_support.h"
 #include "editor/pixmend_loader.h"
-#include "editor/progress_window.h"
+#include "pages/progress_window.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -11,6 +11,11 @@
 namespace folivo::editor {
 namespace {
 
+using pages::HideProgress;
+using pages::ProgressForm;
+using pages::SetProgress;
+using pages::TfrmProgress;
+using pages::TProgressWindow;
 using testing::DialogTest;
 
 QString PluginDir(const char* variant) {
@@ -28,6 +33,8 @@ TEST_F(DialogTest, PixmendLoaderReportsEachMissingPiece) {
         {dir.path(), "Pixmend not installed yet!"},
         {PluginDir("noexport"), "Pixmend not support this method!"},
         {PluginDir("noclass"), "Pixmend not support this class!"},
+        {PluginDir("old"), "Pixmend is built for interface version 1, this editor needs version "
+                           "2. Install the Pixmend that came with the editor!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

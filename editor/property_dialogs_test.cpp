@@ -385,7 +385,8 @@ TEST_F(AlbumDialogTest, ImageDialogMasksPreviewAndRetouch) {
     });
     EXPECT_TRUE(m_dialogs.EditImageProperties(info));
     EXPECT_EQ(masks, QStringList({"", "Heart", "Oval"}));
-    EXPECT_EQ(m_answers.Texts(pages::TMessageKind::mkError), QStringList{"Pixmend not installed yet!"});
+    EXPECT_EQ(m_answers.Texts(pages::TMessageKind::mkError),
+              QStringList{"Pixmend not installed yet!"});
     EXPECT_EQ(info.FileName, second);
     EXPECT_EQ(info.Mask, ""); // the unknown mask is dropped
 

@@ -131,8 +131,8 @@ bool TfrmShapeProperties::CanAccept() {
     const int width = m_edtWidth->text().trimmed().toInt(&ok);
     if (!ok) {
         pages::ShowWarning(Message(QStringLiteral("LineWidthError"),
-                            QStringLiteral("Line width not an correct numeric!")),
-                    this);
+                                   QStringLiteral("Line width not an correct numeric!")),
+                           this);
         m_edtWidth->setFocus();
         m_edtWidth->selectAll();
         return false;

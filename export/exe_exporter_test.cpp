@@ -11,8 +11,8 @@
 #include "leafdb/memory_registry.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
-#include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
+#include "resources/source_registration.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,12 +59,10 @@ class ExeExporterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        folivo::resources::SetImageSource(&m_images);
         m_album.NewAlbum(); // front cover, two inner pages, back cover
         m_album.Properties().FlipSound.clear();
         m_album.Properties().BgndMusic.clear();
     }
-    void TearDown() override { folivo::resources::SetImageSource(nullptr); }
 
     QString Photo(const QString& name, QSize size, QColor colour = Qt::red) {
         QImage image(size, QImage::Format_RGB888);
@@ -89,6 +87,7 @@ protected:
 
     QTemporaryDir m_dir;
     folivo::resources::TFileImageManager m_images;
+    folivo::resources::TImageSourceRegistration m_imageSource{&m_images};
     TAlbumManager m_album;
 };
 

@@ -5,6 +5,7 @@
 // does not have its five pictures after loading (a bad picture must become a white one).
 #include "fuzz/fuzz_app.h"
 #include "resources/file_theme_manager.h"
+#include "resources/source_registration.h"
 #include "resources/theme.h"
 
 #include <QFile>
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<const TThemeInfo*> list;
     themes.GetThemeList(list);
-    SetThemeSource(&themes);
+    const TThemeSourceRegistration registration(&themes);
     for (const TThemeInfo* info : list) {
         for (const char* picture : kThemePictureNames) {
             try {
@@ -55,6 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort(); // every kind has a picture, and the page keeps its size
         }
     }
-    SetThemeSource(nullptr);
     return 0;
 }

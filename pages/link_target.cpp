@@ -1,8 +1,7 @@
 #include "pages/link_target.h"
 
-#include "pages/messages.h"
-
 #include "lang/xlm_system.h"
+#include "pages/messages.h"
 
 #include <QFileInfo>
 #include <QUrlQuery>

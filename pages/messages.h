@@ -50,7 +50,15 @@ bool OpenUrl(const QUrl& url);
 // "Name (*.a *.b);;Other (*.*)". A name that already ends in "(...)" keeps only its text.
 QString ToQtFilter(const QString& filter);
 
-enum class TMessageKind { mkWarning, mkError, mkInformation, mkQuestion, mkOpenFile, mkSaveFile, mkOpenUrl };
+enum class TMessageKind {
+    mkWarning,
+    mkError,
+    mkInformation,
+    mkQuestion,
+    mkOpenFile,
+    mkSaveFile,
+    mkOpenUrl
+};
 
 struct TMessageRecord {
     TMessageKind Kind;

@@ -17,8 +17,9 @@ TEST(HeadlessAnswers, RecordsEveryCallAndAnswersFromItsScript) {
 
     ShowError("disk full");
     ShowWarning("careful");
-    EXPECT_EQ(AskQuestion("save changes?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel),
-              QMessageBox::Cancel);
+    EXPECT_EQ(
+        AskQuestion("save changes?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel),
+        QMessageBox::Cancel);
     EXPECT_TRUE(AskYesNo("delete page?"));
     EXPECT_EQ(AskSaveFileName("Bitmap|*.bmp||", "/tmp/x"), "/tmp/x.bmp");
     EXPECT_TRUE(AskOpenFileName("All|*.*||", "/tmp").isEmpty()) << "unscripted: cancelled";

@@ -24,4 +24,17 @@ TPageServices& PageServices();
 // Back to the process's sources.
 void ResetPageServices();
 
+// Keeps the services as they were at construction and puts them back on destruction, so
+// hooks set for a test or a render end with it.
+class TPageServicesScope {
+public:
+    TPageServicesScope() : m_saved(PageServices()) {}
+    ~TPageServicesScope() { PageServices() = m_saved; }
+    TPageServicesScope(const TPageServicesScope&) = delete;
+    TPageServicesScope& operator=(const TPageServicesScope&) = delete;
+
+private:
+    TPageServices m_saved;
+};
+
 } // namespace folivo::pages

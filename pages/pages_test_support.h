@@ -9,11 +9,11 @@
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
 #include "pages/image_cache.h"
-#include "pages/page_services.h"
 #include "pages/messages.h"
+#include "pages/page_services.h"
 #include "resources/file_image_manager.h"
-#include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
+#include "resources/source_registration.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -56,7 +56,6 @@ inline QString WritePicture(const QTemporaryDir& dir, const QString& name, QSize
 class PagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folivo::resources::SetImageSource(&m_images);
         Answers.UrlOpener = [this](const QUrl& url) {
             Opened << url.toString();
             return true;
@@ -67,11 +66,6 @@ protected:
         m_album.SetImageCache(std::make_unique<TImageCache>());
         ASSERT_TRUE(m_dir.isValid());
     }
-    void TearDown() override {
-        ResetPageServices();
-        folivo::resources::SetImageSource(nullptr);
-    }
-
     // Cover, inner pages, back cover: count pages in all (count >= 2).
     void MakeAlbum(int count) {
         m_album.NewAlbum();
@@ -109,12 +103,16 @@ protected:
     TImageCache& Cache() { return *static_cast<TImageCache*>(m_album.ImageCache()); }
 
     folivo::resources::TFileImageManager m_images;
+    folivo::resources::TImageSourceRegistration m_imageSource{&m_images};
+    TPageServicesScope m_services; // the sound hooks set in SetUp end with the test
     folivo::album::TAlbumManager m_album;
     QTemporaryDir m_dir;
     // Boxes and addresses are recorded here; Answer sets the reply to questions.
     folivo::pages::THeadlessAnswers Answers;
     void Answer(bool yes) {
-        Answers.Question = [yes](const QString&) { return yes ? QMessageBox::Yes : QMessageBox::No; };
+        Answers.Question = [yes](const QString&) {
+            return yes ? QMessageBox::Yes : QMessageBox::No;
+        };
     }
     QString LastError() const { return Answers.LastText(folivo::pages::TMessageKind::mkError); }
     QString LastQuestion() const {

@@ -3,9 +3,9 @@
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "lang/xlm_object.h"
+#include "pages/messages.h"
 #include "pages/page_resources.h"
 #include "pages/photo_page.h"
-#include "pages/messages.h"
 
 #include <QMenu>
 #include <QMouseEvent>

@@ -6,17 +6,14 @@
 #include "leafdb/leaf_database.h"
 #include "leafdb/memory_registry.h"
 #include "pages/messages.h"
+#include "pages/progress_window.h"
 #include "player/frm_about.h"
 #include "player/frm_main.h"
 #include "player/player_image_manager.h"
-#include "player/player_support.h"
-#include "resources/image_loader.h"
-#include "resources/mask_manager.h"
-#include "resources/theme.h"
+#include "resources/db_resource_managers.h"
 
 #include <QApplication>
 #include <QFile>
-#include <typeinfo>
 
 namespace folivo::player {
 
@@ -50,14 +47,9 @@ QByteArray ReadAppendedAlbum(const QString& programFile) {
 TAppLoader::TAppLoader() = default;
 
 TAppLoader::~TAppLoader() {
-    m_preparing.reset();
+    EndPreparing();
     m_window.reset();
-    folivo::resources::SetMaskSource(nullptr);
-    m_masks.reset();
-    folivo::resources::SetThemeSource(nullptr);
-    m_themes.reset();
-    folivo::resources::SetImageSource(nullptr);
-    m_images.reset();
+    ReleaseSources();
     m_database.reset();
     m_stream.reset();
 }
@@ -68,7 +60,7 @@ void TAppLoader::LoadAlbum(const QString& programFile) {
     {
         QFile file(programFile);
         if (file.open(QIODevice::ReadOnly) && file.size() > kPrepareProgressBytes + 8) {
-            m_preparing = std::make_unique<TPlayerProgress>(nullptr);
+            m_preparing = std::make_unique<folivo::pages::TProgressWindow>(nullptr);
             m_preparing->ShowProgress();
             m_preparing->SetProgress(QStringLiteral("Preparing data..."), 0);
         }
@@ -96,33 +88,37 @@ bool TAppLoader::Run(const QStringList& args) {
         about.exec();
         return false;
     }
-    try {
-        LoadAlbum(QApplication::applicationFilePath());
-        m_images = std::make_unique<TPlayerImageManager>();
-        m_images->SetDatabase(*m_database);
-        folivo::resources::SetImageSource(m_images.get());
-        m_themes = std::make_unique<folivo::resources::TDBThemeManager>();
-        m_themes->SetDatabase(*m_database);
-        folivo::resources::SetThemeSource(m_themes.get());
-        m_masks = std::make_unique<folivo::resources::TDBMaskManager>();
-        m_masks->SetDatabase(*m_database);
-        folivo::resources::SetMaskSource(m_masks.get());
-        m_window = std::make_unique<TfrmMain>();
-        m_window->OpenAlbum(*m_database);
+    const bool ok = RunGuarded([this] { Start(); },
+                               [this] {
+                                   EndPreparing();
+                                   m_window.reset();
+                               });
+    if (!ok) {
+        qWarning("%s", qPrintable(LastError()));
+    }
+    return ok;
+}
+
+void TAppLoader::Start() {
+    LoadAlbum(QApplication::applicationFilePath());
+    auto images = std::make_unique<TPlayerImageManager>();
+    images->SetDatabase(*m_database);
+    UseImageSource(std::move(images));
+    auto themes = std::make_unique<folivo::resources::TDBThemeManager>();
+    themes->SetDatabase(*m_database);
+    UseThemeSource(std::move(themes));
+    auto masks = std::make_unique<folivo::resources::TDBMaskManager>();
+    masks->SetDatabase(*m_database);
+    UseMaskSource(std::move(masks));
+    m_window = std::make_unique<TfrmMain>();
+    m_window->OpenAlbum(*m_database);
+    EndPreparing();
+}
+
+void TAppLoader::EndPreparing() {
+    if (m_preparing) {
+        m_preparing->HideProgress();
         m_preparing.reset();
-        return true;
-    } catch (const std::exception& error) {
-        const QString kind = dynamic_cast<const folivo::album::AlbumManagerException*>(&error)
-                                 ? QStringLiteral("AlbumManagerException")
-                             : dynamic_cast<const EPlayerDataError*>(&error)
-                                 ? QStringLiteral("Exception")
-                                 : QStringLiteral("Error");
-        m_lastError = QString::fromUtf8(error.what());
-        m_preparing.reset();
-        m_window.reset();
-        folivo::pages::ShowError(kind + QStringLiteral(":\r\n") + m_lastError);
-        qWarning("%s", qPrintable(m_lastError));
-        return false;
     }
 }
 

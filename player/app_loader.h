@@ -8,6 +8,8 @@
 // thread only.
 #pragma once
 
+#include "pages/app_shell.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,16 +21,13 @@ class TLeafDatabase;
 class TMemoryStream;
 } // namespace folivo::leafdb
 
-namespace folivo::resources {
-class TDBThemeManager;
-class TDBMaskManager;
-} // namespace folivo::resources
+namespace folivo::pages {
+class TProgressWindow;
+}
 
 namespace folivo::player {
 
 class TfrmMain;
-class TPlayerImageManager;
-class TPlayerProgress;
 
 // A program file that carries no album, or a damaged one: "Error when reading data!".
 class EPlayerDataError : public std::runtime_error {
@@ -44,12 +43,10 @@ QByteArray ReadAppendedAlbum(const QString& programFile);
 // Albums larger than this show the progress window from the first moment.
 inline constexpr qint64 kPrepareProgressBytes = 5242880;
 
-class TAppLoader {
+class TAppLoader : public folivo::pages::TAppShell {
 public:
     TAppLoader();
     ~TAppLoader();
-    TAppLoader(const TAppLoader&) = delete;
-    TAppLoader& operator=(const TAppLoader&) = delete;
 
     // Starts the player for the program's arguments (args[0] is the program). False when the
     // message loop should not run: "/p" (about box only) or an error, which was reported.
@@ -59,18 +56,15 @@ public:
     void LoadAlbum(const QString& programFile);
 
     TfrmMain* MainWindow() const { return m_window.get(); }
-    // The text of the last error reported by Run (empty when none).
-    const QString& LastError() const { return m_lastError; }
 
 private:
+    void Start();
+    void EndPreparing();
+
     std::unique_ptr<folivo::leafdb::TMemoryStream> m_stream;
     std::unique_ptr<folivo::leafdb::TLeafDatabase> m_database;
-    std::unique_ptr<TPlayerImageManager> m_images;
-    std::unique_ptr<folivo::resources::TDBThemeManager> m_themes;
-    std::unique_ptr<folivo::resources::TDBMaskManager> m_masks;
     std::unique_ptr<TfrmMain> m_window;
-    std::unique_ptr<TPlayerProgress> m_preparing; // large albums: shown while loading
-    QString m_lastError;
+    std::unique_ptr<folivo::pages::TProgressWindow> m_preparing; // large albums: while loading
 };
 
 } // namespace folivo::player

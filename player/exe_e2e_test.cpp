@@ -12,9 +12,9 @@
 #include "pages/page_container.h"
 #include "player/player_image_manager.h"
 #include "resources/file_image_manager.h"
-#include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
 #include "resources/mask_manager.h"
+#include "resources/source_registration.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -79,8 +80,8 @@ TEST(ExeEndToEndTest, ExportedAlbumShowsItsPagesWherever) {
 
     folivo::resources::TFileImageManager images;
     folivo::resources::TFileMaskManager masks(programDir);
-    folivo::resources::SetImageSource(&images);
-    folivo::resources::SetMaskSource(&masks);
+    std::optional<folivo::resources::TImageSourceRegistration> imageSource(std::in_place, &images);
+    std::optional<folivo::resources::TMaskSourceRegistration> maskSource(std::in_place, &masks);
     QImage red(2000, 1500, QImage::Format_RGB888);
     red.fill(QColor(220, 20, 20));
     const QString photo = work.filePath(QStringLiteral("red.jpg"));
@@ -111,8 +112,8 @@ TEST(ExeEndToEndTest, ExportedAlbumShowsItsPagesWherever) {
         options.FullScreen = false;
         exporter.ExportTo(exported, options);
     }
-    folivo::resources::SetMaskSource(nullptr);
-    folivo::resources::SetImageSource(nullptr);
+    maskSource.reset();
+    imageSource.reset();
     // The picture file and the editor's folder are gone: everything comes from the program.
     QFile::remove(photo);
     QDir(programDir).removeRecursively();
@@ -162,9 +163,9 @@ TEST(ExePictureKeyTest, PlayerFindsPicturesOfTheProgramFolder) {
     green.fill(Qt::green);
     folivo::resources::SaveJpeg(green, inHome, 90);
     folivo::resources::TFileImageManager files;
-    folivo::resources::SetImageSource(&files);
     QByteArray bytes;
     {
+        const folivo::resources::TImageSourceRegistration imageSource(&files);
         TAlbumManager album;
         album.NewAlbum();
         folivo::album::TImageRdItem image(nullptr);
@@ -175,7 +176,6 @@ TEST(ExePictureKeyTest, PlayerFindsPicturesOfTheProgramFolder) {
         folivo::exporting::TExeExporter exporter(album, QStringLiteral("a.fvl"));
         bytes = exporter.BuildDatabase({});
     }
-    folivo::resources::SetImageSource(nullptr);
     QFile::remove(inHome);
 
     folivo::leafdb::TMemoryStream stream;

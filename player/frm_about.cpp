@@ -37,9 +37,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     m_link1 = new TLinkLabel(this);
     m_link1->setObjectName(QStringLiteral("lblLink1"));
     m_link1->setText(QStringLiteral(FOLIVO_HOME_URL));
-    m_link1->OnClick = [] {
-        folivo::pages::OpenUrl(QUrl(QStringLiteral(FOLIVO_HOME_URL)));
-    };
+    m_link1->OnClick = [] { folivo::pages::OpenUrl(QUrl(QStringLiteral(FOLIVO_HOME_URL))); };
     m_link2 = new TLinkLabel(this);
     m_link2->setObjectName(QStringLiteral("lblLink2"));
     m_link2->setText(QStringLiteral(FOLIVO_MAIL));

@@ -2,10 +2,13 @@
 
 #include "album/album_manager.h"
 #include "album/album_properties.h"
+#include "pages/album_sound.h"
 #include "pages/image_cache.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
+#include "pages/page_keys.h"
 #include "pages/photo_page.h"
+#include "pages/progress_window.h"
 #include "player/frm_about.h"
 #include "player/frm_control.h"
 #include "player/player_support.h"
@@ -22,8 +25,8 @@ namespace folivo::player {
 
 TfrmMain::TfrmMain()
     : m_dialogs(std::make_unique<TPlayerDialogs>(this)),
-      m_progress(std::make_unique<TPlayerProgress>(this)),
-      m_sound(std::make_unique<TPlayerSound>()) {
+      m_progress(std::make_unique<folivo::pages::TProgressWindow>(this)),
+      m_sound(std::make_unique<folivo::pages::TFlipSound>()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Folivo Player"));
     setMinimumSize(kMinWidth, kMinHeight);
@@ -39,7 +42,9 @@ TfrmMain::TfrmMain()
     m_album->SetFlipper(m_book->Flipper());
     m_album->SetTheme(std::make_unique<folivo::resources::TTheme>());
     m_album->SetImageCache(std::make_unique<folivo::pages::TImageCache>());
-    m_album->SetBgndMusic(std::make_unique<TPlayerMusic>());
+    m_album->SetBgndMusic(std::make_unique<folivo::pages::TAlbumMusic>(
+        folivo::pages::TAlbumMusic::TStart::stWhenShown,
+        qEnvironmentVariableIsSet("FOLIVO_PLAYER_SILENT")));
     m_album->SetFlipSoundPlayer(m_sound.get());
     m_album->SetProgressWindow(m_progress.get());
     m_album->SetDialogs(m_dialogs.get());
@@ -145,23 +150,12 @@ void TfrmMain::ShowAbout() {
 }
 
 bool TfrmMain::HandleKey(int key) {
-    switch (key) {
-    case Qt::Key_PageUp:
-        m_album->FlipToPrevious();
-        return true;
-    case Qt::Key_PageDown:
-    case Qt::Key_Space:
-        m_album->FlipToNext();
-        return true;
-    case Qt::Key_Home:
-        m_album->FlipToFront();
-        return true;
-    case Qt::Key_End:
-        m_album->FlipToBack();
-        return true;
-    default:
+    const folivo::pages::TFlipCommand flip = folivo::pages::PageKeyCommand(key);
+    if (flip == nullptr) {
         return false;
     }
+    (m_album.get()->*flip)();
+    return true;
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -183,7 +177,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (auto* music = dynamic_cast<TPlayerMusic*>(m_album->BgndMusic())) {
+    if (auto* music = dynamic_cast<folivo::pages::TAlbumMusic*>(m_album->BgndMusic())) {
         music->Start(this);
     }
 }

@@ -21,15 +21,15 @@ namespace folivo::leafdb {
 class TLeafDatabase;
 }
 namespace folivo::pages {
+class TFlipSound;
 class TPageContainer;
-}
+class TProgressWindow;
+} // namespace folivo::pages
 
 namespace folivo::player {
 
 class TfrmControl;
 class TPlayerDialogs;
-class TPlayerProgress;
-class TPlayerSound;
 
 class TfrmMain : public QWidget {
     Q_OBJECT
@@ -49,7 +49,7 @@ public:
     TfrmControl* ControlPanel() const { return m_control; }
     QMenu* PopupMenu() const { return m_popup; }
     QTimer* AutoFlipStartTimer() const { return m_timerAutoFlip; }
-    TPlayerProgress* Progress() const { return m_progress.get(); }
+    folivo::pages::TProgressWindow* Progress() const { return m_progress.get(); }
     // Whether the album asked for full screen.
     bool FullScreenAlbum() const { return m_fullScreen; }
     // Shows the window as the album asked: full screen or maximized.
@@ -68,8 +68,8 @@ private:
     void BuildPopupMenu();
 
     std::unique_ptr<TPlayerDialogs> m_dialogs;
-    std::unique_ptr<TPlayerProgress> m_progress;
-    std::unique_ptr<TPlayerSound> m_sound;
+    std::unique_ptr<folivo::pages::TProgressWindow> m_progress;
+    std::unique_ptr<folivo::pages::TFlipSound> m_sound;
     folivo::pages::TPageContainer* m_book;
     std::unique_ptr<folivo::album::TAlbumManager> m_album;
     folivo::album::TDBAlbumProperties* m_properties; // owned by m_album

@@ -5,9 +5,9 @@
 // how many (default 3). Error boxes are then written to the error output instead.
 // FOLIVO_QUIT_AFTER_START=1 ends after the first turn of the message loop.
 #include "album/album_manager.h"
+#include "pages/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
-#include "pages/messages.h"
 #include "player/app_loader.h"
 #include "player/frm_main.h"
 
@@ -15,8 +15,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
-#include <optional>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString snapshot = qEnvironmentVariable("FOLIVO_PLAYER_SNAPSHOT");
     const bool quitAfterStart = qEnvironmentVariableIsSet("FOLIVO_QUIT_AFTER_START");
-    std::optional<folivo::pages::THeadlessAnswers> noBoxes; // unattended runs never wait for a click
+    std::optional<folivo::pages::THeadlessAnswers>
+        noBoxes; // unattended runs never wait for a click
     if (!snapshot.isEmpty() || quitAfterStart) {
         noBoxes.emplace();
     }

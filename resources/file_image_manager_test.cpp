@@ -1,7 +1,7 @@
 #include "resources/file_image_manager.h"
 #include "resources/image_error.h"
-#include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
+#include "resources/source_registration.h"
 #include "resources/test_pictures.h"
 
 #include <QDir>
@@ -222,7 +222,7 @@ TEST(BuiltInDecodersTest, BadFilesGiveTheLoadersError) {
 TEST(ImageLoaderTest, ForwardsToTheProcessSource) {
     TImageLoader loader;
     QImage image;
-    SetImageSource(nullptr);
+    const TImageSourceRegistration none(nullptr);
     try {
         loader.LoadFromFile(QStringLiteral("x.jpg"), image);
         FAIL();
@@ -231,11 +231,10 @@ TEST(ImageLoaderTest, ForwardsToTheProcessSource) {
     }
     QTemporaryDir dir;
     TFileImageManager manager(dir.path());
-    SetImageSource(&manager);
+    const TImageSourceRegistration registration(&manager);
     SaveJpeg(PhotoLike(30, 20), dir.filePath("p.jpg"), 90);
     loader.LoadFromFile(dir.filePath("p.jpg"), image);
     EXPECT_EQ(image.size(), QSize(30, 20));
-    SetImageSource(nullptr);
 }
 
 // Reduced loads reach the JPEG decoder's DCT scaling through the source; other formats
@@ -259,15 +258,16 @@ TEST_F(PluginFolderTest, ReducedLoadsForAShownSize) {
         {png, {800, 600}, {800, 600}},
         {tst, {40, 30}, {40, 30}},
     };
-    SetImageSource(&manager);
-    for (const Case& c : cases) {
-        QImage image;
-        QSize full;
-        TImageLoader().LoadFromFileForSize(c.path, {190, 100}, image, &full);
-        EXPECT_EQ(image.size(), c.loaded) << c.path.toStdString();
-        EXPECT_EQ(full, c.full) << c.path.toStdString();
+    {
+        const TImageSourceRegistration registration(&manager);
+        for (const Case& c : cases) {
+            QImage image;
+            QSize full;
+            TImageLoader().LoadFromFileForSize(c.path, {190, 100}, image, &full);
+            EXPECT_EQ(image.size(), c.loaded) << c.path.toStdString();
+            EXPECT_EQ(full, c.full) << c.path.toStdString();
+        }
     }
-    SetImageSource(nullptr);
     QImage image;
     EXPECT_THROW(manager.LoadImageForSize(m_dir.filePath("gone.jpg"), {10, 10}, image, nullptr),
                  ImageException);

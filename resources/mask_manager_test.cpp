@@ -1,6 +1,6 @@
 #include "resources/file_image_manager.h"
-#include "resources/image_loader.h"
 #include "resources/mask_manager.h"
+#include "resources/source_registration.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,15 +86,13 @@ TEST(TMaskLoader, AppliesAListedMaskThroughTheProcessSources) {
 
     TFileImageManager images(dir.filePath("no-decoders"));
     TFileMaskManager masks(dir.path());
-    SetImageSource(&images);
-    SetMaskSource(&masks);
+    const TImageSourceRegistration imageSource(&images);
+    const TMaskSourceRegistration maskSource(&masks);
     QImage image = Filled(20, 10, Qt::red), background = Filled(20, 10, Qt::green);
     TMaskLoader().Apply(image, background, "half");
     EXPECT_EQ(image.pixelColor(2, 5), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(17, 5), QColor(Qt::green));
     EXPECT_THROW(TMaskLoader().Apply(image, background, "Missing"), MaskException);
-    SetMaskSource(nullptr);
-    SetImageSource(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "resources/file_theme_manager.h"
 #include "resources/image_error.h"
 #include "resources/jpeg_codec.h"
+#include "resources/source_registration.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -43,7 +44,6 @@ protected:
         themesDir = dir.filePath("themes");
         QDir().mkpath(themesDir);
     }
-    void TearDown() override { SetThemeSource(nullptr); }
     QTemporaryDir dir;
     QString themesDir;
 };
@@ -89,7 +89,7 @@ TEST_F(ThemeFilesTest, TheBuilderWritesAThemeTheEditorListsAndLoads) {
         EXPECT_EQ(e.Message(), "Theme file [] not exists!");
     }
 
-    SetThemeSource(&themes);
+    const TThemeSourceRegistration registration(&themes);
     TTheme theme;
     theme.LoadTheme(kDefaultThemeId);
     EXPECT_EQ(theme.Picture(TPageKind::pkRightPage).size(), QSize(40, 50));
@@ -183,12 +183,13 @@ TEST(DBResourceManagers, ReadPicturesThemeAndMasksFromTheAlbumDatabase) {
 
     TDBThemeManager themes;
     themes.SetDatabase(db);
-    SetThemeSource(&themes);
-    TTheme theme;
-    theme.LoadTheme("");
-    EXPECT_EQ(theme.Picture(TPageKind::pkFrontCover).size(), QSize(40, 50));
-    EXPECT_EQ(theme.Picture(TPageKind::pkRightPage).size(), QSize(10, 10)); // no *RPage: white
-    SetThemeSource(nullptr);
+    {
+        const TThemeSourceRegistration registration(&themes);
+        TTheme theme;
+        theme.LoadTheme("");
+        EXPECT_EQ(theme.Picture(TPageKind::pkFrontCover).size(), QSize(40, 50));
+        EXPECT_EQ(theme.Picture(TPageKind::pkRightPage).size(), QSize(10, 10)); // no *RPage
+    }
     try {
         themes.LoadThemeImage("", "RPage", img);
         FAIL();

@@ -1,3 +1,4 @@
+#include "resources/source_registration.h"
 #include "resources/theme.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,8 @@ public:
 
 class ThemeTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetThemeSource(&source); }
-    void TearDown() override { SetThemeSource(nullptr); }
     FakeThemeSource source;
+    TThemeSourceRegistration registration{&source};
 };
 
 TEST_F(ThemeTest, LoadsEveryKindAndFallsBackToWhite) {

@@ -5,8 +5,8 @@
 #include "export/exe_exporter.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
-#include "resources/image_loader.h"
 #include "resources/mask_manager.h"
+#include "resources/source_registration.h"
 #include "resources/theme.h"
 
 #include <QCoreApplication>
@@ -118,16 +118,9 @@ int RunExportExeCommand(const QStringList& args) {
     } catch (const std::exception& error) {
         Err() << "folivo-cli export-exe: " << error.what() << " (themes left out)\n";
     }
-    folivo::resources::SetImageSource(&images);
-    folivo::resources::SetMaskSource(&masks);
-    folivo::resources::SetThemeSource(&themes);
-    struct TReset {
-        ~TReset() {
-            folivo::resources::SetThemeSource(nullptr);
-            folivo::resources::SetMaskSource(nullptr);
-            folivo::resources::SetImageSource(nullptr);
-        }
-    } reset;
+    const folivo::resources::TImageSourceRegistration imageSource(&images);
+    const folivo::resources::TMaskSourceRegistration maskSource(&masks);
+    const folivo::resources::TThemeSourceRegistration themeSource(&themes);
     TExportDialogs dialogs(parsed->Password);
     int code = 0;
     {

@@ -7,16 +7,16 @@
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
 #include "pages/image_cache.h"
+#include "pages/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
 #include "pages/page_services.h"
 #include "pages/photo_page.h"
-#include "pages/messages.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
-#include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
 #include "resources/mask_manager.h"
+#include "resources/source_registration.h"
 #include "resources/theme.h"
 
 #include <QApplication>
@@ -347,9 +347,9 @@ bool LoadAlbum(TAlbumManager& manager, const QString& fileName) {
 int Render(const TRenderOptions& options) {
     const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     folivo::resources::TFileImageManager images;
-    folivo::resources::SetImageSource(&images);
+    const folivo::resources::TImageSourceRegistration imageSource(&images);
     folivo::resources::TFileMaskManager masks(programDir);
-    folivo::resources::SetMaskSource(&masks);
+    const folivo::resources::TMaskSourceRegistration maskSource(&masks);
     // The shipped themes, as the editor reads them; without any, pictures drawn here.
     std::optional<folivo::resources::TFileThemeManager2> themes;
     themes.emplace(programDir + QStringLiteral("themes"));
@@ -365,14 +365,8 @@ int Render(const TRenderOptions& options) {
               << " (drawing without the shipped themes)\n";
         themes.reset();
     }
-    folivo::resources::SetThemeSource(themes ? &*themes : nullptr);
-    struct TResetSources {
-        ~TResetSources() {
-            folivo::resources::SetThemeSource(nullptr);
-            folivo::resources::SetMaskSource(nullptr);
-            folivo::resources::SetImageSource(nullptr);
-        }
-    } resetSources;
+    const folivo::resources::TThemeSourceRegistration themeSource(themes ? &*themes : nullptr);
+    const folivo::pages::TPageServicesScope services;
     folivo::pages::PageServices().PlayLoopingSound = nullptr; // a render plays nothing
     folivo::pages::PageServices().StopSound = nullptr;
     folivo::pages::THeadlessAnswers noBoxes; // a render never waits for a click

@@ -16,7 +16,7 @@
 class QLabel;
 class QProgressBar;
 
-namespace folivo::editor {
+namespace folivo::pages {
 
 // A top-level window of its own (so disabling the other windows leaves it alone), shown
 // centred over its owner.
@@ -55,4 +55,4 @@ private:
     QWidget* m_owner;
 };
 
-} // namespace folivo::editor
+} // namespace folivo::pages

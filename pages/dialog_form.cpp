@@ -1,4 +1,4 @@
-#include "editor/dialog_form.h"
+#include "pages/dialog_form.h"
 
 #include "lang/format_message.h"
 #include "lang/xlm_controller.h"
@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QTabWidget>
 
-namespace folivo::editor {
+namespace folivo::pages {
 
 namespace {
 
@@ -111,4 +111,4 @@ void TDialogForm::showEvent(QShowEvent* event) {
         move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-} // namespace folivo::editor
+} // namespace folivo::pages

@@ -1,4 +1,4 @@
-#include "editor/progress_window.h"
+#include "pages/progress_window.h"
 
 #include "lang/xlm_controller.h"
 
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace folivo::editor {
+namespace folivo::pages {
 
 namespace {
 
@@ -96,15 +96,15 @@ void HideProgress() {
 }
 
 void TProgressWindow::ShowProgress() {
-    editor::ShowProgress(m_owner);
+    pages::ShowProgress(m_owner);
 }
 
 void TProgressWindow::SetProgress(const QString& text, int percent) {
-    editor::SetProgress(text, percent);
+    pages::SetProgress(text, percent);
 }
 
 void TProgressWindow::HideProgress() {
-    editor::HideProgress();
+    pages::HideProgress();
 }
 
-} // namespace folivo::editor
+} // namespace folivo::pages

@@ -1,4 +1,4 @@
-#include "editor/album_password_dialog.h"
+#include "pages/album_password_dialog.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace folivo::editor {
+namespace folivo::pages {
 
 TfrmAlbumPassword::TfrmAlbumPassword(QWidget* parent) : TDialogForm(parent) {
     setWindowTitle(QStringLiteral("Album Password..."));
@@ -37,4 +37,4 @@ QString TfrmAlbumPassword::Password() const {
     return m_edtPassword->text();
 }
 
-} // namespace folivo::editor
+} // namespace folivo::pages

@@ -19,7 +19,7 @@ namespace folivo::lang {
 class TxlmController;
 }
 
-namespace folivo::editor {
+namespace folivo::pages {
 
 class TDialogForm : public QDialog {
     Q_OBJECT
@@ -60,4 +60,4 @@ private:
     bool m_centred = false;
 };
 
-} // namespace folivo::editor
+} // namespace folivo::pages
