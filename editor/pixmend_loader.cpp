@@ -70,7 +70,8 @@ const enhance::TPMBaseFormClass* TPixmendLoader::FormClass() {
             QStringLiteral("WrongVersion"),
             QStringLiteral("Pixmend is built for interface version %s, this editor needs version "
                            "%s. Install the Pixmend that came with the editor!"),
-            {formClass->InterfaceVersion, enhance::kPixmendInterfaceVersion}));
+            {QString::number(formClass->InterfaceVersion),
+             QString::number(enhance::kPixmendInterfaceVersion)}));
     if (formClass->Create == nullptr)
         throw PixmendException(m_xlm->GetMessage(
             QStringLiteral("NotSupportClass"), QStringLiteral("Pixmend not support this class!")));

@@ -49,8 +49,8 @@ extern "C" Q_DECL_EXPORT const folivo::enhance::TPMBaseFormClass* GetPMBaseFormC
 }
 #elif defined(PIXMEND_TEST_OLD)
 namespace {
-// Version 1 had no version member: the first word was the constructor. A host that trusted
-// it would call into whatever this points at.
+// A library of interface version 1, whose constructor had another shape: a host that
+// called it as today's would crash, so the loader must stop at the version.
 struct TOldClass {
     int InterfaceVersion;
     void (*Create)();
