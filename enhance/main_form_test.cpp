@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace folivo::enhance {
@@ -244,20 +245,34 @@ TEST_F(MainFormTest, FailuresShowAnErrorAndChangeNothing) {
     EXPECT_EQ(m_form.ProgressPanel()->Bar()->maximum(), 0);
 }
 
-TEST_F(MainFormTest, DamagedAndHostileJpegFilesAreRefusedInTheErrorBox) {
+TEST_F(MainFormTest, DamagedAndHostileFilesAreRefusedInTheErrorBox) {
     const QByteArray good = resources::EncodeJpeg(Pattern(64, 64), 90);
     // A frame header claiming 65535 x 65535 pixels.
     QByteArray huge = good;
     const qsizetype sof = huge.indexOf("\xFF\xC0");
     ASSERT_GT(sof, 0);
     huge[sof + 5] = huge[sof + 6] = huge[sof + 7] = huge[sof + 8] = char(0xFF);
-    const QList<QByteArray> files{good.left(good.size() / 3), huge, QByteArray("\xFF\xD8\xFF"),
-                                  QByteArray()};
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        SCOPED_TRACE(i);
-        QFile file(Path(QStringLiteral("bad%1.jpg").arg(i)));
+    const QByteArray bitmap = EncodeBitmapFile(Pattern(16, 16));
+    // Bitmaps go to the project's reader: one cut short and one claiming 2^30 x 2^31 pixels.
+    QByteArray hugeBitmap = bitmap;
+    qToLittleEndian<qint32>(1 << 30, hugeBitmap.data() + 18);
+    qToLittleEndian<quint32>(0x80000000u, hugeBitmap.data() + 22);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+    } files[] = {
+        {"cut.jpg", good.left(good.size() / 3)},
+        {"huge.jpg", huge},
+        {"marker.jpg", QByteArray("\xFF\xD8\xFF")},
+        {"empty.jpeg", QByteArray()},
+        {"cut.bmp", bitmap.left(100)},
+        {"huge.bmp", hugeBitmap},
+    };
+    for (qsizetype i = 0; i < qsizetype(std::size(files)); ++i) {
+        SCOPED_TRACE(files[i].Name);
+        QFile file(Path(files[i].Name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(files[i]);
+        file.write(files[i].Bytes);
         file.close();
         m_openName = file.fileName();
         m_form.Action("Act_FileOpen")->trigger();

@@ -123,13 +123,14 @@ void TUndoManager::Add(const QString& description, QByteArray stream) {
 }
 
 void TUndoManager::AddProduced(const QString& description, std::function<QByteArray()> make) {
+    // The file first: when it cannot be made, the list stays as it was, redo entries too.
+    TEntry entry;
+    entry.Info = {description, m_folder.NewFile()};
     const int keep = qMax(m_current, 0) + (m_entries.isEmpty() ? 0 : 1);
     while (m_entries.size() > keep) {
         DropEntry(m_entries.last());
         m_entries.removeLast();
     }
-    TEntry entry;
-    entry.Info = {description, m_folder.NewFile()};
     const QString fileName = entry.Info.FileName;
     entry.Written = std::async(std::launch::async, [fileName, make = std::move(make)] {
                         WriteSnapshot(fileName, make());
