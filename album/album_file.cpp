@@ -199,7 +199,7 @@ int ParseRowInteger(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok) {
-        throw TRowFormatError("'" + text.toStdString() + "' is not a valid integer value");
+        throw RowFormatException("'" + text.toStdString() + "' is not a valid integer value");
     }
     return value;
 }
@@ -290,9 +290,9 @@ bool TItemRows::Locate(int pageId, int itemId, const QString& name) {
         const int nameSize = StringSize(*m_propName, kPropNameSize);
         ForEachRow(m_cursor, [&](int recNo) {
             const std::string_view stored = StoredText(*m_propName, m_scratch, nameSize);
-            m_rows->emplace(TRowKey{FieldInteger(*m_pageId), FieldInteger(*m_itemId),
-                                    NameId(stored, true)},
-                            recNo);
+            m_rows->emplace(
+                TRowKey{FieldInteger(*m_pageId), FieldInteger(*m_itemId), NameId(stored, true)},
+                recNo);
         });
     }
     NameBytes(name);

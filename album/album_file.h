@@ -25,7 +25,7 @@
 // fields cannot make a reader inflate more than that (the engine reports it as damage).
 //
 // The row helpers below work on cursors the caller opened and keeps; they throw
-// ELeafDBError from the engine and TRowFormatError for a value of the wrong form.
+// LeafDBException from the engine and RowFormatException for a value of the wrong form.
 #pragma once
 
 #include "album/exe_format.h"
@@ -65,7 +65,7 @@ inline constexpr int kPropValueSize = 500;
 
 // A stored value of the wrong form (a number that is not one). Loading an album file turns
 // it into "FileNotCorrect".
-class TRowFormatError : public std::runtime_error {
+class RowFormatException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -87,7 +87,7 @@ void OpenTableOf(folivo::leafdb::TLeafTable& cursor, const folivo::leafdb::TLeaf
                  const char* tableName);
 
 // Integer of a stored text, as the integer parser reads it (leading/trailing blanks allowed,
-// nothing else). TRowFormatError "'%s' is not a valid integer value" otherwise.
+// nothing else). RowFormatException "'%s' is not a valid integer value" otherwise.
 int ParseRowInteger(const QString& text);
 
 // A value cut into pieces of at most maxBytes UTF-8 bytes each, on character boundaries.
@@ -121,7 +121,7 @@ public:
 
     // The value of a property joined from its pieces; nothing when the property is missing.
     std::optional<QString> ReadText(int pageId, int itemId, const QString& name);
-    // The property read as ParseRowInteger reads its text (TRowFormatError when it is not a
+    // The property read as ParseRowInteger reads its text (RowFormatException when it is not a
     // number); nothing when it is missing. A plain short number is taken from the stored
     // bytes without building its text.
     std::optional<int> ReadInteger(int pageId, int itemId, const QString& name);

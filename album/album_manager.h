@@ -100,7 +100,7 @@ public:
     // SaveToFile writes the whole album into a new database beside fileName, flushes it to
     // the disk and only then renames it over fileName: a failure at any point (a full disk, a
     // crash, a killed process) leaves the earlier file as it was. Errors pass unchanged
-    // (ELeafDBError, AlbumManagerException with the file system's reason).
+    // (LeafDBException, AlbumManagerException with the file system's reason).
     void SaveToFile(const QString& fileName);
     // Writes the album into an open database that has the three tables (the executable
     // export's memory database): PAGECOUNT and MODIFYDATE are set, then the INFO rows, then

@@ -206,7 +206,7 @@ void TCustomAlbumProperties::ReadInfoRows(TInfoRows& rows, const QString& folder
     m_password = text("PASSWORD");
     const std::optional<QString> count = rows.Read(kPageCountKey);
     if (!count) {
-        throw TRowFormatError("'' is not a valid integer value");
+        throw RowFormatException("'' is not a valid integer value");
     }
     PageCount = ParseRowInteger(*count);
 }

@@ -39,8 +39,8 @@ public:
     // database's INFO table and closes it, also on failure. Reading: a missing key reads as
     // the empty text; the three booleans take their fallbacks when unreadable; the paths
     // are expanded against the album's folder; a missing or non-numeric PAGECOUNT raises
-    // TRowFormatError. Writing replaces a key's row or appends it; booleans "-1"/"0", paths
-    // with path macros. Engine failures pass as ELeafDBError.
+    // RowFormatException. Writing replaces a key's row or appends it; booleans "-1"/"0", paths
+    // with path macros. Engine failures pass as LeafDBException.
     virtual void LoadFromDatabase(folivo::leafdb::TLeafDatabase& database);
     virtual void SaveToDatabase(folivo::leafdb::TLeafDatabase& database);
 
@@ -111,8 +111,8 @@ public:
 
     // The base keys, then FULLSCREEN, AUTOFLIPWHENSTART and AUTOFLIPDELAY (each with its
     // fallback when missing or unreadable), then the flip sound (kFlipSoundRow) and music
-    // (kBgndMusicRow) rows of the IMAGE table (exe_format.h) copied into new temporary files in the system's
-    // temporary folder (unique names beginning "~FV", the music's ending ".wav"), which
+    // (kBgndMusicRow) rows of the IMAGE table (exe_format.h) copied into new temporary files in the
+    // system's temporary folder (unique names beginning "~FV", the music's ending ".wav"), which
     // become FlipSound and BgndMusic. A missing row (or no IMAGE table) leaves the field
     // empty. The temporary files of an earlier load are deleted first. A copy that cannot be
     // written raises AlbumManagerException with the file system's reason.

@@ -114,8 +114,8 @@ namespace {
 // A stored byte outside one byte is as wrong as one that is no number.
 int CheckByte(const QString& name, int value) {
     if (value < 0 || value > 255) {
-        throw TRowFormatError("'" + QString::number(value).toStdString() +
-                              "' is not a valid value of " + name.toStdString());
+        throw RowFormatException("'" + QString::number(value).toStdString() +
+                                 "' is not a valid value of " + name.toStdString());
     }
     return value;
 }

@@ -68,8 +68,8 @@ public:
     // rows, pageId and itemId (PageId, ItemId), which the row primitives below use until
     // ReleaseRows. Load reads the properties of the table, each only when its row exists (a
     // missing one keeps its current value); the page has already consumed the "CLASSNAME"
-    // row. A stored number that is none, or a byte outside 0..255, raises TRowFormatError;
-    // engine failures pass as ELeafDBError. Save writes "CLASSNAME", then every property of
+    // row. A stored number that is none, or a byte outside 0..255, raises RowFormatException;
+    // engine failures pass as LeafDBException. Save writes "CLASSNAME", then every property of
     // the table, one row each. Paths are expanded on load and written with path macros,
     // relative to the rows' folder.
     virtual void LoadFromTable(TItemRows& rows, int pageId, int itemId);

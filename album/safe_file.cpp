@@ -30,7 +30,7 @@ public:
         try {
             return folivo::leafdb::TDiskFile::CreateExclusive(
                 QFile::encodeName(path).toStdString());
-        } catch (const folivo::leafdb::ELeafDBError& e) {
+        } catch (const folivo::leafdb::LeafDBException& e) {
             throw AlbumManagerException(QString::fromLocal8Bit(e.what()));
         }
     }
@@ -39,7 +39,7 @@ public:
         try {
             dynamic_cast<folivo::leafdb::TDiskFile&>(file).CopyModeFrom(
                 QFile::encodeName(target).toStdString());
-        } catch (const folivo::leafdb::ELeafDBError& e) {
+        } catch (const folivo::leafdb::LeafDBException& e) {
             throw AlbumManagerException(QString::fromLocal8Bit(e.what()));
         }
     }
@@ -120,7 +120,7 @@ TSafeFileReplace::~TSafeFileReplace() {
 void TSafeFileReplace::Commit() {
     try {
         m_file->Sync();
-    } catch (const folivo::leafdb::ELeafDBError& e) {
+    } catch (const folivo::leafdb::LeafDBException& e) {
         throw AlbumManagerException(QString::fromLocal8Bit(e.what()));
     }
     m_file.reset();

@@ -243,7 +243,7 @@ QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
         database.SetDatabaseName(name);
         database.SetKeepConnection(true);
         if (!database.CreateDatabase(name, album::AlbumCreateOptions())) {
-            throw EExeExportError(QStringLiteral("Cannot create the album database"));
+            throw ExeExportException(QStringLiteral("Cannot create the album database"));
         }
         CreateTables(database, options);
         if (m_progress != nullptr) {
@@ -432,16 +432,16 @@ void TExeExporter::ExportTo(const QString& fileName, const ExportOptions& option
     // The template first: without it there is nothing to build.
     QFile tpl(m_templateFile);
     if (!tpl.open(QIODevice::ReadOnly)) {
-        throw EExeExportError(
+        throw ExeExportException(
             QStringLiteral("Cannot open file \"%1\". %2").arg(m_templateFile, tpl.errorString()));
     }
     if (tpl.size() > kMaxTemplateBytes) {
-        throw EExeExportError(QStringLiteral("Cannot read file \"%1\".").arg(m_templateFile));
+        throw ExeExportException(QStringLiteral("Cannot read file \"%1\".").arg(m_templateFile));
     }
     const QByteArray player = tpl.readAll();
     tpl.close();
     if (player.isEmpty()) {
-        throw EExeExportError(QStringLiteral("Cannot read file \"%1\".").arg(m_templateFile));
+        throw ExeExportException(QStringLiteral("Cannot read file \"%1\".").arg(m_templateFile));
     }
 
     const QByteArray database = BuildDatabase(options);
@@ -454,13 +454,13 @@ void TExeExporter::ExportTo(const QString& fileName, const ExportOptions& option
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));
     if (!temp.open()) {
-        throw EExeExportError(
+        throw ExeExportException(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, temp.errorString()));
     }
     const QByteArray trailer = album::EncodeAlbumTrailer(database.size());
     if (temp.write(player) != player.size() || temp.write(database) != database.size() ||
         temp.write(trailer) != trailer.size() || !temp.flush() || ::fsync(temp.handle()) != 0) {
-        throw EExeExportError(
+        throw ExeExportException(
             QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, temp.errorString()));
     }
     const QFileDevice::Permissions exec = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -468,14 +468,14 @@ void TExeExporter::ExportTo(const QString& fileName, const ExportOptions& option
                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                           QFileDevice::ExeOther;
     if (!temp.setPermissions(exec)) {
-        throw EExeExportError(
+        throw ExeExportException(
             QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, temp.errorString()));
     }
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0) {
-        throw EExeExportError(QStringLiteral("Cannot create file \"%1\". %2")
-                                  .arg(fileName, QString::fromLocal8Bit(strerror(errno))));
+        throw ExeExportException(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(fileName, QString::fromLocal8Bit(strerror(errno))));
     }
     temp.setAutoRemove(false); // it is the target now
 }

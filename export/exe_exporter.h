@@ -45,9 +45,10 @@ class TImageLoader;
 namespace folivo::exporting {
 
 // The file system's refusal (template unreadable, output not writable), with its reason.
-class EExeExportError : public std::runtime_error {
+class ExeExportException : public std::runtime_error {
 public:
-    explicit EExeExportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit ExeExportException(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
 };
 
 struct ExportOptions {
@@ -95,7 +96,7 @@ public:
     // Builds the album database in memory and writes template + database + trailer to
     // fileName. The file appears only when complete, with the executable permission set; an
     // existing file of that name is replaced in one step or, on failure, left untouched.
-    // Throws EExeExportError for the file system's refusals and passes the album's and the
+    // Throws ExeExportException for the file system's refusals and passes the album's and the
     // engine's errors on.
     void ExportTo(const QString& fileName, const ExportOptions& options);
 

@@ -237,7 +237,7 @@ TEST_F(ExeExporterTest, FailedExportLeavesNoProgramAndKeepsTheOldOne) {
     old.close();
     TExeExporter exporter(m_album, QStringLiteral("album.fvl"));
     exporter.SetTemplateFile(m_dir.filePath(QStringLiteral("missing.tpl")));
-    EXPECT_THROW(exporter.ExportTo(out, {}), EExeExportError);
+    EXPECT_THROW(exporter.ExportTo(out, {}), ExeExportException);
     QFile again(out);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("old program"));
@@ -245,7 +245,7 @@ TEST_F(ExeExporterTest, FailedExportLeavesNoProgramAndKeepsTheOldOne) {
     // A folder that does not exist: an error, nothing written.
     exporter.SetTemplateFile(out);
     const QString nowhere = m_dir.filePath(QStringLiteral("no/such/folder/album"));
-    EXPECT_THROW(exporter.ExportTo(nowhere, {}), EExeExportError);
+    EXPECT_THROW(exporter.ExportTo(nowhere, {}), ExeExportException);
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 

@@ -54,7 +54,7 @@ void WalkCursors(TMemoryStream& stream) {
                 t.First();
                 t.Locate(t.Fields(0).FieldName(), {key}, loCaseInsensitive);
             }
-        } catch (const ELeafDBError&) {
+        } catch (const LeafDBException&) {
         }
     }
 }
@@ -70,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto db = TLeafDBFileIO::OpenStream(stream);
         db->CheckPassword("");
         VerifyDatabase(*db);
-    } catch (const ELeafDBError&) {
+    } catch (const LeafDBException&) {
     }
     try {
         WalkCursors(stream);
-    } catch (const ELeafDBError&) {
+    } catch (const LeafDBException&) {
     }
     return 0;
 }

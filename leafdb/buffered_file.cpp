@@ -182,11 +182,11 @@ std::vector<uint8_t> TBufferedFile::Read(int64_t pos, size_t len) {
 
 void TBufferedFile::Write(int64_t pos, const void* data, size_t len) {
     if (pos < 0 || pos > m_size)
-        throw ELeafDBError("Write past the end of " + m_file.Name());
+        throw LeafDBException("Write past the end of " + m_file.Name());
     if (len == 0)
         return;
     if (static_cast<int64_t>(len) > kMaxFileSize - pos)
-        throw ELeafDBError(FormatMessage("Database file '%s' is too large", m_file.Name()));
+        throw LeafDBException(FormatMessage("Database file '%s' is too large", m_file.Name()));
     if (len >= kDirectThreshold) {
         Flush();
         DropPages(pos, len);

@@ -104,7 +104,7 @@ TEST(BufferedFile, RefusesReadsPastTheEndAndWritesPastIt) {
             EXPECT_EQ(e.FileOffset(), pos);
         }
     }
-    EXPECT_THROW(buffer.Write(7, "x", 1), ELeafDBError);
+    EXPECT_THROW(buffer.Write(7, "x", 1), LeafDBException);
     buffer.Read(6, out, 0); // an empty read at the end is fine
     EXPECT_EQ(buffer.Contiguous(2, 3)[0], 'c');
 }

@@ -95,7 +95,7 @@ TBytes TCompAlgo_Zlib::CompressStream(std::span<const uint8_t> source) {
     if (source.empty())
         return {};
     if (source.size() > static_cast<size_t>(INT32_MAX))
-        throw ELeafDBError("Blob too large");
+        throw LeafDBException("Blob too large");
     const auto n = static_cast<int32_t>(source.size());
     if (LooksIncompressible(source)) {
         TBytes out(4 + source.size());
@@ -110,7 +110,7 @@ TBytes TCompAlgo_Zlib::CompressStream(std::span<const uint8_t> source) {
 
     z_stream zs{};
     if (deflateInit(&zs, ZlibLevel(m_level)) != Z_OK)
-        throw ELeafDBError("Compression error");
+        throw LeafDBException("Compression error");
     zs.next_out = out.data() + 4;
     zs.avail_out = static_cast<uInt>(out.size() - 4);
     size_t consumed = 0;
@@ -123,7 +123,7 @@ TBytes TCompAlgo_Zlib::CompressStream(std::span<const uint8_t> source) {
         rc = deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
         if (rc == Z_STREAM_ERROR || (rc == Z_BUF_ERROR && zs.avail_out == 0)) {
             deflateEnd(&zs);
-            throw ELeafDBError("Compression error");
+            throw LeafDBException("Compression error");
         }
         consumed += piece - zs.avail_in;
         if (OnEncodeProgress)
@@ -146,14 +146,14 @@ TBytes TCompAlgo_Zlib::DecompressStream(std::span<const uint8_t> source, size_t 
     if (source.empty())
         return {};
     if (source.size() < 4)
-        throw EDataDecodeError("Compressed data is truncated");
+        throw DataDecodeException("Compressed data is truncated");
     const int32_t n = GetI32(source.data());
     const auto rest = source.subspan(4);
     const uint64_t stated = n < 0 ? rest.size() : static_cast<uint64_t>(n);
     if (stated > limit)
-        throw EDataDecodeError("Content of " + std::to_string(stated) +
-                               " bytes is more than the reader takes (" + std::to_string(limit) +
-                               ")");
+        throw DataDecodeException("Content of " + std::to_string(stated) +
+                                  " bytes is more than the reader takes (" + std::to_string(limit) +
+                                  ")");
     if (n < 0)
         return TBytes(rest.begin(), rest.end());
     TBytes out;
@@ -162,11 +162,11 @@ TBytes TCompAlgo_Zlib::DecompressStream(std::span<const uint8_t> source, size_t 
     // Deflate expands at most about 1032:1; a stated length beyond that is a lie, and we
     // never allocate for it up front: the buffer grows only as real output arrives.
     if (static_cast<uint64_t>(n) > static_cast<uint64_t>(rest.size()) * 1040 + 64)
-        throw EDataDecodeError("Compressed data states an impossible length");
+        throw DataDecodeException("Compressed data states an impossible length");
     out.resize(std::min<size_t>(static_cast<size_t>(n), rest.size() * 4 + kZlibChunk));
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
-        throw ELeafDBError("Decompression error");
+        throw LeafDBException("Decompression error");
     zs.next_in = const_cast<Bytef*>(rest.data());
     zs.avail_in = static_cast<uInt>(rest.size());
     size_t produced = 0;
@@ -182,9 +182,9 @@ TBytes TCompAlgo_Zlib::DecompressStream(std::span<const uint8_t> source, size_t 
                 if (rc == Z_STREAM_END && zs.avail_out == 1)
                     break;
                 inflateEnd(&zs);
-                throw EDataDecodeError(zs.avail_out == 0
-                                           ? "Compressed data inflates past its stated length"
-                                           : "Compressed data is damaged");
+                throw DataDecodeException(zs.avail_out == 0
+                                              ? "Compressed data inflates past its stated length"
+                                              : "Compressed data is damaged");
             }
             out.resize(std::min<size_t>(static_cast<size_t>(n), out.size() * 2));
         }
@@ -197,14 +197,14 @@ TBytes TCompAlgo_Zlib::DecompressStream(std::span<const uint8_t> source, size_t 
         if (rc == Z_STREAM_END) {
             if (produced != static_cast<size_t>(n)) {
                 inflateEnd(&zs);
-                throw EDataDecodeError("Compressed data is shorter than its stated length");
+                throw DataDecodeException("Compressed data is shorter than its stated length");
             }
             break;
         }
         if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) {
             inflateEnd(&zs);
-            throw EDataDecodeError(std::string("Compressed data is damaged: ") +
-                                   (zs.msg ? zs.msg : "truncated"));
+            throw DataDecodeException(std::string("Compressed data is damaged: ") +
+                                      (zs.msg ? zs.msg : "truncated"));
         }
     }
     inflateEnd(&zs);
@@ -266,7 +266,7 @@ void TCompressMgr::Select(const std::string& name) {
         return;
     auto algo = CreateCompressAlgo(name);
     if (!algo)
-        throw ELeafDBError(FormatMessage("Compression algorithm module '%s' not found", name));
+        throw LeafDBException(FormatMessage("Compression algorithm module '%s' not found", name));
     m_algo = std::move(algo);
     m_name = name;
     m_algo->OnEncodeProgress = [this](int p) {
@@ -281,7 +281,7 @@ void TCompressMgr::Select(const std::string& name) {
 
 TCompressAlgo& TCompressMgr::Algo() {
     if (!m_algo)
-        throw ELeafDBError("General error");
+        throw LeafDBException("General error");
     return *m_algo;
 }
 
@@ -298,7 +298,7 @@ void TEncryptMgr::Select(const std::string& name) {
         return;
     auto algo = CreateEncryptAlgo(name);
     if (!algo)
-        throw ELeafDBError(FormatMessage("Encryption algorithm module '%s' not found", name));
+        throw LeafDBException(FormatMessage("Encryption algorithm module '%s' not found", name));
     m_algo = std::move(algo);
     m_name = name;
     m_algo->OnEncodeProgress = [this](int p) {
@@ -313,7 +313,7 @@ void TEncryptMgr::Select(const std::string& name) {
 
 TEncryptAlgo& TEncryptMgr::Algo() {
     if (!m_algo)
-        throw ELeafDBError("General error");
+        throw LeafDBException("General error");
     return *m_algo;
 }
 

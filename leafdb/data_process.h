@@ -40,9 +40,9 @@ inline constexpr size_t kMaxBlobBytes = 100u * 1000u * 1000u * 4u;
 
 // Stored data that cannot be decoded (bad zlib stream, wrong stated length). The reader
 // that knows the file turns it into a damaged-file error.
-class EDataDecodeError : public ELeafDBError {
+class DataDecodeException : public LeafDBException {
 public:
-    using ELeafDBError::ELeafDBError;
+    using LeafDBException::LeafDBException;
 };
 
 class TDataProcessAlgo {
@@ -57,7 +57,7 @@ public:
     int Level() const { return m_level; }
     void SetLevel(int level) { m_level = level; }
     virtual TBytes CompressStream(std::span<const uint8_t> source) = 0;
-    // Content longer than limit is refused (EDataDecodeError) before it is inflated.
+    // Content longer than limit is refused (DataDecodeException) before it is inflated.
     virtual TBytes DecompressStream(std::span<const uint8_t> source,
                                     size_t limit = kMaxBlobBytes) = 0;
 
@@ -76,7 +76,7 @@ public:
 
     TBytes CompressStream(std::span<const uint8_t> source) override;
     bool LooksIncompressible(std::span<const uint8_t> source) const;
-    // Throws EDataDecodeError when the stream is bad, does not inflate to exactly the
+    // Throws DataDecodeException when the stream is bad, does not inflate to exactly the
     // stated length, or states a length beyond limit.
     TBytes DecompressStream(std::span<const uint8_t> source, size_t limit = kMaxBlobBytes) override;
     static int ZlibLevel(int level);

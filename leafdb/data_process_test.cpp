@@ -103,7 +103,7 @@ TEST(ZlibFraming, BadStreamsAreRefused) {
         withLength(INT32_MAX), // would need gigabytes
     };
     for (const TBytes& c : cases)
-        EXPECT_THROW(zlib.DecompressStream(c), EDataDecodeError);
+        EXPECT_THROW(zlib.DecompressStream(c), DataDecodeException);
 }
 
 // A reader's limit stops a bomb before it inflates: deflated zeros and stored content alike.
@@ -113,8 +113,8 @@ TEST(ZlibFraming, ContentBeyondTheReadersLimitIsRefused) {
     ASSERT_LT(zeros.size(), 5000u);
     const TBytes stored = zlib.CompressStream(Random(100000, 3));
     ASSERT_LT(GetI32(stored.data()), 0);
-    EXPECT_THROW(zlib.DecompressStream(zeros, 65536), EDataDecodeError);
-    EXPECT_THROW(zlib.DecompressStream(stored, 99999), EDataDecodeError);
+    EXPECT_THROW(zlib.DecompressStream(zeros, 65536), DataDecodeException);
+    EXPECT_THROW(zlib.DecompressStream(stored, 99999), DataDecodeException);
     EXPECT_EQ(zlib.DecompressStream(zeros, 1 << 20).size(), size_t(1) << 20);
     EXPECT_EQ(zlib.DecompressStream(stored, 100000).size(), 100000u);
     EXPECT_GE(kMaxBlobBytes, size_t(100) * 1000 * 1000 * 4); // a 100-megapixel RGBA picture

@@ -14,7 +14,7 @@ void TCrashPlan::Step(const std::string& name) {
         crashed = true;
     ++steps;
     if (crashed)
-        throw ELeafDBError("Cannot write file " + name + ": the machine crashed");
+        throw LeafDBException("Cannot write file " + name + ": the machine crashed");
 }
 
 void TFailingFile::SetCrashPlan(TCrashPlan& plan) {
@@ -28,22 +28,22 @@ int64_t TFailingFile::Size() {
     if (!m_plan)
         return m_inner.Size();
     if (m_plan->crashed)
-        throw ELeafDBError("Cannot read file " + Name() + ": the machine crashed");
+        throw LeafDBException("Cannot read file " + Name() + ": the machine crashed");
     return static_cast<int64_t>(m_cached.size());
 }
 
 void TFailingFile::ReadAt(int64_t pos, void* buffer, size_t len) {
     ++m_readCalls;
     if (m_readsLeft == 0)
-        throw ELeafDBError("Cannot read file " + Name() + ": injected failure");
+        throw LeafDBException("Cannot read file " + Name() + ": injected failure");
     if (m_readsLeft > 0)
         --m_readsLeft;
     if (m_plan) {
         if (m_plan->crashed)
-            throw ELeafDBError("Cannot read file " + Name() + ": the machine crashed");
+            throw LeafDBException("Cannot read file " + Name() + ": the machine crashed");
         if (pos < 0 || static_cast<uint64_t>(pos) > m_cached.size() ||
             len > m_cached.size() - static_cast<size_t>(pos))
-            throw ELeafDBError("Cannot read file " + Name() + ": unexpected end of file");
+            throw LeafDBException("Cannot read file " + Name() + ": unexpected end of file");
         std::memcpy(buffer, m_cached.data() + pos, len);
     } else {
         m_inner.ReadAt(pos, buffer, len);
@@ -62,7 +62,7 @@ void TFailingFile::ReadAt(int64_t pos, void* buffer, size_t len) {
 void TFailingFile::BeforeWrite() {
     ++m_writeCalls;
     if (m_writesLeft == 0)
-        throw ELeafDBError("Cannot write file " + Name() + ": injected failure");
+        throw LeafDBException("Cannot write file " + Name() + ": injected failure");
     if (m_writesLeft > 0)
         --m_writesLeft;
     if (m_plan)
@@ -76,7 +76,7 @@ void TFailingFile::WriteAt(int64_t pos, const void* data, size_t len) {
         return;
     }
     if (pos < 0)
-        throw ELeafDBError("Cannot write file " + Name());
+        throw LeafDBException("Cannot write file " + Name());
     const size_t end = static_cast<size_t>(pos) + len;
     if (end > m_cached.size())
         m_cached.resize(end);

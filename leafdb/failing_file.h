@@ -18,12 +18,12 @@ struct TCrashPlan {
     int crashAt = -1; // -1: never
     int steps = 0;    // steps taken or attempted so far
     bool crashed = false;
-    // Counts one step of the file name; throws ELeafDBError at the crash and after it.
+    // Counts one step of the file name; throws LeafDBException at the crash and after it.
     void Step(const std::string& name);
 };
 
 // A test double over another file that fails on purpose: after a number of successful
-// writes or reads, or when the lock is held by "someone else". Failures throw ELeafDBError
+// writes or reads, or when the lock is held by "someone else". Failures throw LeafDBException
 // like a real medium would. Counts are of calls that reach this object.
 //
 // With a crash plan (SetCrashPlan) it models a disk cache that a crash empties: writes are

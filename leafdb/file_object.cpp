@@ -17,7 +17,7 @@ namespace folivo::leafdb {
 namespace {
 
 [[noreturn]] void ThrowIo(const char* what, const std::string& name) {
-    throw ELeafDBError(std::string(what) + " " + name + ": " + std::strerror(errno));
+    throw LeafDBException(std::string(what) + " " + name + ": " + std::strerror(errno));
 }
 
 } // namespace
@@ -45,11 +45,11 @@ std::unique_ptr<TDiskFile> TDiskFile::Open(const std::string& path, TMode mode) 
     const bool readOnly = mode == TMode::ReadOnly;
     const int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0)
-        throw ELeafDBError(FormatMessage("Cannot open file %s", path));
+        throw LeafDBException(FormatMessage("Cannot open file %s", path));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw ELeafDBError(FormatMessage("Cannot open file %s", path));
+        throw LeafDBException(FormatMessage("Cannot open file %s", path));
     }
     return std::unique_ptr<TDiskFile>(new TDiskFile(path, fd, readOnly));
 }
@@ -126,7 +126,7 @@ void TDiskFile::ReadAt(int64_t pos, void* buffer, size_t len) {
         if (n < 0)
             ThrowIo("Cannot read file", m_path);
         if (n == 0)
-            throw ELeafDBError("Cannot read file " + m_path + ": unexpected end of file");
+            throw LeafDBException("Cannot read file " + m_path + ": unexpected end of file");
         out += n;
         pos += n;
         len -= static_cast<size_t>(n);
@@ -135,7 +135,7 @@ void TDiskFile::ReadAt(int64_t pos, void* buffer, size_t len) {
 
 void TDiskFile::WriteAt(int64_t pos, const void* data, size_t len) {
     if (m_readOnly)
-        throw ELeafDBError("Cannot modify a read-only database");
+        throw LeafDBException("Cannot modify a read-only database");
     const auto* in = static_cast<const char*>(data);
     while (len > 0) {
         const ssize_t n = ::pwrite(m_fd, in, len, pos);
@@ -151,7 +151,7 @@ void TDiskFile::WriteAt(int64_t pos, const void* data, size_t len) {
 
 void TDiskFile::WriteGather(int64_t pos, const TPiece* pieces, size_t count) {
     if (m_readOnly)
-        throw ELeafDBError("Cannot modify a read-only database");
+        throw LeafDBException("Cannot modify a read-only database");
     constexpr size_t kMaxIov = 64;
     std::vector<iovec> iov;
     size_t next = 0;   // first piece not yet handed over
@@ -222,13 +222,13 @@ void TDiskFile::Unlock() {
 
 void TMemoryStream::ReadAt(int64_t pos, void* buffer, size_t len) {
     if (pos < 0 || static_cast<uint64_t>(pos) > m_bytes.size() || len > m_bytes.size() - pos)
-        throw ELeafDBError("Cannot read file " + m_name + ": unexpected end of file");
+        throw LeafDBException("Cannot read file " + m_name + ": unexpected end of file");
     std::memcpy(buffer, m_bytes.data() + pos, len);
 }
 
 void TMemoryStream::WriteAt(int64_t pos, const void* data, size_t len) {
     if (pos < 0)
-        throw ELeafDBError("Cannot write file " + m_name);
+        throw LeafDBException("Cannot write file " + m_name);
     const size_t end = static_cast<size_t>(pos) + len;
     if (end > m_bytes.size())
         m_bytes.resize(end);

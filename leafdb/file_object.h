@@ -3,7 +3,7 @@
 // engine code serves all.
 //
 // A TLeafFile is used from one thread at a time. Every operation either does all of its work
-// or throws ELeafDBError; short reads and writes are errors, never partial results.
+// or throws LeafDBException; short reads and writes are errors, never partial results.
 #pragma once
 
 #include <cstddef>

@@ -32,7 +32,7 @@ TLeafDatabase::~TLeafDatabase() {
 
 void TLeafDatabase::CheckClosed() const {
     if (Connected())
-        throw ELeafDBError("Cannot perform this operation on an open database");
+        throw LeafDBException("Cannot perform this operation on an open database");
 }
 
 void TLeafDatabase::SetDatabaseName(const std::string& name) {
@@ -43,7 +43,7 @@ void TLeafDatabase::SetDatabaseName(const std::string& name) {
         if (other->IsTemporary() && other->ClientCount() == 0)
             m_session->FreeTemporary(*other);
         else
-            throw ELeafDBError(FormatMessage("Duplicate database name '%s'", name));
+            throw LeafDBException(FormatMessage("Duplicate database name '%s'", name));
     }
     m_databaseName = name;
 }
@@ -110,7 +110,7 @@ void TLeafDatabase::Connect() {
     if (BeforeConnect)
         BeforeConnect(*this);
     if (m_databaseName.empty() && !m_temporary)
-        throw ELeafDBError("Database name missing");
+        throw LeafDBException("Database name missing");
     const std::string& name = m_fileName.empty() ? m_databaseName : m_fileName;
     std::unique_ptr<TLeafDBFileIO> file;
     bool fileReadOnly = false;
@@ -120,7 +120,7 @@ void TLeafDatabase::Connect() {
         file->SetWriteThrough(m_mediumType == TLeafDBMediumType::mtDisk);
     } else if (m_mediumType == TLeafDBMediumType::mtDisk) {
         if (!TDiskFile::Exists(name))
-            throw ELeafDBError(FormatMessage("Cannot open file %s", name));
+            throw LeafDBException(FormatMessage("Cannot open file %s", name));
         fileReadOnly = TDiskFile::IsMarkedReadOnly(name);
         file = TLeafDBFileIO::OpenFile(name, fileReadOnly || m_readOnly);
         // Another process may write the file between our changes: what we wrote reaches the
@@ -222,11 +222,11 @@ bool TLeafDatabase::CreateDatabase(const std::string& fileName, bool compressBlo
 
 bool TLeafDatabase::CreateDatabase(const std::string& fileName, const TCreateOptions& options) {
     if (options.compress && !CreateCompressAlgo(options.compressionName))
-        throw ELeafDBError(
+        throw LeafDBException(
             FormatMessage("Compression algorithm module '%s' not found", options.compressionName));
     // Replacing the file this object has open would pull it from under the open file.
     if (Connected() && m_file->FileName() == fileName)
-        throw ELeafDBError("Cannot perform this operation on an open database");
+        throw LeafDBException("Cannot perform this operation on an open database");
     if (m_fileObject)
         return TLeafDBFileIO::CreateDatabase(*m_fileObject, options);
     if (m_mediumType == TLeafDBMediumType::mtMemory)
@@ -238,22 +238,22 @@ void TLeafDatabase::CheckAccess() {
     if (m_access)
         return;
     if (!Connected())
-        throw ELeafDBError("Cannot perform this operation on a closed database");
+        throw LeafDBException("Cannot perform this operation on a closed database");
     if (m_passwordGiven) {
         m_access = m_file->CheckPassword(m_password);
         if (!m_access)
-            throw ELeafDBError("Access denied");
+            throw LeafDBException("Access denied");
         return;
     }
     const TLeafDBLoginHandler& login = m_session->LoginHandler();
     if (!login)
-        throw ELeafDBError("Access denied");
+        throw LeafDBException("Access denied");
     std::string entered;
     if (!login(m_file->FileName(), entered))
         throw ELeafDBAbort();
     m_access = m_file->CheckPassword(entered);
     if (!m_access)
-        throw ELeafDBError("Access denied");
+        throw LeafDBException("Access denied");
     m_password = entered;
     m_passwordGiven = true;
 }
@@ -263,7 +263,7 @@ bool TLeafDatabase::CreateTable(const std::string& tableName, const TLeafFieldDe
         Open();
     CheckAccess();
     if (RefusesChanges())
-        throw ELeafDBError("Cannot modify a read-only database");
+        throw LeafDBException("Cannot modify a read-only database");
     m_file->AddTable(tableName, fields);
     BuildTableDefs();
     AfterChange();
@@ -276,9 +276,9 @@ void TLeafDatabase::AddIndex(const std::string& tableName, const std::string& in
         Open();
     CheckAccess();
     if (RefusesChanges())
-        throw ELeafDBError("Cannot modify a read-only database");
+        throw LeafDBException("Cannot modify a read-only database");
     if (TLeafTableIO* store = TableStore(tableName); store && store->OpenCount() > 0)
-        throw ELeafDBError("Cannot perform this operation on an open dataset");
+        throw LeafDBException("Cannot perform this operation on an open dataset");
     m_file->AddIndex(tableName, indexName, keyFields, options);
     AfterChange();
 }
@@ -325,7 +325,7 @@ void TLeafDatabase::AfterChange() {
 
 const TDatabaseHeader& TLeafDatabase::Header() const {
     if (!Connected())
-        throw ELeafDBError("Cannot perform this operation on a closed database");
+        throw LeafDBException("Cannot perform this operation on a closed database");
     return m_file->Header();
 }
 

@@ -20,7 +20,7 @@
 // destructor disconnects (closing every cursor still open on it). A memory stream must
 // outlive the connection.
 //
-// Errors: ELeafDBError with the engine's messages. A failed connection leaves the database
+// Errors: LeafDBException with the engine's messages. A failed connection leaves the database
 // disconnected with no file open. Every change to the file holds the write lock and
 // releases it on every path.
 #pragma once

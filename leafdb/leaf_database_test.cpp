@@ -200,11 +200,11 @@ TEST(LeafDatabase, OpensAnyFileObjectAndACrashKeepsWhatWasSynced) {
         EXPECT_EQ(disk.Bytes().size(), file.Size() - 552);
         plan.crashAt = plan.steps;
         addInfo(info, "CRASHED"); // a failed write-through surfaces at the next flush
-        EXPECT_THROW(db.FlushCache(), ELeafDBError);
+        EXPECT_THROW(db.FlushCache(), LeafDBException);
         EXPECT_TRUE(plan.crashed);
         uint8_t byte;
-        EXPECT_THROW(file.ReadAt(0, &byte, 1), ELeafDBError);
-        EXPECT_THROW(file.Sync(), ELeafDBError);
+        EXPECT_THROW(file.ReadAt(0, &byte, 1), LeafDBException);
+        EXPECT_THROW(file.Sync(), LeafDBException);
     }
     TLeafTable info;
     info.SetMediumType(TLeafDBMediumType::mtMemory);

@@ -31,7 +31,7 @@ TLeafSession::TLeafSession(std::string sessionName) : m_name(std::move(sessionNa
         std::any_of(list.sessions.begin(), list.sessions.end(),
                     [&](const TLeafSession* s) { return SameNameLocale(s->m_name, m_name); });
     if (m_name.empty() || taken)
-        throw ELeafDBError(FormatMessage("Invalid session name %s", m_name));
+        throw LeafDBException(FormatMessage("Invalid session name %s", m_name));
     list.sessions.push_back(this);
 }
 
@@ -60,7 +60,7 @@ TLeafSession& TLeafSession::Find(std::string_view sessionName) {
     for (TLeafSession* s : list.sessions)
         if (SameNameLocale(s->m_name, sessionName))
             return *s;
-    throw ELeafDBError(FormatMessage("Invalid session name %s", std::string(sessionName)));
+    throw LeafDBException(FormatMessage("Invalid session name %s", std::string(sessionName)));
 }
 
 void TLeafSession::SetLockRetryCount(int count) {

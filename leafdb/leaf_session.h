@@ -34,9 +34,9 @@ enum class TLeafDBMediumType { mtDisk, mtMemory };
 
 // A silent abort (the user cancelled a prompt): callers stop what they were doing and do not
 // report it.
-class ELeafDBAbort : public ELeafDBError {
+class ELeafDBAbort : public LeafDBException {
 public:
-    ELeafDBAbort() : ELeafDBError("Operation aborted") {}
+    ELeafDBAbort() : LeafDBException("Operation aborted") {}
 };
 
 // Asks for the password of the database file fileName. True with the entered password on

@@ -76,7 +76,8 @@ int64_t ParseInteger(std::string_view text) {
     errno = 0;
     const long long v = std::strtoll(begin, &end, 10);
     if (t.empty() || end != begin + t.size() || errno == ERANGE || t[0] == ' ')
-        throw ELeafDBError(FormatMessage("'%s' is not a valid integer value", std::string(text)));
+        throw LeafDBException(
+            FormatMessage("'%s' is not a valid integer value", std::string(text)));
     return v;
 }
 
@@ -86,7 +87,7 @@ double ParseFloat(std::string_view text) {
     char* end = nullptr;
     const double v = std::strtod(begin, &end);
     if (t.empty() || end != begin + t.size() || !std::isfinite(v))
-        throw ELeafDBError(
+        throw LeafDBException(
             FormatMessage("'%s' is not a valid floating point value", std::string(text)));
     return v;
 }
@@ -97,7 +98,7 @@ bool ParseBoolean(std::string_view text) {
         return true;
     if (SameNameAscii(t, "False"))
         return false;
-    throw ELeafDBError(FormatMessage("'%s' is not a valid boolean value", std::string(text)));
+    throw LeafDBException(FormatMessage("'%s' is not a valid boolean value", std::string(text)));
 }
 
 // "YYYY-MM-DD", "HH:MM[:SS]" or both separated by a space or "T".
@@ -125,7 +126,8 @@ TDateTime ParseDateTime(std::string_view text) {
     }
     ok = ok && h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60;
     if (!ok)
-        throw ELeafDBError(FormatMessage("'%s' is not a valid date and time", std::string(text)));
+        throw LeafDBException(
+            FormatMessage("'%s' is not a valid date and time", std::string(text)));
     return result + (h * 3600 + mi * 60 + s) / 86400.0;
 }
 
@@ -181,7 +183,8 @@ int64_t ToInteger(const TLeafValue& v) {
     case 2: {
         const double d = std::get<double>(v);
         if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-            throw ELeafDBError(FormatMessage("'%s' is not a valid integer value", FormatFloat(d)));
+            throw LeafDBException(
+                FormatMessage("'%s' is not a valid integer value", FormatFloat(d)));
         return std::llround(d);
     }
     case 3:
@@ -241,8 +244,8 @@ void CheckRange(const TLeafFieldDef& def, int64_t v) {
         return;
     }
     if (v < lo || v > hi)
-        throw ELeafDBError(FormatMessage("%s is not a valid value for field '" + def.name + "'",
-                                         std::to_string(v)));
+        throw LeafDBException(FormatMessage("%s is not a valid value for field '" + def.name + "'",
+                                            std::to_string(v)));
 }
 
 // A field's value in its native form.
@@ -280,7 +283,7 @@ void SetBufferValue(TRecordBuffer& buf, int field, const TLeafFieldDef& def, con
     } else if (IsDateType(t)) {
         const TDateTime dt = ToDateTime(v);
         if (!std::isfinite(dt) || std::fabs(dt) > 3.0e6)
-            throw ELeafDBError(FormatMessage("'%s' is not a valid date and time", ToText(v)));
+            throw LeafDBException(FormatMessage("'%s' is not a valid date and time", ToText(v)));
         const double day = std::floor(dt);
         const auto ms = static_cast<int64_t>(std::llround((dt - day) * kMsPerDay));
         const int64_t dayNumber = static_cast<int64_t>(day) + kDateTimeEpochDay;
@@ -291,7 +294,7 @@ void SetBufferValue(TRecordBuffer& buf, int field, const TLeafFieldDef& def, con
         else
             buf.SetFloat(field, static_cast<double>(dayNumber * kMsPerDay + ms));
     } else {
-        throw ELeafDBError(FormatMessage("Field '%s' is of an unsupported type", def.name));
+        throw LeafDBException(FormatMessage("Field '%s' is of an unsupported type", def.name));
     }
 }
 
@@ -446,7 +449,7 @@ void TLeafField::SaveToFile(const std::string& path) const {
     if (out)
         out.flush();
     if (!out)
-        throw ELeafDBError(FormatMessage("Cannot create file %s", path));
+        throw LeafDBException(FormatMessage("Cannot create file %s", path));
 }
 
 // ---- TLeafBlobStream ----
@@ -471,7 +474,7 @@ size_t TLeafBlobStream::Read(void* buffer, size_t len) {
 
 void TLeafBlobStream::Write(const void* data, size_t len) {
     if (m_mode == TBlobStreamMode::bmRead)
-        throw ELeafDBError("Cannot modify a read-only dataset");
+        throw LeafDBException("Cannot modify a read-only dataset");
     if (m_position + len > m_bytes.size())
         m_bytes.resize(m_position + len);
     std::copy_n(static_cast<const uint8_t*>(data), len, m_bytes.data() + m_position);
@@ -494,12 +497,12 @@ TLeafTable::~TLeafTable() {
 
 void TLeafTable::CheckInactive() const {
     if (Active())
-        throw ELeafDBError("Cannot perform this operation on an open dataset");
+        throw LeafDBException("Cannot perform this operation on an open dataset");
 }
 
 void TLeafTable::CheckActive() const {
     if (!Active())
-        throw ELeafDBError("Cannot perform this operation on a closed dataset");
+        throw LeafDBException("Cannot perform this operation on a closed dataset");
 }
 
 void TLeafTable::SetDatabaseName(const std::string& name) {
@@ -548,7 +551,7 @@ void TLeafTable::Open() {
     if (Active())
         return;
     if (m_databaseName.empty())
-        throw ELeafDBError("Database name missing");
+        throw LeafDBException("Database name missing");
     TLeafSession& session = TLeafSession::Find(m_sessionName);
     TLeafDatabase& db = session.AcquireDatabase(*this, m_databaseName, m_mediumType);
     m_session = &session;
@@ -565,7 +568,7 @@ void TLeafTable::Open() {
 void TLeafTable::OpenTable() {
     TLeafTableIO* store = m_database->TableStore(m_tableName);
     if (!store)
-        throw ELeafDBError(FormatMessage("Table '%s' not found", m_tableName));
+        throw LeafDBException(FormatMessage("Table '%s' not found", m_tableName));
     store->OpenTable();
     m_store = store;
     try {
@@ -772,7 +775,7 @@ void TLeafTable::SetRecNo(int recNo) {
 TLeafTable::TBookmark TLeafTable::GetBookmark() const {
     CheckActive();
     if (m_position < 0 || m_position >= static_cast<int>(m_order.size()))
-        throw ELeafDBError("No records");
+        throw LeafDBException("No records");
     return m_order[m_position].recordNumber;
 }
 
@@ -781,7 +784,7 @@ void TLeafTable::GotoBookmark(TBookmark bookmark) {
     FinishBrowsing();
     const int found = FindRecord(bookmark);
     if (found < 0)
-        throw ELeafDBError("Bookmark not found");
+        throw LeafDBException("Bookmark not found");
     if (BeforeScroll)
         BeforeScroll(*this);
     SetPosition(found);
@@ -806,7 +809,7 @@ TLeafField& TLeafTable::FieldByName(std::string_view name) {
     CheckActive();
     TLeafField* field = FindField(name);
     if (!field)
-        throw ELeafDBError(FormatMessage("Field '%s' not found", std::string(name)));
+        throw LeafDBException(FormatMessage("Field '%s' not found", std::string(name)));
     return *field;
 }
 
@@ -820,10 +823,10 @@ TRecordBuffer& TLeafTable::ReadBuffer() {
         m_record->Clear();
     } else {
         if (m_position < 0 || m_position >= static_cast<int>(m_order.size()))
-            throw ELeafDBError("No records");
+            throw LeafDBException("No records");
         const int position = StorePosition(m_order[m_position].recordNumber);
         if (position < 0)
-            throw ELeafDBError("Record not found");
+            throw LeafDBException("Record not found");
         m_store->ReadRecord(m_record->Items(), 0, position);
     }
     m_recordRead = true;
@@ -833,7 +836,7 @@ TRecordBuffer& TLeafTable::ReadBuffer() {
 TRecordBuffer& TLeafTable::WriteBuffer(int field) {
     CheckActive();
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
-        throw ELeafDBError("Dataset not in edit or insert mode");
+        throw LeafDBException("Dataset not in edit or insert mode");
     m_changed.at(field) = true;
     return *m_edit;
 }
@@ -843,7 +846,7 @@ TRecordBuffer& TLeafTable::WriteBuffer(int field) {
 void TLeafTable::CheckCanModify() const {
     CheckActive();
     if (m_readOnly || !m_database || m_database->RefusesChanges())
-        throw ELeafDBError("Cannot modify a read-only dataset");
+        throw LeafDBException("Cannot modify a read-only dataset");
 }
 
 void TLeafTable::FinishBrowsing() {
@@ -923,11 +926,11 @@ void TLeafTable::Edit() {
         return;
     }
     if (m_position < 0 || m_position >= static_cast<int>(m_order.size()))
-        throw ELeafDBError("No records");
+        throw LeafDBException("No records");
     const int32_t record = m_order[m_position].recordNumber;
     const int position = StorePosition(record);
     if (position < 0)
-        throw ELeafDBError("Record not found");
+        throw LeafDBException("Record not found");
     m_store->ReadRecord(m_edit->Items(), 0, position);
     std::fill(m_changed.begin(), m_changed.end(), false);
     m_editRecord = record;
@@ -944,7 +947,7 @@ void TLeafTable::Cancel() {
 void TLeafTable::Post() {
     CheckActive();
     if (m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert)
-        throw ELeafDBError("Dataset not in edit or insert mode");
+        throw LeafDBException("Dataset not in edit or insert mode");
     CheckCanModify();
     TFieldBuffers& items = m_edit->Items();
     // Where the store moves the record in this cursor's order (-1: not told).
@@ -977,7 +980,7 @@ void TLeafTable::Post() {
     } else {
         const int position = StorePosition(m_editRecord);
         if (position < 0)
-            throw ELeafDBError("Record not found");
+            throw LeafDBException("Record not found");
         // Unchanged blobs are neither loaded nor rewritten.
         for (size_t f = 0; f < items.size(); ++f)
             if (items[f].blob)
@@ -1015,13 +1018,13 @@ void TLeafTable::Delete() {
         return;
     }
     if (m_order.empty())
-        throw ELeafDBError("Cannot perform this operation on an empty dataset");
+        throw LeafDBException("Cannot perform this operation on an empty dataset");
     if (m_position < 0 || m_position >= static_cast<int>(m_order.size()))
-        throw ELeafDBError("No records");
+        throw LeafDBException("No records");
     const int32_t record = m_order[m_position].recordNumber;
     const int position = StorePosition(record);
     if (position < 0)
-        throw ELeafDBError("Record not found");
+        throw LeafDBException("Record not found");
     m_state = TDataSetState::dsBrowse;
     m_store->DeleteRecord(position, false);
     m_order.erase(m_order.begin() + m_position);
@@ -1046,7 +1049,7 @@ std::optional<int> TLeafTable::Search(const std::string& keyFields,
     FinishBrowsing();
     const std::vector<int> fields = KeyFieldNumbers(keyFields);
     if (values.size() != fields.size())
-        throw ELeafDBError("Key values do not match key fields '" + keyFields + "'");
+        throw LeafDBException("Key values do not match key fields '" + keyFields + "'");
     m_scratch->Clear();
     for (size_t i = 0; i < fields.size(); ++i)
         SetBufferValue(*m_scratch, fields[i], m_fields[fields[i]]->Def(), values[i]);
@@ -1092,7 +1095,7 @@ std::unique_ptr<TLeafBlobStream> TLeafTable::CreateBlobStream(TLeafField& field,
                                                               TBlobStreamMode mode) {
     CheckActive();
     if (!field.IsBlob())
-        throw ELeafDBError(FormatMessage("Field '%s' is not a blob field", field.FieldName()));
+        throw LeafDBException(FormatMessage("Field '%s' is not a blob field", field.FieldName()));
     return std::make_unique<TLeafBlobStream>(*this, field.Index(), mode);
 }
 

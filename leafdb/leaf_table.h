@@ -19,7 +19,7 @@
 // Positions: after Open and First the cursor stands on the first record with Bof() true;
 // Next() on the last record sets Eof() and stays there; an empty table is Bof and Eof.
 //
-// Errors: ELeafDBError with the engine's messages ("Table '%s' not found", "Field '%s' not
+// Errors: LeafDBException with the engine's messages ("Table '%s' not found", "Field '%s' not
 // found", "Cannot modify a read-only dataset", "Dataset not in edit or insert mode", ...).
 // A failed Post (for example a duplicate unique key) leaves the cursor in its editing state.
 //
@@ -82,7 +82,7 @@ public:
     // a NUL character"): it would be cut there.
     void SetAsString(std::string_view text);
     // The text of an ftString or ftFixedChar field without a copy, for readers of many rows.
-    // Valid until the cursor moves or the record changes; other types throw ELeafDBError.
+    // Valid until the cursor moves or the record changes; other types throw LeafDBException.
     std::string_view AsStringView() const;
     // Integer: text fields are read as a decimal integer ("'%s' is not a valid integer
     // value" otherwise); floating values are rounded.
@@ -103,7 +103,7 @@ public:
     void SetAsBytes(std::vector<uint8_t> bytes);
     void LoadFromStream(std::istream& in);
     void SaveToStream(std::ostream& out) const;
-    // Throws ELeafDBError when the file cannot be written.
+    // Throws LeafDBException when the file cannot be written.
     void SaveToFile(const std::string& path) const;
 
 private:

@@ -1,4 +1,4 @@
-// The engine's error: every failure of the database engine is raised as ELeafDBError
+// The engine's error: every failure of the database engine is raised as LeafDBException
 // carrying the user-visible message.
 //
 // Every "this file is damaged" report goes through ThrowDamaged(), which records what was
@@ -12,17 +12,17 @@
 
 namespace folivo::leafdb {
 
-class ELeafDBError : public std::runtime_error {
+class LeafDBException : public std::runtime_error {
 public:
-    explicit ELeafDBError(const std::string& message) : std::runtime_error(message) {}
+    explicit LeafDBException(const std::string& message) : std::runtime_error(message) {}
 };
 
 // A damaged or inconsistent database file. The message is the user-visible one
 // ("Database file '%s' is damaged"); Detail() says what and where, for logs and tests.
-class ELeafDBDamaged : public ELeafDBError {
+class ELeafDBDamaged : public LeafDBException {
 public:
     ELeafDBDamaged(const std::string& message, std::string detail, int64_t fileOffset)
-        : ELeafDBError(message), m_detail(std::move(detail)), m_fileOffset(fileOffset) {}
+        : LeafDBException(message), m_detail(std::move(detail)), m_fileOffset(fileOffset) {}
     const std::string& Detail() const { return m_detail; }
     int64_t FileOffset() const { return m_fileOffset; }
 
@@ -32,9 +32,9 @@ private:
 };
 
 // Raised by the ciphers (used before a key was set, key of a bad length).
-class EEncryptException : public ELeafDBError {
+class EEncryptException : public LeafDBException {
 public:
-    using ELeafDBError::ELeafDBError;
+    using LeafDBException::LeafDBException;
 };
 
 // Replaces the first "%s" in format by arg (the engine's messages carry at most one name).

@@ -72,7 +72,7 @@ bool TLeafDBFileIO::CreateDatabase(TLeafFile& target, const TCreateOptions& opti
         if (target.Size() != 0)
             return false;
         target.WriteAt(0, prefix.data(), prefix.size());
-    } catch (const ELeafDBError&) {
+    } catch (const LeafDBException&) {
         return false;
     }
     return true;
@@ -80,7 +80,7 @@ bool TLeafDBFileIO::CreateDatabase(TLeafFile& target, const TCreateOptions& opti
 
 bool TLeafDBFileIO::CreateDatabaseFile(const std::string& path, const TCreateOptions& options) {
     if (options.encrypt && !CreateEncryptAlgo(options.encryptionName))
-        throw ELeafDBError(
+        throw LeafDBException(
             FormatMessage("Encryption algorithm module '%s' not found", options.encryptionName));
     auto file = TDiskFile::Create(path);
     if (!file)
@@ -125,15 +125,15 @@ void TLeafDBFileIO::Open() {
     const int64_t size = m_buffer.Size();
     uint8_t head[kSignatureSize + kVersionSize] = {};
     if (size < static_cast<int64_t>(sizeof head))
-        throw ELeafDBError(FormatMessage("Database file '%s' is a invalid LeafDB", FileName()));
+        throw LeafDBException(FormatMessage("Database file '%s' is a invalid LeafDB", FileName()));
     m_buffer.Read(0, head, sizeof head);
     if (GetFixedText(head + kSignatureOffset, kSignatureSize) != kSignature)
-        throw ELeafDBError(FormatMessage("Database file '%s' is a invalid LeafDB", FileName()));
+        throw LeafDBException(FormatMessage("Database file '%s' is a invalid LeafDB", FileName()));
     const std::string version = GetFixedText(head + kVersionOffset, kVersionSize);
     if (version == "1.00")
-        throw ELeafDBError("Version 1.00 is not compatible");
+        throw LeafDBException("Version 1.00 is not compatible");
     if (std::strcmp(version.c_str(), kVersion) > 0)
-        throw ELeafDBError("Version of database file is too High");
+        throw LeafDBException("Version of database file is too High");
     if (size < kPrefixSize)
         Damaged("file shorter than its fixed prefix", size);
 
@@ -204,7 +204,7 @@ void TLeafDBFileIO::Lock() {
     while (!m_file.TryLock()) {
         ++failures;
         if (m_lockRetryCount != 0 && failures > m_lockRetryCount)
-            throw ELeafDBError("Wait for unlock time out");
+            throw LeafDBException("Wait for unlock time out");
         std::this_thread::sleep_for(std::chrono::milliseconds(m_lockWaitMs));
     }
     m_lockDepth = 1;
@@ -257,48 +257,50 @@ void TLeafDBFileIO::WriteDirectory() {
 
 void TLeafDBFileIO::AddTable(const std::string& tableName, const TLeafFieldDefs& fields) {
     if (!IsValidName(tableName))
-        throw ELeafDBError(FormatMessage("Invalid table name '%s'", tableName));
+        throw LeafDBException(FormatMessage("Invalid table name '%s'", tableName));
     if (IsReadOnly())
-        throw ELeafDBError("Cannot modify a read-only database");
+        throw LeafDBException("Cannot modify a read-only database");
     int autoIncField = -1;
     {
         TWriteLock lock(*this);
         if (fields.size() > static_cast<size_t>(kMaxFields))
-            throw ELeafDBError("Too many fields");
+            throw LeafDBException("Too many fields");
         if (fields.empty())
-            throw ELeafDBError("Field name expected");
+            throw LeafDBException("Field name expected");
         for (const TLeafFieldDef& f : fields) {
             if (!IsSupportedFieldType(f.type))
-                throw ELeafDBError(FormatMessage("Field '%s' is of an unsupported type", f.name));
+                throw LeafDBException(
+                    FormatMessage("Field '%s' is of an unsupported type", f.name));
             if (!IsValidName(f.name))
-                throw ELeafDBError(FormatMessage("Invalid field name '%s'", f.name));
+                throw LeafDBException(FormatMessage("Invalid field name '%s'", f.name));
             if ((IsStringType(f.type) && (f.size < 1 || f.size > kMaxStringSize)) ||
                 (IsBlobType(f.type) && f.size != 0))
-                throw ELeafDBError("Invalid field size");
+                throw LeafDBException("Invalid field size");
         }
         // Names are compared as stored: two names that agree in their first 32 bytes would
         // be the same name in the file.
         for (size_t i = 0; i < fields.size(); ++i)
             for (size_t j = i + 1; j < fields.size(); ++j)
                 if (SameNameAscii(StoredName(fields[i].name), StoredName(fields[j].name)))
-                    throw ELeafDBError(FormatMessage("Duplicate field name '%s'", fields[j].name));
+                    throw LeafDBException(
+                        FormatMessage("Duplicate field name '%s'", fields[j].name));
         for (size_t i = 0; i < fields.size(); ++i) {
             if (fields[i].type != TFieldType::ftAutoInc)
                 continue;
             if (autoIncField >= 0)
-                throw ELeafDBError("Duplicate AutoInc field");
+                throw LeafDBException("Duplicate AutoInc field");
             autoIncField = static_cast<int>(i);
         }
 
         ReloadDirectory();
         if (TableCount() >= kMaxTables)
-            throw ELeafDBError("Too many tables");
+            throw LeafDBException("Too many tables");
         if (FindTable(tableName) >= 0)
-            throw ELeafDBError(FormatMessage("Duplicate table name '%s'", tableName));
+            throw LeafDBException(FormatMessage("Duplicate table name '%s'", tableName));
 
         const int64_t offset = m_buffer.Size();
         if (offset > kMaxFileSize - kTableHeaderSize)
-            throw ELeafDBError(FormatMessage("Database file '%s' is too large", FileName()));
+            throw LeafDBException(FormatMessage("Database file '%s' is too large", FileName()));
         std::vector<uint8_t> th(kTableHeaderSize, 0);
         PutFixedText(th.data() + kThName, kNameFieldSize, StoredName(tableName));
         PutI32(th.data() + kThFieldCount, static_cast<int32_t>(fields.size()));
@@ -323,34 +325,34 @@ void TLeafDBFileIO::AddTable(const std::string& tableName, const TLeafFieldDefs&
 void TLeafDBFileIO::AddIndex(const std::string& tableName, const std::string& indexName,
                              const std::vector<std::string>& keyFields, uint8_t options) {
     if (!IsValidName(tableName))
-        throw ELeafDBError(FormatMessage("Invalid table name '%s'", tableName));
+        throw LeafDBException(FormatMessage("Invalid table name '%s'", tableName));
     if (!IsValidName(indexName))
-        throw ELeafDBError(FormatMessage("Invalid index name '%s'", indexName));
+        throw LeafDBException(FormatMessage("Invalid index name '%s'", indexName));
     if (IsReadOnly())
-        throw ELeafDBError("Cannot modify a read-only database");
+        throw LeafDBException("Cannot modify a read-only database");
     TWriteLock lock(*this);
     ReloadDirectory();
     const int number = FindTable(tableName);
     if (number < 0)
-        throw ELeafDBError(FormatMessage("Table '%s' not found", tableName));
+        throw LeafDBException(FormatMessage("Table '%s' not found", tableName));
     const TTableHeader header = ReadTableHeader(number);
     if (header.indexes.size() >= static_cast<size_t>(kIndexSlots))
-        throw ELeafDBError("Too many indexes");
+        throw LeafDBException("Too many indexes");
     for (const TIndexEntry& index : header.indexes)
         if (SameNameAscii(index.def.name, StoredName(indexName)))
-            throw ELeafDBError(FormatMessage("Duplicate index name '%s'", indexName));
+            throw LeafDBException(FormatMessage("Duplicate index name '%s'", indexName));
     if (options & tiPrimary)
         for (const TIndexEntry& index : header.indexes)
             if (index.def.options & tiPrimary)
-                throw ELeafDBError("Duplicate primary index");
+                throw LeafDBException("Duplicate primary index");
     if (header.recordCount > 0)
-        throw ELeafDBError("Fail to create index");
+        throw LeafDBException("Fail to create index");
     if (keyFields.empty())
-        throw ELeafDBError("Field name expected");
+        throw LeafDBException("Field name expected");
     for (size_t i = 0; i < keyFields.size(); ++i)
         for (size_t j = i + 1; j < keyFields.size(); ++j)
             if (SameNameAscii(keyFields[i], keyFields[j]))
-                throw ELeafDBError(FormatMessage("Duplicate field name '%s'", keyFields[j]));
+                throw LeafDBException(FormatMessage("Duplicate field name '%s'", keyFields[j]));
     std::vector<int32_t> numbers;
     for (const std::string& key : keyFields) {
         const auto it =
@@ -358,7 +360,7 @@ void TLeafDBFileIO::AddIndex(const std::string& tableName, const std::string& in
                 return SameNameAscii(f.name, StoredName(key));
             });
         if (it == header.fields.end())
-            throw ELeafDBError(FormatMessage("Field '%s' not found", key));
+            throw LeafDBException(FormatMessage("Field '%s' not found", key));
         numbers.push_back(static_cast<int32_t>(it - header.fields.begin()));
     }
 
@@ -380,7 +382,7 @@ void TLeafDBFileIO::AddIndex(const std::string& tableName, const std::string& in
 
 TTableHeader TLeafDBFileIO::ReadTableHeader(int number) {
     if (number < 0 || number >= TableCount())
-        throw ELeafDBError("Table not found");
+        throw LeafDBException("Table not found");
     TTableHeader h;
     h.offset = m_tableOffsets[number];
     if (h.offset < kPrefixSize || h.offset > m_buffer.Size() - kTableHeaderSize)
@@ -475,7 +477,7 @@ TBytes TLeafDBFileIO::DecodeBlob(std::span<const uint8_t> stored, bool compress,
     if (compress) {
         try {
             bytes = m_compress.DecompressStream(bytes, limit);
-        } catch (const EDataDecodeError& e) {
+        } catch (const DataDecodeException& e) {
             Damaged(std::string("blob: ") + e.what(), fileOffset);
         }
     }

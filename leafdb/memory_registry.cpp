@@ -74,7 +74,7 @@ bool IsMemoryDatabaseName(std::string_view name) {
 
 TMemoryStream& ResolveMemoryDatabase(std::string_view name) {
     if (!IsMemoryDatabaseName(name))
-        throw ELeafDBError(FormatMessage("Invalid database name '%s'", std::string(name)));
+        throw LeafDBException(FormatMessage("Invalid database name '%s'", std::string(name)));
     uint32_t id = 0;
     for (size_t i = 1; i < name.size(); ++i)
         id = id << 4 | static_cast<uint32_t>(HexDigit(name[i]));
@@ -82,7 +82,7 @@ TMemoryStream& ResolveMemoryDatabase(std::string_view name) {
     std::lock_guard guard(r.mutex);
     const auto found = r.streams.find(id);
     if (found == r.streams.end())
-        throw ELeafDBError(FormatMessage("Cannot open file %s", std::string(name)));
+        throw LeafDBException(FormatMessage("Cannot open file %s", std::string(name)));
     return *found->second;
 }
 

@@ -75,7 +75,7 @@ void TRecordBuffer::SetInteger(int field, int64_t value) {
         PutI64(item.value, value);
         break;
     default:
-        throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not an integer field");
+        throw LeafDBException("Field '" + m_fields.at(field).name + "' is not an integer field");
     }
 }
 
@@ -96,7 +96,7 @@ int64_t TRecordBuffer::GetInteger(int field) const {
     case TFieldType::ftLargeint:
         return GetI64(item.value);
     default:
-        throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not an integer field");
+        throw LeafDBException("Field '" + m_fields.at(field).name + "' is not an integer field");
     }
 }
 
@@ -104,7 +104,7 @@ void TRecordBuffer::SetFloat(int field, double value) {
     TFieldBufferItem& item = m_items.at(field);
     if (item.type != TFieldType::ftFloat && item.type != TFieldType::ftCurrency &&
         item.type != TFieldType::ftDateTime)
-        throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not a float field");
+        throw LeafDBException("Field '" + m_fields.at(field).name + "' is not a float field");
     PutF64(item.value, value);
 }
 
@@ -112,7 +112,7 @@ double TRecordBuffer::GetFloat(int field) const {
     const TFieldBufferItem& item = m_items.at(field);
     if (item.type != TFieldType::ftFloat && item.type != TFieldType::ftCurrency &&
         item.type != TFieldType::ftDateTime)
-        throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not a float field");
+        throw LeafDBException("Field '" + m_fields.at(field).name + "' is not a float field");
     return GetF64(item.value);
 }
 
@@ -123,10 +123,10 @@ void TRecordBuffer::SetText(int field, std::string_view text) {
         return;
     }
     if (!IsStringType(item.type))
-        throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not a text field");
+        throw LeafDBException("Field '" + m_fields.at(field).name + "' is not a text field");
     // The stored text ends at its first NUL: a value holding one would come back cut.
     if (text.find('\0') != std::string_view::npos)
-        throw ELeafDBError(
+        throw LeafDBException(
             FormatMessage("Field '%s' cannot hold a NUL character", m_fields.at(field).name));
     PutFixedText(item.value, static_cast<size_t>(item.dataSize), text);
 }
@@ -138,14 +138,14 @@ std::string TRecordBuffer::GetText(int field) const {
         return std::string(data.begin(), data.end());
     }
     if (!IsStringType(item.type))
-        throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not a text field");
+        throw LeafDBException("Field '" + m_fields.at(field).name + "' is not a text field");
     return GetFixedText(item.value, static_cast<size_t>(item.dataSize));
 }
 
 std::string_view TRecordBuffer::TextView(int field) const {
     const TFieldBufferItem& item = m_items.at(field);
     if (!IsStringType(item.type))
-        throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not a text field");
+        throw LeafDBException("Field '" + m_fields.at(field).name + "' is not a text field");
     const auto* begin = reinterpret_cast<const char*>(item.value);
     const size_t width = static_cast<size_t>(item.dataSize);
     const void* nul = std::memchr(begin, 0, width);
@@ -155,7 +155,7 @@ std::string_view TRecordBuffer::TextView(int field) const {
 TBlobContent& TRecordBuffer::Blob(int field) {
     TFieldBufferItem& item = m_items.at(field);
     if (!item.blob)
-        throw ELeafDBError("Field '" + m_fields.at(field).name + "' is not a blob field");
+        throw LeafDBException("Field '" + m_fields.at(field).name + "' is not a blob field");
     return *item.blob;
 }
 

@@ -275,7 +275,7 @@ void TLeafTableIO::Load() {
         if (SameNameLocale(names[i], m_tableName))
             number = static_cast<int>(i);
     if (number < 0)
-        throw ELeafDBError(FormatMessage("Table '%s' not found", m_tableName));
+        throw LeafDBException(FormatMessage("Table '%s' not found", m_tableName));
 
     TTableHeader header = m_db.ReadTableHeader(number);
     std::vector<int32_t> offsets;
@@ -327,7 +327,7 @@ void TLeafTableIO::Load() {
 
 void TLeafTableIO::CheckBuffers(const TFieldBuffers& buffers) const {
     if (!m_loaded)
-        throw ELeafDBError(FormatMessage("Table '%s' is not open", m_tableName));
+        throw LeafDBException(FormatMessage("Table '%s' is not open", m_tableName));
     bool ok = buffers.size() == m_fieldDefs.size();
     for (size_t i = 0; ok && i < buffers.size(); ++i) {
         const TFieldBufferItem& item = buffers[i];
@@ -339,7 +339,8 @@ void TLeafTableIO::CheckBuffers(const TFieldBuffers& buffers) const {
             ok = item.value != nullptr && item.dataSize == m_fieldWidths[i];
     }
     if (!ok)
-        throw ELeafDBError(FormatMessage("Record buffer does not match table '%s'", m_tableName));
+        throw LeafDBException(
+            FormatMessage("Record buffer does not match table '%s'", m_tableName));
 }
 
 void TLeafTableIO::ClaimBlob(int64_t descriptorPos, int64_t offset, int64_t length) {
@@ -392,7 +393,7 @@ void TLeafTableIO::ReadRecord(TFieldBuffers& buffers, int list, int position) {
     CheckBuffers(buffers);
     const TOrderList& order = m_lists.at(list);
     if (position < 0 || position >= static_cast<int>(order.size()))
-        throw ELeafDBError("No records");
+        throw LeafDBException("No records");
     const int64_t dataOffset = order[position].dataOffset;
     // Fields are copied out of the cached page itself when the record lies in one.
     const uint8_t* fixed = m_db.Buffer().Contiguous(dataOffset, static_cast<size_t>(m_recordSize));
@@ -423,7 +424,7 @@ void TLeafTableIO::ReadRecord(TFieldBuffers& buffers, int list, int position) {
 
 TBytes TLeafTableIO::ReadFieldValue(int32_t recordNumber, int field) {
     if (recordNumber < 0 || recordNumber >= static_cast<int32_t>(m_recordTab.size()))
-        throw ELeafDBError("Record not found");
+        throw LeafDBException("Record not found");
     const int64_t pos = m_recordTab[recordNumber].dataOffset + m_fieldOffsets.at(field);
     const TLeafFieldDef& def = m_fieldDefs[field];
     if (IsBlobType(def.type))
@@ -563,7 +564,7 @@ std::optional<int> TLeafTableIO::Locate(const std::vector<int>& keyFields,
     CheckBuffers(buffers);
     for (const int f : keyFields)
         if (f < 0 || f >= static_cast<int>(m_fieldDefs.size()))
-            throw ELeafDBError("Field not found");
+            throw LeafDBException("Field not found");
     const bool hasText = std::any_of(keyFields.begin(), keyFields.end(), [&](int f) {
         const TFieldType t = m_fieldDefs[f].type;
         return IsStringType(t) || t == TFieldType::ftWideString;
@@ -680,7 +681,7 @@ void TLeafTableIO::CheckUnique(const TFieldBuffers& buffers, int32_t self) {
         const TSearchResult r =
             SearchKey(buffers, static_cast<int>(k) + 1, false, static_cast<int>(k));
         if (r.outcome == 0 && m_lists[k + 1][r.position].recordNumber != self)
-            throw ELeafDBError(
+            throw LeafDBException(
                 FormatMessage("Invalid unique field value '%s'", KeyText(buffers, def)));
     }
 }
@@ -695,7 +696,7 @@ void TLeafTableIO::PadStrings(TFieldBuffers& buffers) const {
 
 void TLeafTableIO::Growth(int64_t bytes) const {
     if (bytes > kMaxFileSize - m_db.Buffer().Size())
-        throw ELeafDBError(FormatMessage("Database file '%s' is too large", m_db.FileName()));
+        throw LeafDBException(FormatMessage("Database file '%s' is too large", m_db.FileName()));
 }
 
 void TLeafTableIO::WriteHeaderCounters() {
@@ -753,13 +754,13 @@ void TLeafTableIO::WriteBlobBytes(int64_t pos, const TBytes& stored, int64_t cap
         bool same = false;
         try {
             same = Crc32(m_db.DecodeBlob(back, compressed, encrypted, pos)) == expected;
-        } catch (const ELeafDBError&) {
+        } catch (const LeafDBException&) {
             same = false;
         }
         if (same)
             return;
         if (attempt >= kVerifyAttempts)
-            throw ELeafDBError(
+            throw LeafDBException(
                 FormatMessage("Blob data written to '%s' could not be verified", m_db.FileName()));
         bytes = m_db.EncodeBlob(plain, compressed, encrypted);
         buf.Write(pos, bytes.data(), bytes.size());
@@ -818,7 +819,7 @@ int32_t TLeafTableIO::TakeAutoInc(TFieldBuffers& buffers) {
         givenAutoInc = GetI32(v);
         if (givenAutoInc == 0) {
             if (autoIncValue == INT32_MAX)
-                throw ELeafDBError("AutoInc value out of range");
+                throw LeafDBException("AutoInc value out of range");
             ++autoIncValue;
             PutI32(v, autoIncValue);
         } else if (givenAutoInc > autoIncValue) {
@@ -947,7 +948,7 @@ void TLeafTableIO::AddToOrders(const TFieldBuffers& buffers, const TOrderEntry& 
 void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrderNotify& notify) {
     CheckBuffers(buffers);
     if (m_db.IsReadOnly())
-        throw ELeafDBError("Cannot modify a read-only database");
+        throw LeafDBException("Cannot modify a read-only database");
     TLeafDBFileIO::TWriteLock lock(m_db);
     const int32_t autoIncValue = TakeAutoInc(buffers);
 
@@ -955,7 +956,7 @@ void TLeafTableIO::AppendRecord(TFieldBuffers& buffers, bool flush, const TOrder
     // and the size check. A record tab item is never left pointing at nothing.
     const int32_t c = m_header.recordCount;
     if (c == INT32_MAX)
-        throw ELeafDBError(FormatMessage("Database file '%s' is too large", m_db.FileName()));
+        throw LeafDBException(FormatMessage("Database file '%s' is too large", m_db.FileName()));
     const bool newBlock = c % kTabItemsPerBlock == 0;
     std::vector<TBytes> stored;
     const int64_t dataSize = m_recordSize + EncodeBlobs(buffers, stored);
@@ -1050,10 +1051,10 @@ void TLeafTableIO::UpdateRecord(int naturalPosition, TFieldBuffers& buffers, boo
                                 const TOrderNotify& notify) {
     CheckBuffers(buffers);
     if (m_db.IsReadOnly())
-        throw ELeafDBError("Cannot modify a read-only database");
+        throw LeafDBException("Cannot modify a read-only database");
     TLeafDBFileIO::TWriteLock lock(m_db);
     if (naturalPosition < 0 || naturalPosition >= static_cast<int>(m_lists[0].size()))
-        throw ELeafDBError("No records");
+        throw LeafDBException("No records");
     const TOrderEntry entry = m_lists[0][naturalPosition];
     const int32_t self = entry.recordNumber;
 
@@ -1077,12 +1078,12 @@ void TLeafTableIO::UpdateRecord(int naturalPosition, TFieldBuffers& buffers, boo
 
 void TLeafTableIO::DeleteRecord(int naturalPosition, bool flush) {
     if (!m_loaded)
-        throw ELeafDBError(FormatMessage("Table '%s' is not open", m_tableName));
+        throw LeafDBException(FormatMessage("Table '%s' is not open", m_tableName));
     if (m_db.IsReadOnly())
-        throw ELeafDBError("Cannot modify a read-only database");
+        throw LeafDBException("Cannot modify a read-only database");
     TLeafDBFileIO::TWriteLock lock(m_db);
     if (naturalPosition < 0 || naturalPosition >= static_cast<int>(m_lists[0].size()))
-        throw ELeafDBError("No records");
+        throw LeafDBException("No records");
     const int32_t record = m_lists[0][naturalPosition].recordNumber;
     const uint8_t deleted = 1;
     m_db.Buffer().Write(m_recordBlocks[record / kTabItemsPerBlock] + 4 +

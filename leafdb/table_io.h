@@ -10,7 +10,7 @@
 // outlive it. Blob contents handed out by ReadRecord load lazily through this object, so
 // it must stay loaded until they are read.
 //
-// Errors: every refusal throws ELeafDBError with the engine's message before anything is
+// Errors: every refusal throws LeafDBException with the engine's message before anything is
 // written; a damaged file throws ELeafDBDamaged. Every changing operation holds the
 // database's write lock and releases it on every path.
 //

@@ -599,7 +599,7 @@ TEST(TableIO, AppendsAreBuffered) {
     // A medium that fails: the error surfaces from the flush.
     t.AppendRecord(r.Items(), false);
     file.FailWritesAfter(0);
-    EXPECT_THROW(db->Flush(), ELeafDBError);
+    EXPECT_THROW(db->Flush(), LeafDBException);
     file.FailWritesAfter(-1);
     db->Flush();
     t.CloseTable();

@@ -86,7 +86,7 @@ struct TMemDb {
         try {                                                                                      \
             statement;                                                                             \
             ADD_FAILURE() << "no error, expected: " << (message);                                  \
-        } catch (const ::folivo::leafdb::ELeafDBError& e) {                                        \
+        } catch (const ::folivo::leafdb::LeafDBException& e) {                                     \
             EXPECT_EQ(std::string(e.what()), std::string(message));                                \
         }                                                                                          \
     } while (0)

@@ -26,11 +26,11 @@ struct TNamedException {
 // Derived classes before their bases.
 constexpr TNamedException kNamedExceptions[] = {
     {&Is<leafdb::EEncryptException>, "EEncryptException"},
-    {&Is<leafdb::EDataDecodeError>, "EDataDecodeError"},
-    {&Is<leafdb::ELeafDBError>, "ELeafDBError"},
+    {&Is<leafdb::DataDecodeException>, "DataDecodeException"},
+    {&Is<leafdb::LeafDBException>, "LeafDBException"},
     {&Is<lang::TxlmException>, "TxlmException"},
     {&Is<album::AlbumManagerException>, "AlbumManagerException"},
-    {&Is<album::TRowFormatError>, "TRowFormatError"},
+    {&Is<album::RowFormatException>, "RowFormatException"},
     {&Is<resources::ThemeException>, "ThemeException"},
     {&Is<resources::MaskException>, "MaskException"},
     {&Is<resources::ImageException>, "ImageException"},

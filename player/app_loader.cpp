@@ -20,26 +20,26 @@ namespace folivo::player {
 QByteArray ReadAppendedAlbum(const QString& programFile) {
     QFile file(programFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw EPlayerDataError();
+        throw PlayerDataException();
     }
     const qint64 size = file.size();
     if (size < album::kAlbumTrailerSize || !file.seek(size - album::kAlbumTrailerSize)) {
-        throw EPlayerDataError();
+        throw PlayerDataException();
     }
     const std::optional<album::TAppendedAlbum> appended =
         album::LocateAppendedAlbum(file.read(album::kAlbumTrailerSize), size);
     if (!appended || !file.seek(appended->Offset)) {
-        throw EPlayerDataError();
+        throw PlayerDataException();
     }
     const qint64 length = appended->Length;
     QByteArray bytes;
     try {
         bytes = file.read(length);
     } catch (const std::bad_alloc&) {
-        throw EPlayerDataError();
+        throw PlayerDataException();
     }
     if (bytes.size() != length) {
-        throw EPlayerDataError();
+        throw PlayerDataException();
     }
     return bytes;
 }

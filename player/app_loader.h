@@ -30,13 +30,13 @@ namespace folivo::player {
 class TfrmMain;
 
 // A program file that carries no album, or a damaged one: "Error when reading data!".
-class EPlayerDataError : public std::runtime_error {
+class PlayerDataException : public std::runtime_error {
 public:
-    EPlayerDataError() : std::runtime_error("Error when reading data!") {}
+    PlayerDataException() : std::runtime_error("Error when reading data!") {}
 };
 
 // The album database carried at the end of programFile. Checks the trailer against the file:
-// N > 0 and N + 8 within the file, else EPlayerDataError. Reads with other readers and
+// N > 0 and N + 8 within the file, else PlayerDataException. Reads with other readers and
 // writers allowed.
 QByteArray ReadAppendedAlbum(const QString& programFile);
 

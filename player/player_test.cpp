@@ -51,7 +51,7 @@ TEST(ReadAppendedAlbumTest, TrailerIsCheckedAgainstTheFile) {
             try {
                 ReadAppendedAlbum(path);
                 ADD_FAILURE() << c.what << ": accepted";
-            } catch (const EPlayerDataError& e) {
+            } catch (const PlayerDataException& e) {
                 EXPECT_STREQ(e.what(), "Error when reading data!") << c.what;
             }
         }

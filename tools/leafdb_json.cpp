@@ -26,7 +26,7 @@ public:
 
 private:
     [[noreturn]] void Fail(const std::string& what) const {
-        throw TJsonError("JSON: " + what + " at offset " + std::to_string(m_pos));
+        throw JsonException("JSON: " + what + " at offset " + std::to_string(m_pos));
     }
 
     void SkipSpace() {
@@ -361,7 +361,7 @@ std::string Base64Encode(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> Base64Decode(std::string_view text) {
     if (text.size() % 4 != 0)
-        throw TJsonError("base64: length is not a multiple of 4");
+        throw JsonException("base64: length is not a multiple of 4");
     std::vector<uint8_t> out;
     out.reserve(text.size() / 4 * 3);
     for (size_t i = 0; i < text.size(); i += 4) {
@@ -376,7 +376,7 @@ std::vector<uint8_t> Base64Decode(std::string_view text) {
             } else {
                 const char* p = pad == 0 && c != '\0' ? std::strchr(kBase64, c) : nullptr;
                 if (!p)
-                    throw TJsonError("base64: bad character at offset " + std::to_string(i + k));
+                    throw JsonException("base64: bad character at offset " + std::to_string(i + k));
                 d = static_cast<int>(p - kBase64);
             }
             v = v << 6 | static_cast<uint32_t>(d);

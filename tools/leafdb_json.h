@@ -2,7 +2,7 @@
 // and for the dump. Plain C++; no dependency.
 //
 // Reading checks everything (nesting depth, escapes, UTF-8 surrogates, number syntax) and
-// throws TJsonError with the position; integers that fit 64 bits stay integers.
+// throws JsonException with the position; integers that fit 64 bits stay integers.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 namespace folivo::tools {
 
-class TJsonError : public std::runtime_error {
+class JsonException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -47,7 +47,7 @@ void WriteJsonString(std::string& out, std::string_view text);
 void WriteJsonNumber(std::string& out, double value);
 
 std::string Base64Encode(const std::vector<uint8_t>& bytes);
-// Throws TJsonError on characters outside the alphabet or bad padding.
+// Throws JsonException on characters outside the alphabet or bad padding.
 std::vector<uint8_t> Base64Decode(std::string_view text);
 
 } // namespace folivo::tools

@@ -71,7 +71,7 @@ TFieldType TypeByName(const std::string& name) {
     for (const auto& [n, t] : kTypes)
         if (SameNameAscii(n, name))
             return t;
-    throw ELeafDBError("Unknown field type '" + name + "'");
+    throw LeafDBException("Unknown field type '" + name + "'");
 }
 
 // Arguments: positionals in order, options with or without a value.
@@ -224,7 +224,7 @@ int Dump(const TArgs& args) {
     db.GetTableNames(names);
     const std::string only = args.Value("--table");
     if (args.Flag("--table") && !db.TableStore(only))
-        throw ELeafDBError(FormatMessage("Table '%s' not found", only));
+        throw LeafDBException(FormatMessage("Table '%s' not found", only));
 
     std::string out = "{\"tables\":[";
     bool firstTable = true;
@@ -336,12 +336,12 @@ int Create(const TArgs& args) {
         if (!given)
             throw EUsage{"--encrypt needs a password (--password or LEAFDB_PASSWORD)"};
         if (!CreateEncryptAlgo(options.encryptionName))
-            throw ELeafDBError(FormatMessage("Encryption algorithm module '%s' not found",
-                                             options.encryptionName));
+            throw LeafDBException(FormatMessage("Encryption algorithm module '%s' not found",
+                                                options.encryptionName));
     }
     TLeafDatabase db;
     if (!db.CreateDatabase(args.positional[0], options))
-        throw ELeafDBError(FormatMessage("Cannot create file %s", args.positional[0]));
+        throw LeafDBException(FormatMessage("Cannot create file %s", args.positional[0]));
     return 0;
 }
 
@@ -421,18 +421,19 @@ void SetField(TLeafField& field, const TJson& value) {
                 } else if (v->size() == 1 && path) {
                     std::ifstream in(*path, std::ios::binary);
                     if (!in)
-                        throw ELeafDBError(FormatMessage("Cannot open file %s", *path));
+                        throw LeafDBException(FormatMessage("Cannot open file %s", *path));
                     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                                std::istreambuf_iterator<char>());
                     if (in.bad())
-                        throw ELeafDBError(FormatMessage("Cannot open file %s", *path));
+                        throw LeafDBException(FormatMessage("Cannot open file %s", *path));
                     field.SetAsBytes(std::move(bytes));
                 } else {
-                    throw ELeafDBError("field '" + field.FieldName() +
-                                       "': an object value is {\"base64\": ..} or {\"file\": ..}");
+                    throw LeafDBException(
+                        "field '" + field.FieldName() +
+                        "': an object value is {\"base64\": ..} or {\"file\": ..}");
                 }
             } else {
-                throw ELeafDBError("field '" + field.FieldName() + "': arrays are not values");
+                throw LeafDBException("field '" + field.FieldName() + "': arrays are not values");
             }
         },
         value.value);
@@ -449,10 +450,10 @@ int Insert(const TArgs& args) {
         try {
             TJson row = folivo::tools::ParseJson(line);
             if (!row.Object())
-                throw folivo::tools::TJsonError("a row is a JSON object");
+                throw folivo::tools::JsonException("a row is a JSON object");
             rows.push_back(std::move(row));
-        } catch (const folivo::tools::TJsonError& e) {
-            throw ELeafDBError("line " + std::to_string(number) + ": " + e.what());
+        } catch (const folivo::tools::JsonException& e) {
+            throw LeafDBException("line " + std::to_string(number) + ": " + e.what());
         }
     }
     const std::string& path = args.positional[0];
@@ -476,8 +477,8 @@ int Insert(const TArgs& args) {
         t.Cancel();
         t.Close();
         batch.Commit();
-        throw ELeafDBError("row " + std::to_string(done + 1) + ": " + e.what() + " (" +
-                           std::to_string(done) + " rows inserted before it)");
+        throw LeafDBException("row " + std::to_string(done + 1) + ": " + e.what() + " (" +
+                              std::to_string(done) + " rows inserted before it)");
     }
     t.Close();
     batch.Commit();
