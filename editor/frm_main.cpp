@@ -120,6 +120,14 @@ private:
 
 namespace {
 
+// Hands a web or mail address to the desktop; a warning when nothing could open it.
+void OpenAddress(QWidget& window, const char* address) {
+    const QUrl url(QString::fromUtf8(address));
+    if (!pages::OpenUrl(url)) {
+        pages::ShowWarning(QStringLiteral("Can not open %1 !").arg(url.toString()), &window);
+    }
+}
+
 QString ErrorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
@@ -258,150 +266,172 @@ QAction* TfrmMain::AddAction(const char* name, const QString& caption, const QSt
 }
 
 void TfrmMain::CreateActions() {
-    const auto s = [](const char* text) { return QString::fromUtf8(text); };
-    auto* fm = &m_fileManager; // created later; the lambdas read it when they run
-    AddAction(
-        "Act_NewAlbum", s("New Album"), s("Create an new album"),
-        [this, fm] {
-            // What is selected on the left page survives the new album in the clipboard.
-            CopyToClipboard(*LeftPage());
-            (*fm)->NewDocument();
-        },
-        QKeySequence(Qt::CTRL | Qt::Key_N));
-    AddAction(
-        "Act_OpenAlbum", s("Open Album..."), s("Open the exists album"), [fm] { (*fm)->Open(); },
-        QKeySequence(Qt::CTRL | Qt::Key_O));
-    AddAction(
-        "Act_QuickWizard", s("Quick Wizard..."), s("Guid you to create an new album"),
-        [fm] { (*fm)->QuickWizard(); }, QKeySequence(Qt::CTRL | Qt::Key_Q));
-    AddAction(
-        "Act_SaveAlbum", s("Save Album"), s("Save the album file"), [fm] { (*fm)->Save(); },
-        QKeySequence(Qt::CTRL | Qt::Key_S));
-    AddAction(
-        "Act_SaveAsAlbum", s("S&ave As..."), s("Save the album file with another name"),
-        [fm] { (*fm)->SaveAs(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
-    AddAction("Act_PrintPreview", s("Preview..."), s("Print preview"), {});
-    AddAction("Act_Print", s("Print..."), s("Print the album"), {},
-              QKeySequence(Qt::CTRL | Qt::Key_P));
-    AddAction("Act_Recent0", s("Empty"), {}, {});
+    // The main window's commands: name, caption, hint, what it runs (none: disabled until
+    // its feature arrives), shortcut, and whether it is a check box.
+    using TRun = void (*)(TfrmMain&);
+    struct TActionRow {
+        const char* Name;
+        const char* Caption;
+        const char* Hint;
+        TRun Run;
+        QKeyCombination Key = {};
+        bool Checkable = false;
+    };
+    const TActionRow rows[] = {
+        {"Act_NewAlbum", "New Album", "Create an new album",
+         [](TfrmMain& w) {
+             // What is selected on the left page survives the new album in the clipboard.
+             CopyToClipboard(*w.LeftPage());
+             w.m_fileManager->NewDocument();
+         },
+         Qt::CTRL | Qt::Key_N},
+        {"Act_OpenAlbum", "Open Album...", "Open the exists album",
+         [](TfrmMain& w) { w.m_fileManager->Open(); }, Qt::CTRL | Qt::Key_O},
+        {"Act_QuickWizard", "Quick Wizard...", "Guid you to create an new album",
+         [](TfrmMain& w) { w.m_fileManager->QuickWizard(); }, Qt::CTRL | Qt::Key_Q},
+        {"Act_SaveAlbum", "Save Album", "Save the album file",
+         [](TfrmMain& w) { w.m_fileManager->Save(); }, Qt::CTRL | Qt::Key_S},
+        {"Act_SaveAsAlbum", "S&ave As...", "Save the album file with another name",
+         [](TfrmMain& w) { w.m_fileManager->SaveAs(); }, Qt::CTRL | Qt::Key_A},
+        {"Act_PrintPreview", "Preview...", "Print preview", nullptr},
+        {"Act_Print", "Print...", "Print the album", nullptr, Qt::CTRL | Qt::Key_P},
+        {"Act_Recent0", "Empty", "", nullptr},
+        {"Act_Exit", "Exit", "Exit the program", [](TfrmMain& w) { w.close(); }},
+        {"Act_Selectable",
+         "Selectable",
+         "Toggle the item's selectable",
+         [](TfrmMain& w) {
+             w.m_album->Selectable = !w.m_album->Selectable;
+             if (!w.m_album->Selectable) {
+                 w.LeftPage()->Selection().Clear();
+                 w.RightPage()->Selection().Clear();
+             }
+         },
+         {},
+         true},
+        {"Act_Mute",
+         "Mute",
+         "",
+         [](TfrmMain& w) {
+             if (auto* music = w.Music()) {
+                 music->SetMuted(!music->IsMuted());
+             }
+         },
+         {},
+         true},
+        {"Act_AlbumProperties", "Album Properties...", "Edit the album's property",
+         [](TfrmMain& w) { w.m_album->EditAlbumProperties(); }},
+        {"Act_FlipToPrevious", "&Previous Page    PageDown", "Flip to the previous page",
+         [](TfrmMain& w) { w.m_album->FlipToPrevious(); }},
+        {"Act_FlipToNext", "&Next Page         PageUp", "Flip to the next page",
+         [](TfrmMain& w) { w.m_album->FlipToNext(); }},
+        {"Act_FlipToFront", "&Front Cover       Home", "Flip to the front cover",
+         [](TfrmMain& w) { w.m_album->FlipToFront(); }},
+        {"Act_FlipToBack", "&Back Cover       End", "Flip to the back cover",
+         [](TfrmMain& w) { w.m_album->FlipToBack(); }},
+        {"Act_FlipToPageNo", "Page No...", "Flip to the indicated page",
+         [](TfrmMain& w) { w.m_album->FlipToPageNo(); }},
+        {"Act_ImportFromTwain", "Import from TWAIN...", "Import images from TWAIN", nullptr},
+        {"Act_ExportExe", "Export Exe...", "Export executable file",
+         [](TfrmMain& w) {
+             try {
+                 ExportExe(&w, *w.m_album, w.m_fileManager->FileName());
+             } catch (const std::exception& e) {
+                 pages::ShowError(QString::fromStdString(e.what()));
+             }
+         }},
+        {"Act_ExportHtml", "Export Html...", "Export web file", nullptr},
+        {"Act_AlbumStatics", "Album Statistics...", "See album's statistics",
+         [](TfrmMain& w) { w.m_dialogs->ShowAlbumStatistics(*w.m_album); }},
+        {"Act_HelpContents", "Help Contents", "Help contents", [](TfrmMain& w) { w.OpenHelp(); },
+         Qt::CTRL | Qt::Key_H},
+        {"Act_HelpWebSite", "Web Site...", "Visit Folivo's web site",
+         [](TfrmMain& w) { OpenAddress(w, FOLIVO_WEB_SITE_URL); }},
+        {"Act_HelpForum", "Forum...", "Visit Folivo's frorum",
+         [](TfrmMain& w) { OpenAddress(w, FOLIVO_FORUM_URL); }},
+        {"Act_HelpMainSite", "Main Site...", "Visit our main site",
+         [](TfrmMain& w) { OpenAddress(w, FOLIVO_MAIN_SITE_URL); }},
+        {"Act_HelpSendMail", "Send Mail...", "Send mail to us",
+         [](TfrmMain& w) { OpenAddress(w, "mailto:" FOLIVO_MAIL_ADDRESS); }},
+        {"Act_About", "About...", "About this software", [](TfrmMain& w) { w.ShowAbout(); }},
+    };
+    for (const TActionRow& row : rows) {
+        const TRun run = row.Run;
+        QAction* action = AddAction(
+            row.Name, QString::fromUtf8(row.Caption), QString::fromUtf8(row.Hint),
+            run ? std::function<void()>([this, run] { run(*this); }) : std::function<void()>(),
+            QKeySequence(row.Key));
+        action->setCheckable(row.Checkable);
+    }
     for (int i = 1; i <= TRecentFileManager::kMaxCount; ++i) {
         const QByteArray name = "Act_Recent" + QByteArray::number(i);
-        AddAction(name.constData(), QString(), {}, [this, fm, i] {
+        AddAction(name.constData(), QString(), {}, [this, i] {
             if (i - 1 < m_recent->Count()) {
-                (*fm)->OpenFile(m_recent->Items(i - 1));
+                m_fileManager->OpenFile(m_recent->Items(i - 1));
             }
         });
     }
-    AddAction("Act_Exit", s("Exit"), s("Exit the program"), [this] { close(); });
-    QAction* selectable =
-        AddAction("Act_Selectable", s("Selectable"), s("Toggle the item's selectable"), [this] {
-            m_album->Selectable = !m_album->Selectable;
-            if (!m_album->Selectable) {
-                LeftPage()->Selection().Clear();
-                RightPage()->Selection().Clear();
-            }
-        });
-    selectable->setCheckable(true);
-    QAction* mute = AddAction("Act_Mute", s("Mute"), {}, [this] {
-        if (auto* music = Music()) {
-            music->SetMuted(!music->IsMuted());
-        }
-    });
-    mute->setCheckable(true);
-
-    struct TSided {
-        const char* Base;
-        const char* LeftHint;
-        const char* RightHint;
-        std::function<void(TfrmMain*, bool right)> Run;
-    };
-    const auto position = [](TfrmMain* w, bool right) {
-        return w->m_album->CurrentIndex() + (right ? 1 : 0);
-    };
-    const auto page = [](TfrmMain* w, bool right) -> TPhotoPage& {
-        return right ? *w->RightPage() : *w->LeftPage();
-    };
-    const std::vector<TSided> sided = {
-        {"Act_InsertPage", "insert a page before the left page",
-         "insert a page before the right page",
-         [position](TfrmMain* w, bool r) { w->m_album->InsertPage(position(w, r)); }},
-        {"Act_DeletePage", "Delete the left page", "Delete the right page",
-         [position](TfrmMain* w, bool r) { w->m_album->DeletePage(position(w, r)); }},
-        {"Act_InsertNote", "Insert the note on the left page", "Insert the note on the right page",
-         [position](TfrmMain* w, bool r) { w->m_album->InsertNote(position(w, r)); }},
-        {"Act_InsertImage", "Insert the image on the left page",
-         "Insert the image on the right page",
-         [position](TfrmMain* w, bool r) { w->m_album->InsertImage(position(w, r)); }},
-        {"Act_InsertShape", "Insert the shape on the left page",
-         "Insert the shape on the right page",
-         [position](TfrmMain* w, bool r) { w->m_album->InsertShape(position(w, r)); }},
-        {"Act_CutItems", "", "",
-         [page](TfrmMain* w, bool r) {
-             CopyToClipboard(page(w, r));
-             DeleteSelected(page(w, r));
-         }},
-        {"Act_CopyItems", "", "", [page](TfrmMain* w, bool r) { CopyToClipboard(page(w, r)); }},
-        {"Act_PasteItems", "Paste the items on the left page", "Paste the items on the right page",
-         [page](TfrmMain* w, bool r) { PasteFromClipboard(page(w, r)); }},
-        {"Act_PageProperties", "Edit the left page's property", "Edit the right page's property",
-         [position](TfrmMain* w, bool r) { w->m_album->EditPageProperties(position(w, r)); }},
-    };
-    for (const TSided& entry : sided) {
-        for (const bool right : {false, true}) {
-            const QByteArray name = QByteArray(entry.Base) + (right ? "_Right" : "_Left");
-            const auto run = entry.Run;
-            AddAction(name.constData(), right ? s("Right Page") : s("Left Page"),
-                      s(right ? entry.RightHint : entry.LeftHint),
-                      [this, run, right] { run(this, right); });
-        }
-    }
-    AddAction("Act_AlbumProperties", s("Album Properties..."), s("Edit the album's property"),
-              [this] { m_album->EditAlbumProperties(); });
-    AddAction("Act_FlipToPrevious", s("&Previous Page    PageDown"), s("Flip to the previous page"),
-              [this] { m_album->FlipToPrevious(); });
-    AddAction("Act_FlipToNext", s("&Next Page         PageUp"), s("Flip to the next page"),
-              [this] { m_album->FlipToNext(); });
-    AddAction("Act_FlipToFront", s("&Front Cover       Home"), s("Flip to the front cover"),
-              [this] { m_album->FlipToFront(); });
-    AddAction("Act_FlipToBack", s("&Back Cover       End"), s("Flip to the back cover"),
-              [this] { m_album->FlipToBack(); });
-    AddAction("Act_FlipToPageNo", s("Page No..."), s("Flip to the indicated page"),
-              [this] { m_album->FlipToPageNo(); });
-    // Features that arrive later stay disabled until then.
-    AddAction("Act_ImportFromTwain", s("Import from TWAIN..."), s("Import images from TWAIN"), {});
-    AddAction("Act_ExportExe", s("Export Exe..."), s("Export executable file"), [this] {
-        try {
-            ExportExe(this, *m_album, m_fileManager->FileName());
-        } catch (const std::exception& e) {
-            pages::ShowError(QString::fromStdString(e.what()));
-        }
-    });
-    AddAction("Act_ExportHtml", s("Export Html..."), s("Export web file"), {});
-    AddAction("Act_AlbumStatics", s("Album Statistics..."), s("See album's statistics"),
-              [this] { m_dialogs->ShowAlbumStatistics(*m_album); });
     for (int i = 0; i <= 5; ++i) {
         const QByteArray name = "Act_Language" + QByteArray::number(i);
         QAction* language = AddAction(name.constData(), QString(), {}, {});
         language->setVisible(false);
         language->setEnabled(false);
     }
-    AddAction(
-        "Act_HelpContents", s("Help Contents"), s("Help contents"), [this] { OpenHelp(); },
-        QKeySequence(Qt::CTRL | Qt::Key_H));
-    const auto open = [this](const QUrl& url) {
-        if (!pages::OpenUrl(url)) {
-            pages::ShowWarning(QStringLiteral("Can not open %1 !").arg(url.toString()), this);
-        }
+    CreateSidedActions();
+}
+
+void TfrmMain::CreateSidedActions() {
+    // The commands that exist once for each page of the spread: "_Left" and "_Right".
+    using TRun = void (*)(TfrmMain&, bool right);
+    struct TSidedRow {
+        const char* Base;
+        const char* LeftHint;
+        const char* RightHint;
+        TRun Run;
     };
-    AddAction("Act_HelpWebSite", s("Web Site..."), s("Visit Folivo's web site"),
-              [open] { open(QUrl(QStringLiteral(FOLIVO_WEB_SITE_URL))); });
-    AddAction("Act_HelpForum", s("Forum..."), s("Visit Folivo's frorum"),
-              [open] { open(QUrl(QStringLiteral(FOLIVO_FORUM_URL))); });
-    AddAction("Act_HelpMainSite", s("Main Site..."), s("Visit our main site"),
-              [open] { open(QUrl(QStringLiteral(FOLIVO_MAIN_SITE_URL))); });
-    AddAction("Act_HelpSendMail", s("Send Mail..."), s("Send mail to us"),
-              [open] { open(QUrl(QStringLiteral("mailto:" FOLIVO_MAIL_ADDRESS))); });
-    AddAction("Act_About", s("About..."), s("About this software"), [this] { ShowAbout(); });
+    const TSidedRow rows[] = {
+        {"Act_InsertPage", "insert a page before the left page",
+         "insert a page before the right page",
+         [](TfrmMain& w, bool r) { w.m_album->InsertPage(w.SidePosition(r)); }},
+        {"Act_DeletePage", "Delete the left page", "Delete the right page",
+         [](TfrmMain& w, bool r) { w.m_album->DeletePage(w.SidePosition(r)); }},
+        {"Act_InsertNote", "Insert the note on the left page", "Insert the note on the right page",
+         [](TfrmMain& w, bool r) { w.m_album->InsertNote(w.SidePosition(r)); }},
+        {"Act_InsertImage", "Insert the image on the left page",
+         "Insert the image on the right page",
+         [](TfrmMain& w, bool r) { w.m_album->InsertImage(w.SidePosition(r)); }},
+        {"Act_InsertShape", "Insert the shape on the left page",
+         "Insert the shape on the right page",
+         [](TfrmMain& w, bool r) { w.m_album->InsertShape(w.SidePosition(r)); }},
+        {"Act_CutItems", "", "",
+         [](TfrmMain& w, bool r) {
+             CopyToClipboard(w.SidePage(r));
+             DeleteSelected(w.SidePage(r));
+         }},
+        {"Act_CopyItems", "", "", [](TfrmMain& w, bool r) { CopyToClipboard(w.SidePage(r)); }},
+        {"Act_PasteItems", "Paste the items on the left page", "Paste the items on the right page",
+         [](TfrmMain& w, bool r) { PasteFromClipboard(w.SidePage(r)); }},
+        {"Act_PageProperties", "Edit the left page's property", "Edit the right page's property",
+         [](TfrmMain& w, bool r) { w.m_album->EditPageProperties(w.SidePosition(r)); }},
+    };
+    for (const TSidedRow& row : rows) {
+        for (const bool right : {false, true}) {
+            const QByteArray name = QByteArray(row.Base) + (right ? "_Right" : "_Left");
+            const TRun run = row.Run;
+            AddAction(name.constData(),
+                      right ? QStringLiteral("Right Page") : QStringLiteral("Left Page"),
+                      QString::fromUtf8(right ? row.RightHint : row.LeftHint),
+                      [this, run, right] { run(*this, right); });
+        }
+    }
+}
+
+int TfrmMain::SidePosition(bool right) const {
+    return m_album->CurrentIndex() + (right ? 1 : 0);
+}
+
+TPhotoPage& TfrmMain::SidePage(bool right) const {
+    return right ? *RightPage() : *LeftPage();
 }
 
 void TfrmMain::CreateMenus() {
@@ -539,75 +569,7 @@ void TfrmMain::CreatePopups() {
         }
     });
 
-    // Item menu: acts on the selection of the page view it opened on.
-    m_itemPopup = new QMenu(this);
-    m_itemPopup->setObjectName(QStringLiteral("PhotoItemPopupMenu"));
-    const auto itemAction = [this](const char* name, const QString& caption,
-                                   std::function<void(TPhotoPage&)> run,
-                                   const QKeySequence& key = {}) {
-        QAction* action = m_itemPopup->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        connect(action, &QAction::triggered, this, [this, run] {
-            Guarded([this, run] {
-                if (TPhotoPage* page = PopupPage(m_itemPopup)) {
-                    run(*page);
-                }
-            });
-        });
-        return action;
-    };
-    QAction* properties = itemAction("ItemProperties", QStringLiteral("Properties..."),
-                                     [](TPhotoPage& p) { EditSelected(p); });
-    m_itemPopup->setDefaultAction(properties);
-    QAction* ext[3];
-    for (int n = 1; n <= 3; ++n) {
-        const QByteArray name = "ItemExtend" + QByteArray::number(n);
-        ext[n - 1] = itemAction(name.constData(), QStringLiteral("Extend Function%1").arg(n),
-                                [n](TPhotoPage& p) { RunExtension(p, n); });
-    }
-    m_itemPopup->addSeparator();
-    QAction* front = itemAction("ItemBringToFront", QStringLiteral("Bring To Front"),
-                                [](TPhotoPage& p) { BringSelectionToFront(p); });
-    QAction* back = itemAction("ItemSendToBack", QStringLiteral("Send To Back"),
-                               [](TPhotoPage& p) { SendSelectionToBack(p); });
-    m_itemPopup->addSeparator();
-    QAction* cut = itemAction(
-        "ItemCut", QStringLiteral("Cut"),
-        [](TPhotoPage& p) {
-            CopyToClipboard(p);
-            DeleteSelected(p);
-        },
-        QKeySequence(Qt::CTRL | Qt::Key_X));
-    QAction* copy = itemAction(
-        "ItemCopy", QStringLiteral("Copy"), [](TPhotoPage& p) { CopyToClipboard(p); },
-        QKeySequence(Qt::CTRL | Qt::Key_C));
-    QAction* paste = itemAction(
-        "ItemPaste", QStringLiteral("Paste"), [](TPhotoPage& p) { PasteFromClipboard(p); },
-        QKeySequence(Qt::CTRL | Qt::Key_V));
-    m_itemPopup->addSeparator();
-    QAction* remove = itemAction(
-        "ItemDelete", QStringLiteral("Delete Item"), [](TPhotoPage& p) { DeleteSelected(p); },
-        QKeySequence(Qt::Key_Delete));
-    connect(m_itemPopup, &QMenu::aboutToShow, this,
-            [this, properties, ext, front, back, cut, copy, paste, remove] {
-                TPhotoPage* page = PopupPage(m_itemPopup);
-                const bool selectable = m_album->Selectable && page != nullptr;
-                const int count = page ? page->Selection().Count() : 0;
-                properties->setEnabled(selectable && count == 1);
-                for (int n = 1; n <= 3; ++n) {
-                    QString caption;
-                    const bool offered = page != nullptr && ExtensionCaption(*page, n, caption);
-                    ext[n - 1]->setVisible(offered);
-                    ext[n - 1]->setText(caption);
-                }
-                for (QAction* a : {front, back, remove}) {
-                    a->setEnabled(selectable);
-                }
-                cut->setEnabled(selectable && count > 0);
-                copy->setEnabled(selectable && count > 0);
-                paste->setEnabled(selectable && CanPaste());
-            });
+    CreateItemPopup();
 
     m_paggerPopup = new QMenu(this);
     m_paggerPopup->setObjectName(QStringLiteral("PhotoPaggerPopupMenu"));
@@ -626,6 +588,125 @@ void TfrmMain::CreatePopups() {
     m_book->SetPagePopup(m_pagePopup);
     m_book->SetItemPopup(m_itemPopup);
     m_book->SetPaggerPopup(m_paggerPopup);
+}
+
+void TfrmMain::CreateItemPopup() {
+    // Item menu: acts on the selection of the page view it opened on. Each entry: name,
+    // caption, what it does, shortcut, and when it is offered; a null name is a separator.
+    enum class TOffer { ofOneSelected, ofSelectable, ofSomeSelected, ofCanPaste, ofExtension };
+    using TRun = void (*)(TPhotoPage&, int extension);
+    struct TItemRow {
+        const char* Name;
+        const char* Caption;
+        TRun Run;
+        QKeyCombination Key;
+        TOffer Offer;
+        int Extension;
+    };
+    const TItemRow rows[] = {
+        {"ItemProperties",
+         "Properties...",
+         [](TPhotoPage& p, int) { EditSelected(p); },
+         {},
+         TOffer::ofOneSelected,
+         0},
+        {"ItemExtend1",
+         "Extend Function1",
+         [](TPhotoPage& p, int n) { RunExtension(p, n); },
+         {},
+         TOffer::ofExtension,
+         1},
+        {"ItemExtend2",
+         "Extend Function2",
+         [](TPhotoPage& p, int n) { RunExtension(p, n); },
+         {},
+         TOffer::ofExtension,
+         2},
+        {"ItemExtend3",
+         "Extend Function3",
+         [](TPhotoPage& p, int n) { RunExtension(p, n); },
+         {},
+         TOffer::ofExtension,
+         3},
+        {nullptr, nullptr, nullptr, {}, TOffer::ofSelectable, 0},
+        {"ItemBringToFront",
+         "Bring To Front",
+         [](TPhotoPage& p, int) { BringSelectionToFront(p); },
+         {},
+         TOffer::ofSelectable,
+         0},
+        {"ItemSendToBack",
+         "Send To Back",
+         [](TPhotoPage& p, int) { SendSelectionToBack(p); },
+         {},
+         TOffer::ofSelectable,
+         0},
+        {nullptr, nullptr, nullptr, {}, TOffer::ofSelectable, 0},
+        {"ItemCut", "Cut",
+         [](TPhotoPage& p, int) {
+             CopyToClipboard(p);
+             DeleteSelected(p);
+         },
+         Qt::CTRL | Qt::Key_X, TOffer::ofSomeSelected, 0},
+        {"ItemCopy", "Copy", [](TPhotoPage& p, int) { CopyToClipboard(p); }, Qt::CTRL | Qt::Key_C,
+         TOffer::ofSomeSelected, 0},
+        {"ItemPaste", "Paste", [](TPhotoPage& p, int) { PasteFromClipboard(p); },
+         Qt::CTRL | Qt::Key_V, TOffer::ofCanPaste, 0},
+        {nullptr, nullptr, nullptr, {}, TOffer::ofSelectable, 0},
+        {"ItemDelete", "Delete Item", [](TPhotoPage& p, int) { DeleteSelected(p); }, Qt::Key_Delete,
+         TOffer::ofSelectable, 0},
+    };
+    m_itemPopup = new QMenu(this);
+    m_itemPopup->setObjectName(QStringLiteral("PhotoItemPopupMenu"));
+    auto entries = std::make_shared<std::vector<std::pair<QAction*, TItemRow>>>();
+    for (const TItemRow& row : rows) {
+        if (row.Name == nullptr) {
+            m_itemPopup->addSeparator();
+            continue;
+        }
+        QAction* action = m_itemPopup->addAction(QString::fromUtf8(row.Caption));
+        action->setObjectName(QString::fromLatin1(row.Name));
+        action->setShortcut(QKeySequence(row.Key));
+        const TRun run = row.Run;
+        const int extension = row.Extension;
+        connect(action, &QAction::triggered, this, [this, run, extension] {
+            Guarded([this, run, extension] {
+                if (TPhotoPage* page = PopupPage(m_itemPopup)) {
+                    run(*page, extension);
+                }
+            });
+        });
+        entries->push_back({action, row});
+    }
+    m_itemPopup->setDefaultAction(entries->front().first);
+    connect(m_itemPopup, &QMenu::aboutToShow, this, [this, entries] {
+        TPhotoPage* page = PopupPage(m_itemPopup);
+        const bool selectable = m_album->Selectable && page != nullptr;
+        const int count = page ? page->Selection().Count() : 0;
+        for (auto& [action, row] : *entries) {
+            switch (row.Offer) {
+            case TOffer::ofOneSelected:
+                action->setEnabled(selectable && count == 1);
+                break;
+            case TOffer::ofSelectable:
+                action->setEnabled(selectable);
+                break;
+            case TOffer::ofSomeSelected:
+                action->setEnabled(selectable && count > 0);
+                break;
+            case TOffer::ofCanPaste:
+                action->setEnabled(selectable && CanPaste());
+                break;
+            case TOffer::ofExtension: {
+                QString caption;
+                action->setVisible(page != nullptr &&
+                                   ExtensionCaption(*page, row.Extension, caption));
+                action->setText(caption);
+                break;
+            }
+            }
+        }
+    });
 }
 
 void TfrmMain::CreateStatusBar() {

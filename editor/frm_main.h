@@ -98,8 +98,13 @@ private:
     // Runs an action's work; errors go to an error box.
     void Guarded(const std::function<void()>& run);
     void CreateActions();
+    void CreateSidedActions();
+    // The album position and the page view of one side of the spread.
+    int SidePosition(bool right) const;
+    folivo::pages::TPhotoPage& SidePage(bool right) const;
     void CreateMenus();
     void CreatePopups();
+    void CreateItemPopup();
     void CreateStatusBar();
     void WireFileManager();
     void UpdateRecentMenu();
