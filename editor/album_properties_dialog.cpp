@@ -55,8 +55,18 @@ TfrmAlbumProperties::TfrmAlbumProperties(const album::TCustomAlbumProperties& pr
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("pgc1"));
+    BuildGeneralTab(tabs, properties);
+    BuildThemeTab(tabs, properties);
+    BuildMiscTab(tabs, properties);
+    layout->addWidget(tabs);
+    AddButtonRow(layout);
+    m_edtName->setFocus();
+    FinishForm();
+}
 
-    // General
+// "General": the album's name and note.
+void TfrmAlbumProperties::BuildGeneralTab(QTabWidget* tabs,
+                                          const album::TCustomAlbumProperties& properties) {
     QWidget* general = AddTab(tabs, QStringLiteral("tsh1"), QStringLiteral("General"));
     auto* generalGrid = new QGridLayout(general);
     m_edtName = new QLineEdit(properties.Name, general);
@@ -71,8 +81,11 @@ TfrmAlbumProperties::TfrmAlbumProperties(const album::TCustomAlbumProperties& pr
                            0);
     generalGrid->addWidget(m_mmoNote, 3, 0);
     generalGrid->setRowStretch(3, 1);
+}
 
-    // Theme
+// "Theme": the installed themes with a preview of the chosen one's front cover.
+void TfrmAlbumProperties::BuildThemeTab(QTabWidget* tabs,
+                                        const album::TCustomAlbumProperties& properties) {
     QWidget* theme = AddTab(tabs, QStringLiteral("tsh2"), QStringLiteral("Theme"));
     auto* themeGrid = new QGridLayout(theme);
     m_cboTheme = new QComboBox(theme);
@@ -109,8 +122,11 @@ TfrmAlbumProperties::TfrmAlbumProperties(const album::TCustomAlbumProperties& pr
     ThemeChanged(selected);
     connect(m_cboTheme, &QComboBox::currentIndexChanged, this, &TfrmAlbumProperties::ThemeChanged);
     connect(m_btnMoreThemes, &QPushButton::clicked, this, &TfrmAlbumProperties::GetMoreThemes);
+}
 
-    // Misc
+// "Misc": flipping, the viewer button, sounds, the background picture and the password.
+void TfrmAlbumProperties::BuildMiscTab(QTabWidget* tabs,
+                                       const album::TCustomAlbumProperties& properties) {
     QWidget* misc = AddTab(tabs, QStringLiteral("tsh3"), QStringLiteral("Misc"));
     auto* miscGrid = new QGridLayout(misc);
     m_chkFlip = new QCheckBox(QStringLiteral("Enable Flip Effect."), misc);
@@ -167,11 +183,6 @@ TfrmAlbumProperties::TfrmAlbumProperties(const album::TCustomAlbumProperties& pr
     miscGrid->addWidget(m_edtPassword, 5, 1);
     miscGrid->setRowStretch(6, 1);
     miscGrid->setColumnStretch(1, 1);
-
-    layout->addWidget(tabs);
-    AddButtonRow(layout);
-    m_edtName->setFocus();
-    FinishForm();
 }
 
 // The typed password should not outlive the form in widget memory.

@@ -21,6 +21,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
 
 namespace folivo::album {
 class TCustomAlbumProperties;
@@ -47,6 +48,9 @@ public:
     static QString ThemesAddress();
 
 private:
+    void BuildGeneralTab(QTabWidget* tabs, const album::TCustomAlbumProperties& properties);
+    void BuildThemeTab(QTabWidget* tabs, const album::TCustomAlbumProperties& properties);
+    void BuildMiscTab(QTabWidget* tabs, const album::TCustomAlbumProperties& properties);
     void ThemeChanged(int index);
     void GetMoreThemes();
     void PlaySound(QLineEdit* box);
