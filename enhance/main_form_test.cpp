@@ -1,6 +1,7 @@
 #include "enhance/dib.h"
 #include "enhance/main_form.h"
 #include "enhance/progress_panel.h"
+#include "enhance/tool_images.h"
 #include "pages/messages.h"
 #include "resources/jpeg_codec.h"
 
@@ -325,6 +326,23 @@ TEST_F(MainFormTest, ProgressShowsInTheStatusBarAndEndsEmpty) {
     QStatusTipEvent tip(QStringLiteral("Open Image File"));
     QCoreApplication::sendEvent(&m_form, &tip);
     EXPECT_EQ(m_form.HintPanel()->text(), "Open Image File");
+}
+
+TEST(ToolImages, AreDrawnAtTheScreensPixels) {
+    for (int index = 0; index < kToolImageCount; ++index) {
+        SCOPED_TRACE(index);
+        const QPixmap sharp = ToolImage(index).pixmap(QSize(16, 16), 2.0);
+        EXPECT_EQ(sharp.size(), QSize(32, 32));
+        EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+        // Drawn at 32 pixels, not a 16-pixel picture blown up: some detail is finer than 2 x 2.
+        const QImage picture = sharp.toImage();
+        bool finer = false;
+        for (int y = 0; y + 1 < 32 && !finer; y += 2)
+            for (int x = 0; x + 1 < 32 && !finer; x += 2)
+                finer = picture.pixel(x, y) != picture.pixel(x + 1, y + 1);
+        EXPECT_TRUE(finer);
+    }
+    EXPECT_TRUE(ToolImage(kToolImageCount).isNull());
 }
 
 } // namespace

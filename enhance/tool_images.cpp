@@ -147,16 +147,11 @@ public:
         painter->restore();
     }
 
+    // size is in the screen's pixels: QIcon asks for the device size on HiDPI screens and
+    // sets the pixmap's device pixel ratio itself, so every pixel is drawn, never scaled up.
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    // Drawn at the screen's pixels, not scaled up from a small picture.
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override {
-        QPixmap pixmap(size * scale);
+        QPixmap pixmap(size);
         pixmap.fill(Qt::transparent);
-        pixmap.setDevicePixelRatio(scale);
         QPainter painter(&pixmap);
         paint(&painter, QRect(QPoint(0, 0), size), mode, state);
         return pixmap;
