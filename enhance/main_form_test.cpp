@@ -85,6 +85,7 @@ protected:
     QString m_openName;
     QMessageBox::StandardButton m_answer = QMessageBox::No;
     TSaveOptions m_options;
+    QByteArray m_opened;
 };
 
 TEST_F(MainFormTest, HostImageNeverSavedGivesBackTheNameAndOnlySaveAs) {
@@ -139,6 +140,9 @@ TEST_F(MainFormTest, SaveWritesTheFormatOfTheSource) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
         m_openName = Path(c.File);
+        QFile opened(m_openName);
+        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+        m_opened = opened.readAll();
         m_form.Action("Act_FileOpen")->trigger();
         ASSERT_EQ(m_form.ImageManager().SourceKind(), c.Kind);
         Operate();
@@ -148,9 +152,11 @@ TEST_F(MainFormTest, SaveWritesTheFormatOfTheSource) {
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         const QByteArray bytes = saved.readAll();
         EXPECT_TRUE(bytes.startsWith(c.Magic));
-        if (c.Kind == skBitmapFile) {
-            EXPECT_EQ(bytes, EncodeBitmapFile(picture.mirrored(true, false)));
-        }
+        // The picture as opened, mirrored, written at quality 75 or as a 24-bit bitmap.
+        const QImage expected = (c.Kind == skJpegFile ? resources::DecodeJpeg(m_opened) : picture)
+                                    .mirrored(true, false);
+        EXPECT_EQ(bytes, c.Kind == skJpegFile ? resources::EncodeJpeg(expected, 75)
+                                              : EncodeBitmapFile(expected));
     }
     EXPECT_TRUE(m_proposed.isEmpty()); // no save-as dialog
     EXPECT_TRUE(Errors().isEmpty());
@@ -190,6 +196,23 @@ TEST_F(MainFormTest, OpeningTheOpenFileAgainAsksAndNoKeepsEverything) {
     EXPECT_TRUE(m_form.FileManager().Modified());
     EXPECT_EQ(m_form.ImageManager().UndoList().Count(), 2);
     EXPECT_EQ(m_form.FileManager().FileName(), Path("a.jpg"));
+}
+
+TEST_F(MainFormTest, RevertGoesBackToTheFileOnDisk) {
+    QFile bmp(Path("b.bmp"));
+    ASSERT_TRUE(bmp.open(QIODevice::WriteOnly));
+    bmp.write(EncodeBitmapFile(Pattern(10, 5)));
+    bmp.close();
+    m_openName = bmp.fileName();
+    m_form.Action("Act_FileOpen")->trigger();
+    Operate();
+    m_answer = QMessageBox::No; // do not save the flipped picture
+    m_form.Action("Act_Revert")->trigger();
+    EXPECT_EQ(m_form.ImageManager().WorkingImage(), Pattern(10, 5));
+    EXPECT_FALSE(m_form.FileManager().Modified());
+    EXPECT_EQ(m_form.ImageManager().UndoList().Count(), 1);
+    EXPECT_EQ(m_form.windowTitle(), "Pixmend - [" + bmp.fileName() + "]");
+    EXPECT_EQ(m_answers.Texts(TMessageKind::mkQuestion).size(), 1);
 }
 
 TEST_F(MainFormTest, CancelOnCloseKeepsTheWindowAndThePicture) {
