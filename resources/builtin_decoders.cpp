@@ -58,6 +58,8 @@ QImage DecodeWithQt(const QString& path) {
     }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    // Upright as the camera meant, like our JPEG decodes; ReadImageSize answers the same.
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid()) {
         CheckPictureSize(path, size.width(), size.height());

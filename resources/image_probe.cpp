@@ -26,9 +26,13 @@ QSize ReadSizeOrThrow(const QString& path) {
     }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
+    QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) {
         RaiseDamagedPicture(path, reader.errorString());
+    }
+    // Upright, as DecodeWithQt turns the picture (TIFF, WebP, ... with an orientation).
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
+        size.transpose();
     }
     return size;
 }

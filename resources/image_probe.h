@@ -6,7 +6,8 @@
 
 namespace folivo::resources {
 
-// The picture's true size read from its header: JPEG through libjpeg's header reader,
+// The picture's true size read from its header, upright (the EXIF orientation applied, as
+// every decode applies it): JPEG through libjpeg's header reader,
 // bitmaps through ReadBmpFileSize (which also refuses a file cut short), other formats
 // through Qt's image readers. An invalid QSize when the file is missing, unreadable or of
 // a format none of them knows (plug-in formats such as HEIF: decode those to learn their

@@ -1,5 +1,7 @@
 #include "resources/jpeg_codec.h"
 
+#include "resources/exif_orientation.h"
+#include "resources/exif_reader.h"
 #include "resources/image_error.h"
 
 #include <QFile>
@@ -118,6 +120,8 @@ struct Decompressor {
     DeviceSource source;
     QImage image;
     std::vector<JOCTET> cmykRow;
+    // The data of the first EXIF APP1 segment; empty when there is none.
+    std::vector<JOCTET> exif;
     bool created = false;
 
     ~Decompressor() {
@@ -128,6 +132,52 @@ struct Decompressor {
 };
 
 enum class Source { Memory, Device };
+
+// One byte from libjpeg's source. Our sources never suspend: the end of the data leaves
+// through OnMessage, so a byte is always there when this returns.
+JOCTET NextByte(j_decompress_ptr cinfo) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (src->bytes_in_buffer == 0 &&
+        (!(*src->fill_input_buffer)(cinfo) || src->bytes_in_buffer == 0)) {
+        ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    }
+    --src->bytes_in_buffer;
+    return *src->next_input_byte++;
+}
+
+// libjpeg's handler for APP1 segments: keeps the data of the first one that is EXIF and
+// skips all others, so a file of many APP1 segments costs no more memory than one. Runs
+// inside libjpeg (see ErrorManager): it keeps its state in the Decompressor only.
+boolean ReadApp1Segment(j_decompress_ptr cinfo) {
+    auto* d = static_cast<Decompressor*>(cinfo->client_data);
+    const int high = NextByte(cinfo);
+    const int low = NextByte(cinfo);
+    long remaining = long(high << 8 | low) - 2;
+    if (d->exif.empty() && remaining >= kExifHeaderSize) {
+        JOCTET head[kExifHeaderSize];
+        for (JOCTET& byte : head) {
+            byte = NextByte(cinfo);
+        }
+        remaining -= kExifHeaderSize;
+        if (std::memcmp(head, kExifHeader, kExifHeaderSize) == 0) {
+            d->exif.assign(head, head + kExifHeaderSize);
+            d->exif.resize(kExifHeaderSize + static_cast<size_t>(remaining));
+            for (long i = 0; i < remaining; ++i) {
+                d->exif[kExifHeaderSize + static_cast<size_t>(i)] = NextByte(cinfo);
+            }
+            return TRUE;
+        }
+    }
+    if (remaining > 0) {
+        (*cinfo->src->skip_input_data)(cinfo, remaining);
+    }
+    return TRUE;
+}
+
+int OrientationOf(const Decompressor& d) {
+    return ExifOrientation(QByteArrayView(reinterpret_cast<const char*>(d.exif.data()),
+                                          static_cast<qsizetype>(d.exif.size())));
+}
 
 // The one place that drives libjpeg's decompressor. With headerOnly the header is read and
 // d->image stays null. See ErrorManager for the rule on locals in this function.
@@ -142,6 +192,8 @@ void RunDecompressor(Decompressor* d, const QByteArray* bytes, QIODevice* device
     d->created = true;
     d->progress.progress_monitor = OnProgress;
     cinfo->progress = &d->progress;
+    cinfo->client_data = d;
+    jpeg_set_marker_processor(cinfo, JPEG_APP0 + 1, ReadApp1Segment);
 
     if (bytes) {
         jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes->constData()),
@@ -159,8 +211,10 @@ void RunDecompressor(Decompressor* d, const QByteArray* bytes, QIODevice* device
     jpeg_read_header(cinfo, TRUE);
     const int width = static_cast<int>(cinfo->image_width);
     const int height = static_cast<int>(cinfo->image_height);
+    // Sizes are answered upright, and the wanted size is an upright one.
+    const int orientation = OrientationOf(*d);
     if (fullSize) {
-        *fullSize = QSize(width, height);
+        *fullSize = UprightSize(QSize(width, height), orientation);
     }
     if (headerOnly) {
         return;
@@ -168,8 +222,9 @@ void RunDecompressor(Decompressor* d, const QByteArray* bytes, QIODevice* device
     CheckPictureSize(*name, width, height);
 
     cinfo->scale_num = 1;
-    cinfo->scale_denom =
-        static_cast<unsigned>(ChooseJpegScaleDenom(width, height, minWidth, minHeight));
+    cinfo->scale_denom = static_cast<unsigned>(
+        SwapsSides(orientation) ? ChooseJpegScaleDenom(width, height, minHeight, minWidth)
+                                : ChooseJpegScaleDenom(width, height, minWidth, minHeight));
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(cinfo);
@@ -207,6 +262,12 @@ void RunDecompressor(Decompressor* d, const QByteArray* bytes, QIODevice* device
         }
     }
     jpeg_finish_decompress(cinfo);
+    if (orientation != 1) {
+        d->image = OrientUpright(d->image, orientation);
+        if (d->image.isNull()) {
+            RaiseDamagedPicture(*name, QStringLiteral("not enough memory"));
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 // fraction of a full decode. Callers ask for the least size they need; the result covers it
 // whenever the full picture does.
 //
+// Every decode and every size read from a header is upright: a picture whose EXIF block
+// (the first APP1 "Exif" segment) names an orientation 2 to 8 is turned as its camera meant
+// (see exif_orientation.h), and sizes, wanted and answered, are those of the upright picture.
+//
 // All functions are reentrant (no shared state) and may run on any thread. Decoders throw
 // ImageException for damaged, truncated, non-JPEG and oversized (kMaxPixels) input; libjpeg
 // errors never end the process.
