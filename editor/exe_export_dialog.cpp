@@ -80,6 +80,7 @@ TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFi
     m_spnDelay->setRange(1, 90);
     m_spnDelay->setSuffix(QStringLiteral(" s"));
     m_spnDelay->findChild<QLineEdit*>()->setReadOnly(true);
+    m_spnDelay->setToolTip(QStringLiteral("Seconds between automatic page turns: at least 1."));
     form->addRow(QStringLiteral("Auto flip delay:"), m_spnDelay);
     m_btnExport = new QPushButton(QStringLiteral("Export..."), this);
     m_btnExport->setObjectName(QStringLiteral("btnExport"));

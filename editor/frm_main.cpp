@@ -20,6 +20,7 @@
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
 #include "pages/progress_window.h"
+#include "pages/window_host.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
 
@@ -140,7 +141,8 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
       m_fileUi(std::make_unique<TFileManagerUiImpl>(this)),
       m_dialogs(std::make_unique<TAlbumDialogs>(this)),
       m_progress(std::make_unique<pages::TProgressWindow>(this)),
-      m_flipSound(std::make_unique<pages::TFlipSound>()) {
+      m_flipSound(std::make_unique<pages::TFlipSound>()),
+      m_windowHost(std::make_unique<pages::TWindowHost>(this)) {
     setObjectName(QStringLiteral("frmMain"));
     setMinimumSize(kMinWidth, kMinHeight);
     m_configFile = ConfigFilePath(m_programDir);
@@ -173,7 +175,7 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
     m_album->SetFlipSoundPlayer(m_flipSound.get());
     m_album->SetProgressWindow(m_progress.get());
     m_album->SetDialogs(m_dialogs.get());
-    m_album->SetWindowHost(this);
+    m_album->SetWindowHost(m_windowHost.get());
     m_album->Properties().OnBackgroundImageChange = [this](folivo::album::TCustomAlbumProperties*,
                                                            const QString& fileName) {
         m_book->SetBackground(fileName);
@@ -241,11 +243,7 @@ QLabel* TfrmMain::StatusPanel(int index) const {
 }
 
 void TfrmMain::Guarded(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const std::exception& error) {
-        pages::ShowError(ErrorText(error), this);
-    }
+    pages::RunShowingErrors(run, this);
     UpdateActions();
 }
 
@@ -969,16 +967,6 @@ void TfrmMain::TranslateMenus() {
     for (auto it = m_menuIds.begin(); it != m_menuIds.end(); ++it) {
         it.key()->setTitle(m_xlm->GetMessage(it.value(), it.key()->title()));
     }
-}
-
-void TfrmMain::LockUpdates() {
-    setUpdatesEnabled(false);
-}
-void TfrmMain::UnlockUpdates() {
-    setUpdatesEnabled(true);
-}
-void TfrmMain::ProcessPendingMessages() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -32,6 +32,7 @@ class TFlipSound;
 class TPageContainer;
 class TPhotoPage;
 class TProgressWindow;
+class TWindowHost;
 } // namespace folivo::pages
 
 namespace folivo::editor {
@@ -42,7 +43,7 @@ class TFormSetting;
 class TRecentFileManager;
 class TFileManagerUiImpl;
 
-class TfrmMain : public QMainWindow, public folivo::album::IWindowHost {
+class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 600;
@@ -80,11 +81,6 @@ public:
     // Replace the file dialogs (tests): each returns the chosen file or "" for cancel.
     std::function<QString(const QString& filter)> OpenFileDialog;
     std::function<QString(const QString& filter, const QString& proposed)> SaveFileDialog;
-
-    // IWindowHost
-    void LockUpdates() override;
-    void UnlockUpdates() override;
-    void ProcessPendingMessages() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,6 +120,7 @@ private:
     std::unique_ptr<TAlbumDialogs> m_dialogs;
     std::unique_ptr<pages::TProgressWindow> m_progress;
     std::unique_ptr<pages::TFlipSound> m_flipSound;
+    std::unique_ptr<pages::TWindowHost> m_windowHost;
     folivo::pages::TPageContainer* m_book = nullptr;
     std::unique_ptr<folivo::album::TAlbumManager> m_album;
     std::unique_ptr<TFileManager> m_fileManager;

@@ -105,6 +105,16 @@ QString AskSaveFileName(const QString& filter, const QString& startFile, QWidget
     return RunFileDialog(QFileDialog::AcceptSave, filter, startFile, parent, defaultSuffix);
 }
 
+bool RunShowingErrors(const std::function<void()>& command, QWidget* parent) {
+    try {
+        command();
+        return true;
+    } catch (const std::exception& error) {
+        ShowError(QString::fromUtf8(error.what()), parent);
+        return false;
+    }
+}
+
 bool OpenUrl(const QUrl& url) {
     if (THeadlessAnswers* headless = g_current) {
         Record(TMessageKind::mkOpenUrl, url.toString());

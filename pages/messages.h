@@ -43,6 +43,10 @@ QString AskOpenFileName(const QString& filter, const QString& startFile, QWidget
 QString AskSaveFileName(const QString& filter, const QString& startFile, QWidget* parent = nullptr,
                         const QString& defaultSuffix = {});
 
+// Runs a user's command; an exception it raises is shown in an error box instead of
+// escaping into the event loop. False when it raised.
+bool RunShowingErrors(const std::function<void()>& command, QWidget* parent = nullptr);
+
 // Hands an address to the desktop's registered program; false when that failed.
 bool OpenUrl(const QUrl& url);
 

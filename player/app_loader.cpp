@@ -17,7 +17,8 @@
 
 namespace folivo::player {
 
-QByteArray ReadAppendedAlbum(const QString& programFile) {
+QByteArray ReadAppendedAlbum(const QString& programFile,
+                             const std::function<void(qint64 length)>& onLength) {
     QFile file(programFile);
     if (!file.open(QIODevice::ReadOnly)) {
         throw PlayerDataException();
@@ -32,6 +33,9 @@ QByteArray ReadAppendedAlbum(const QString& programFile) {
         throw PlayerDataException();
     }
     const qint64 length = appended->Length;
+    if (onLength) {
+        onLength(length);
+    }
     QByteArray bytes;
     try {
         bytes = file.read(length);
@@ -57,15 +61,13 @@ TAppLoader::~TAppLoader() {
 void TAppLoader::LoadAlbum(const QString& programFile) {
     // A large album takes a moment to copy: the progress window shows from the start and
     // stays until the album has been loaded.
-    {
-        QFile file(programFile);
-        if (file.open(QIODevice::ReadOnly) && file.size() > kPrepareProgressBytes + 8) {
+    const QByteArray bytes = ReadAppendedAlbum(programFile, [this](qint64 length) {
+        if (length > kPrepareProgressBytes) {
             m_preparing = std::make_unique<folivo::pages::TProgressWindow>(nullptr);
             m_preparing->ShowProgress();
             m_preparing->SetProgress(QStringLiteral("Preparing data..."), 0);
         }
-    }
-    const QByteArray bytes = ReadAppendedAlbum(programFile);
+    });
     m_stream = std::make_unique<folivo::leafdb::TMemoryStream>();
     m_stream->Bytes().assign(bytes.begin(), bytes.end());
     m_database = std::make_unique<folivo::leafdb::TLeafDatabase>();
@@ -78,7 +80,8 @@ void TAppLoader::LoadAlbum(const QString& programFile) {
 
 bool TAppLoader::Run(const QStringList& args) {
     QApplication::setApplicationName(QStringLiteral("Folivo Player"));
-    if (args.size() > 1 && args[1].compare(QStringLiteral("/p"), Qt::CaseInsensitive) == 0) {
+    // "/p" and what follows it (the window to preview in) show the about box only.
+    if (args.size() > 2 && args[1].compare(QStringLiteral("/p"), Qt::CaseInsensitive) == 0) {
         TfrmAbout about(nullptr);
         if (qEnvironmentVariableIsSet("FOLIVO_QUIT_AFTER_START")) {
             about.show();

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -38,7 +39,9 @@ public:
 // The album database carried at the end of programFile. Checks the trailer against the file:
 // N > 0 and N + 8 within the file, else PlayerDataException. Reads with other readers and
 // writers allowed.
-QByteArray ReadAppendedAlbum(const QString& programFile);
+// onLength, when given, learns the album's length N before it is read.
+QByteArray ReadAppendedAlbum(const QString& programFile,
+                             const std::function<void(qint64 length)>& onLength = {});
 
 // Albums larger than this show the progress window from the first moment.
 inline constexpr qint64 kPrepareProgressBytes = 5242880;
@@ -51,8 +54,8 @@ public:
     // Starts the player for the program's arguments (args[0] is the program). False when the
     // message loop should not run: "/p" (about box only) or an error, which was reported.
     bool Run(const QStringList& args);
-    // Reads and opens the album database of programFile; an album over 5 MiB shows the
-    // progress window "Preparing data..." until Run has loaded it.
+    // Reads and opens the album database of programFile; an album database over 5 MiB shows
+    // the progress window "Preparing data..." until Run has loaded it.
     void LoadAlbum(const QString& programFile);
 
     TfrmMain* MainWindow() const { return m_window.get(); }

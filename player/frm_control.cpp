@@ -1,6 +1,7 @@
 #include "player/frm_control.h"
 
 #include "album/album_manager.h"
+#include "pages/messages.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -135,7 +136,7 @@ void TfrmControl::SetRoundedOutline() {
 }
 
 void TfrmControl::SetAutoFlipInterval(int milliseconds) {
-    m_timer->setInterval(std::max(1, milliseconds));
+    m_timer->setInterval(std::max(kMinAutoFlipMs, milliseconds));
 }
 
 void TfrmControl::Redock() {
@@ -166,39 +167,36 @@ void TfrmControl::DockRightBottom() {
     Redock();
 }
 
+bool TfrmControl::Flip(bool (album::TAlbumManager::*flip)()) {
+    return m_manager != nullptr &&
+           pages::RunShowingErrors([this, flip] { (m_manager->*flip)(); }, window());
+}
+
 void TfrmControl::FlipFront() {
     m_autoFlip = false;
-    if (m_manager != nullptr) {
-        m_manager->FlipToFront();
-    }
+    Flip(&album::TAlbumManager::FlipToFront);
 }
 
 void TfrmControl::FlipPrevious() {
     m_autoFlip = false;
-    if (m_manager != nullptr) {
-        m_manager->FlipToPrevious();
-    }
+    Flip(&album::TAlbumManager::FlipToPrevious);
 }
 
 void TfrmControl::FlipNext() {
     m_autoFlip = false;
-    if (m_manager != nullptr) {
-        m_manager->FlipToNext();
-    }
+    Flip(&album::TAlbumManager::FlipToNext);
 }
 
 void TfrmControl::FlipBack() {
     m_autoFlip = false;
-    if (m_manager != nullptr) {
-        m_manager->FlipToBack();
-    }
+    Flip(&album::TAlbumManager::FlipToBack);
 }
 
 void TfrmControl::ToggleAutoFlip() {
     const bool wasOff = !m_autoFlip;
     m_autoFlip = !m_autoFlip;
-    if (wasOff && m_manager != nullptr) {
-        m_manager->FlipToNext();
+    if (wasOff) {
+        Flip(&album::TAlbumManager::FlipToNext);
     }
     if (m_autoFlip) {
         m_timer->start();
@@ -211,11 +209,11 @@ void TfrmControl::AutoFlipTick() {
     if (m_autoFlip && m_manager != nullptr &&
         m_manager->CurrentIndex() < m_manager->PageCount() - 1) {
         m_timer->stop();
-        struct TRestart {
-            QTimer* timer;
-            ~TRestart() { timer->start(); }
-        } restart{m_timer}; // also when the flip fails
-        m_manager->FlipToNext();
+        if (Flip(&album::TAlbumManager::FlipToNext)) {
+            m_timer->start();
+        } else {
+            m_autoFlip = false; // one error box, not one every few seconds
+        }
     } else {
         m_timer->stop();
     }

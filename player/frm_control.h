@@ -49,6 +49,9 @@ public:
     void Redock();
     void DockRightBottom();
 
+    // The pause between automatic flips; never under kMinAutoFlipMs, so an album's delay of
+    // 0 or less still leaves time to look at a spread.
+    static constexpr int kMinAutoFlipMs = 1000;
     void SetAutoFlipInterval(int milliseconds);
     bool AutoFlip() const { return m_autoFlip; }
     QTimer* AutoFlipTimer() const { return m_timer; }
@@ -72,6 +75,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // False when there is no album or the flip failed (the error was shown).
+    bool Flip(bool (album::TAlbumManager::*flip)());
+
     folivo::album::TAlbumManager* m_manager = nullptr;
     bool m_autoFlip = false;
     QTimer* m_timer;

@@ -4,11 +4,13 @@
 #include "album/album_properties.h"
 #include "pages/album_sound.h"
 #include "pages/image_cache.h"
+#include "pages/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
 #include "pages/page_keys.h"
 #include "pages/photo_page.h"
 #include "pages/progress_window.h"
+#include "pages/window_host.h"
 #include "player/frm_about.h"
 #include "player/frm_control.h"
 #include "player/player_support.h"
@@ -26,7 +28,8 @@ namespace folivo::player {
 TfrmMain::TfrmMain()
     : m_dialogs(std::make_unique<TPlayerDialogs>(this)),
       m_progress(std::make_unique<folivo::pages::TProgressWindow>(this)),
-      m_sound(std::make_unique<folivo::pages::TFlipSound>()) {
+      m_sound(std::make_unique<folivo::pages::TFlipSound>()),
+      m_windowHost(std::make_unique<folivo::pages::TWindowHost>(this)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Folivo Player"));
     setMinimumSize(kMinWidth, kMinHeight);
@@ -48,6 +51,7 @@ TfrmMain::TfrmMain()
     m_album->SetFlipSoundPlayer(m_sound.get());
     m_album->SetProgressWindow(m_progress.get());
     m_album->SetDialogs(m_dialogs.get());
+    m_album->SetWindowHost(m_windowHost.get());
     m_album->Properties().OnBackgroundImageChange = [this](folivo::album::TCustomAlbumProperties*,
                                                            const QString& fileName) {
         m_book->SetBackground(fileName);
@@ -84,6 +88,7 @@ TfrmMain::~TfrmMain() {
     m_album->SetLeftView(nullptr);
     m_album->SetRightView(nullptr);
     m_album->SetFlipper(nullptr);
+    m_album->SetWindowHost(nullptr);
     m_album.reset();
     delete m_book;
 }
@@ -100,10 +105,13 @@ void TfrmMain::BuildPopupMenu() {
         return action;
     };
     add(flip, "m_FlipFrontCover", QStringLiteral("Front Cover"),
-        [this] { m_album->FlipToFront(); });
-    add(flip, "m_FlipPrevious", QStringLiteral("Previous"), [this] { m_album->FlipToPrevious(); });
-    add(flip, "m_FlipNext", QStringLiteral("Next"), [this] { m_album->FlipToNext(); });
-    add(flip, "m_FlipBackCover", QStringLiteral("Back Cover"), [this] { m_album->FlipToBack(); });
+        [this] { Flip(&folivo::album::TAlbumManager::FlipToFront); });
+    add(flip, "m_FlipPrevious", QStringLiteral("Previous"),
+        [this] { Flip(&folivo::album::TAlbumManager::FlipToPrevious); });
+    add(flip, "m_FlipNext", QStringLiteral("Next"),
+        [this] { Flip(&folivo::album::TAlbumManager::FlipToNext); });
+    add(flip, "m_FlipBackCover", QStringLiteral("Back Cover"),
+        [this] { Flip(&folivo::album::TAlbumManager::FlipToBack); });
     m_showControlPanel = add(m_popup, "m_ShowControlPanel", QStringLiteral("Show Control Panel"),
                              [this] { m_control->setVisible(!m_control->isVisible()); });
     m_showControlPanel->setCheckable(true);
@@ -154,8 +162,12 @@ bool TfrmMain::HandleKey(int key) {
     if (flip == nullptr) {
         return false;
     }
-    (m_album.get()->*flip)();
+    Flip(flip);
     return true;
+}
+
+void TfrmMain::Flip(folivo::pages::TFlipCommand flip) {
+    folivo::pages::RunShowingErrors([this, flip] { (m_album.get()->*flip)(); }, this);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,8 @@
 // Owns the book view, the album manager and the control panel. User-interface thread only.
 #pragma once
 
+#include "pages/page_keys.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -24,6 +26,7 @@ namespace folivo::pages {
 class TFlipSound;
 class TPageContainer;
 class TProgressWindow;
+class TWindowHost;
 } // namespace folivo::pages
 
 namespace folivo::player {
@@ -66,10 +69,13 @@ protected:
 
 private:
     void BuildPopupMenu();
+    // Turns pages; an error is shown, never left to end the player.
+    void Flip(folivo::pages::TFlipCommand flip);
 
     std::unique_ptr<TPlayerDialogs> m_dialogs;
     std::unique_ptr<folivo::pages::TProgressWindow> m_progress;
     std::unique_ptr<folivo::pages::TFlipSound> m_sound;
+    std::unique_ptr<folivo::pages::TWindowHost> m_windowHost;
     folivo::pages::TPageContainer* m_book;
     std::unique_ptr<folivo::album::TAlbumManager> m_album;
     folivo::album::TDBAlbumProperties* m_properties; // owned by m_album

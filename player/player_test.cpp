@@ -1,10 +1,12 @@
 #include "album/album_manager.h"
+#include "pages/progress_window.h"
 #include "player/app_loader.h"
 #include "player/frm_control.h"
 #include "player/frm_main.h"
 #include "player/link_label.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +58,49 @@ TEST(ReadAppendedAlbumTest, TrailerIsCheckedAgainstTheFile) {
             }
         }
     }
+}
+
+// The "Preparing data..." window follows the album's length N, not the program's size.
+TEST(ReadAppendedAlbumTest, OnlyALargeAlbumShowsThePreparingWindow) {
+    QTemporaryDir dir;
+    const qint64 large = kPrepareProgressBytes + 1;
+    struct Case {
+        const char* what;
+        QByteArray player;
+        QByteArray album;
+        bool preparing;
+    } cases[] = {
+        {"a large player with a small album", QByteArray(large, 'P'), QByteArray(64, 'A'), false},
+        {"a small player with a large album", QByteArray(64, 'P'), QByteArray(large, 'A'), true},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("program"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.player + c.album + Trailer(c.album.size()));
+        f.close();
+        TAppLoader loader;
+        EXPECT_ANY_THROW(loader.LoadAlbum(path)) << c.what << ": no database in it";
+        folivo::pages::TfrmProgress* shown = folivo::pages::ProgressForm();
+        EXPECT_EQ(shown != nullptr, c.preparing) << c.what;
+        if (shown != nullptr) {
+            EXPECT_EQ(shown->TextLabel()->text(), "Preparing data...");
+        }
+    }
+    EXPECT_EQ(folivo::pages::ProgressForm(), nullptr) << "gone with its loader";
+}
+
+// "/p" with the window to preview in shows the about box only; "/p" alone is no such request.
+TEST(PlayerLoaderTest, OnlyPWithAnArgumentMeansTheAboutBox) {
+    qputenv("FOLIVO_QUIT_AFTER_START", "1");
+    TAppLoader about;
+    EXPECT_FALSE(about.Run({"player", "/P", "1234"}));
+    EXPECT_TRUE(about.LastError().isEmpty());
+    TAppLoader alone;
+    EXPECT_FALSE(alone.Run({"player", "/p"})) << "the test program carries no album";
+    EXPECT_TRUE(alone.LastError().endsWith("Error when reading data!"))
+        << alone.LastError().toStdString();
+    qunsetenv("FOLIVO_QUIT_AFTER_START");
 }
 
 TEST(SnapPanelTest, SnapsNearTheEdges) {
@@ -139,6 +184,10 @@ TEST(PlayerWindowTest, KeysAndAutoFlipStopAtTheLastSpread) {
     EXPECT_FALSE(window.HandleKey(Qt::Key_A));
 
     TfrmControl* panel = window.ControlPanel();
+    for (const int delay : {0, -5, 999}) {
+        panel->SetAutoFlipInterval(delay);
+        EXPECT_EQ(panel->AutoFlipTimer()->interval(), TfrmControl::kMinAutoFlipMs) << delay;
+    }
     panel->SetAutoFlipInterval(1000);
     panel->Button(5)->click(); // flips at once and starts the timer
     EXPECT_EQ(album.CurrentIndex(), 1);
