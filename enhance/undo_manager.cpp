@@ -132,6 +132,10 @@ void TUndoManager::AddProduced(const QString& description, std::function<QByteAr
         m_entries.removeLast();
     }
     const QString fileName = entry.Info.FileName;
+    // One write at a time: a burst of steps waits for the snapshot before it rather than
+    // holding a picture and its bitmap file in memory for every step at once.
+    for (const TEntry& earlier : std::as_const(m_entries))
+        earlier.Written.wait();
     entry.Written = std::async(std::launch::async, [fileName, make = std::move(make)] {
                         WriteSnapshot(fileName, make());
                     }).share();

@@ -7,8 +7,9 @@
 // The snapshot bytes of a picture are its bitmap file (EncodeBitmapFile).
 //
 // Writing a snapshot (encoding and compressing) runs on a thread of its own, so an operation
-// shows its result without waiting for the disk; Load, deleting and Clear wait for a write
-// still under way. A write that failed raises its error from Load.
+// shows its result without waiting for the disk; Load, deleting, Clear and the next Add wait
+// for a write still under way (one write at a time bounds the memory a burst of steps takes).
+// A write that failed raises its error from Load.
 //
 // Entry 0 is the picture as opened ("Original"); the current index is the entry on screen.
 // Threading: user-interface thread only (the writers are internal).
