@@ -207,12 +207,20 @@ QSize FitIntoBox(QSize picture, QSize box) {
 
 TExeExporter::TExeExporter(album::TAlbumManager& manager, const QString& albumFileName)
     : m_manager(manager), m_templateFile(album::AppHome() + QStringLiteral("FVPlayer.tpl")),
-      m_xlm(std::make_unique<folivo::lang::TxlmObject>(this, QStringLiteral("TExeExporter"))) {
-    QString name = albumFileName;
-    if (name.endsWith(QStringLiteral(".fvl"), Qt::CaseInsensitive)) {
-        name.chop(4);
+      m_xlm(std::make_unique<folivo::lang::TxlmObject>(this, QStringLiteral("TExeExporter"))),
+      m_defaultOutputName(DefaultOutputNameFor(albumFileName)) {}
+
+QString DefaultOutputNameFor(const QString& albumFileName) {
+    // An untitled album has no folder yet: the user's home, never the working folder.
+    const QFileInfo album(QDir::home(),
+                          albumFileName.isEmpty() ? QStringLiteral("album") : albumFileName);
+    const QString base =
+        album.completeBaseName().isEmpty() ? album.fileName() : album.completeBaseName();
+    QString name = album.absoluteDir().filePath(base);
+    if (QFileInfo(name).absoluteFilePath() == album.absoluteFilePath()) {
+        name += QStringLiteral(".run"); // an album without extension: never itself
     }
-    m_defaultOutputName = name;
+    return name;
 }
 
 TExeExporter::~TExeExporter() = default;

@@ -69,6 +69,12 @@ QSize FitIntoBox(QSize picture, QSize box);
 struct TImageJob;
 class TImageJobList;
 
+// The program proposed for an album file: its name with its extension (whatever it is)
+// removed, in the album's folder; this platform's programs have no extension. An album
+// without one gets ".run", so the album itself is never proposed; a relative or empty name
+// (an untitled album) resolves against the user's home folder.
+QString DefaultOutputNameFor(const QString& albumFileName);
+
 class TExeExporter {
 public:
     // manager: the open album, not owned; albumFileName names the default output.
@@ -77,7 +83,7 @@ public:
     TExeExporter(const TExeExporter&) = delete;
     TExeExporter& operator=(const TExeExporter&) = delete;
 
-    // The album's file name without its ".fvl" (this platform's programs have no extension).
+    // The program proposed for the album (see DefaultOutputNameFor).
     QString DefaultOutputName() const { return m_defaultOutputName; }
 
     // The player template; the program folder's "FVPlayer.tpl" unless set.

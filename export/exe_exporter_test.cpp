@@ -210,6 +210,18 @@ TEST_F(ExeExporterTest, OutputIsTemplateDatabaseAndTrailer) {
                             31);
     t.write(player);
     t.close();
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    const std::pair<QString, QString> names[] = {
+        {"/albums/My album.fvl", "/albums/My album"},
+        {"/albums/trip.bak", "/albums/trip"},
+        {"/albums/trip.2026.FVL", "/albums/trip.2026"},
+        {"/albums/trip", "/albums/trip.run"},
+        {"Untitled.fvl", home + "Untitled"},
+        {"", home + "album.run"},
+    };
+    for (const auto& [album, program] : names) {
+        EXPECT_EQ(DefaultOutputNameFor(album), program) << album.toStdString();
+    }
     TExeExporter exporter(m_album, m_dir.filePath(QStringLiteral("My album.fvl")));
     EXPECT_EQ(exporter.DefaultOutputName(), m_dir.filePath(QStringLiteral("My album")));
     exporter.SetTemplateFile(tpl);
