@@ -2,6 +2,7 @@
 
 #include "album/path_macro.h"
 #include "editor/config_file.h"
+#include "lang/xlm_controller.h"
 #include "pages/messages.h"
 #include "pages/progress_window.h"
 #include "resources/ini_file.h"
@@ -41,6 +42,13 @@ bool IniBool(const resources::TIniFile& ini, const QString& key, bool def) {
     return ok ? n != 0 : def;
 }
 
+// A named caption, so the language controller can translate it.
+QLabel* RowLabel(const QString& text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
 } // namespace
 
 TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFile, QWidget* parent)
@@ -52,7 +60,7 @@ TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFi
     m_cboScreen->setObjectName(QStringLiteral("cboScreen"));
     m_cboScreen->addItems({QStringLiteral("no optimize"), QStringLiteral("640 * 480"),
                            QStringLiteral("800 * 600"), QStringLiteral("1024 * 768")});
-    form->addRow(QStringLiteral("Screen:"), m_cboScreen);
+    form->addRow(RowLabel(QStringLiteral("Screen:"), "lblScreen", this), m_cboScreen);
     m_tbQuality = new QSlider(Qt::Horizontal, this);
     m_tbQuality->setObjectName(QStringLiteral("tbQuality"));
     m_tbQuality->setRange(0, 100);
@@ -68,7 +76,7 @@ TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFi
     auto* quality = new QHBoxLayout;
     quality->addWidget(m_tbQuality);
     quality->addWidget(m_lblQuality);
-    form->addRow(QStringLiteral("Image quality:"), quality);
+    form->addRow(RowLabel(QStringLiteral("Image quality:"), "lblImageQuality", this), quality);
     m_chkFullScreen = new QCheckBox(QStringLiteral("Full screen"), this);
     m_chkFullScreen->setObjectName(QStringLiteral("chkFullScreen"));
     form->addRow(m_chkFullScreen);
@@ -81,7 +89,7 @@ TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFi
     m_spnDelay->setSuffix(QStringLiteral(" s"));
     m_spnDelay->findChild<QLineEdit*>()->setReadOnly(true);
     m_spnDelay->setToolTip(QStringLiteral("Seconds between automatic page turns: at least 1."));
-    form->addRow(QStringLiteral("Auto flip delay:"), m_spnDelay);
+    form->addRow(RowLabel(QStringLiteral("Auto flip delay:"), "lblDelay", this), m_spnDelay);
     m_btnExport = new QPushButton(QStringLiteral("Export..."), this);
     m_btnExport->setObjectName(QStringLiteral("btnExport"));
     auto* close = new QPushButton(QStringLiteral("Close"), this);
@@ -105,6 +113,9 @@ TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFi
     m_chkFullScreen->setChecked(IniBool(ini, QStringLiteral("FullScreen"), true));
     m_chkAutoFlip->setChecked(IniBool(ini, QStringLiteral("AutoFlipWhenStart"), false));
     m_spnDelay->setValue(ini.IntValue(kSection, QStringLiteral("AutoFlipDelay"), 2));
+
+    auto* xlm = new lang::TxlmController(this);
+    xlm->Loaded();
 
     AskOutputFile = [this](const QString& defaultName) {
         // This platform's programs have no extension: every file is offered.

@@ -553,6 +553,7 @@ void TfrmMain::CreatePopups() {
             if (QByteArray(base) == "Act_PasteItems") {
                 item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
             }
+            item->setStatusTip(target->statusTip()); // the status bar shows the command's hint
             connect(item, &QAction::triggered, target, &QAction::trigger);
             sides->push_back({item, target});
         }
@@ -953,7 +954,9 @@ bool TfrmMain::OpenAlbum(const QString& fileName) {
 void TfrmMain::OpenHelp() {
     const QString file = m_programDir + QStringLiteral("help/index.html");
     if (!QFileInfo::exists(file) || !pages::OpenUrl(QUrl::fromLocalFile(file))) {
-        pages::ShowWarning(QStringLiteral("Error when open help file!"), this);
+        pages::ShowWarning(m_xlm->GetMessage(QStringLiteral("HelpErr"),
+                                             QStringLiteral("Error when open help file!")),
+                           this);
     }
 }
 
@@ -966,6 +969,17 @@ void TfrmMain::ShowAbout() {
 void TfrmMain::TranslateMenus() {
     for (auto it = m_menuIds.begin(); it != m_menuIds.end(); ++it) {
         it.key()->setTitle(m_xlm->GetMessage(it.value(), it.key()->title()));
+    }
+    // The FlipTo entries carry their keys in the caption; they have identifiers of their own.
+    const std::pair<const char*, const char*> flips[] = {
+        {"Menu_PreviousPage", "Act_FlipToPrevious"},
+        {"Menu_NextPage", "Act_FlipToNext"},
+        {"Menu_FrontCover", "Act_FlipToFront"},
+        {"Menu_BackCover", "Act_FlipToBack"},
+    };
+    for (const auto& [identifier, name] : flips) {
+        QAction* action = Action(QString::fromLatin1(name));
+        action->setText(m_xlm->GetMessage(QString::fromLatin1(identifier), action->text()));
     }
 }
 

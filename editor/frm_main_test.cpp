@@ -5,15 +5,18 @@
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
 #include "editor/app_loader.h"
+#include "editor/exe_export_dialog.h"
 #include "editor/file_manager.h"
 #include "editor/frm_main.h"
 #include "editor/frm_splash.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
+#include "lang/test_filter.h"
 #include "pages/messages.h"
 #include "pages/multi_selecter.h"
 #include "pages/page_container.h"
 #include "pages/photo_page.h"
+#include "pages/photo_page_exception.h"
 
 #include <QAction>
 #include <QApplication>
@@ -316,6 +319,35 @@ TEST_F(MainWindowTest, FailedOpenLeavesANewAlbumAndDropsTheRecentEntry) {
     EXPECT_EQ(Album().PageCount(), 4);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Folivo - [New Album]"));
     EXPECT_EQ(m_window->RecentFiles().Count(), 0);
+}
+
+// Every message and menu caption is looked up by its identifier; the export dialog follows the
+// language too.
+TEST_F(MainWindowTest, MessagesAndFlipCaptionsFollowTheLanguage) {
+    folivo::lang::testing::TestFilter french;
+    french.Info.Language = "Français";
+    french.Messages["TfrmMain/HelpErr"] = "Aide introuvable !";
+    french.Messages["TfrmMain/Menu_PreviousPage"] = "Page &précédente";
+    french.Messages["TMultiSelecter/MultiProperties"] = "Une seule à la fois !";
+    french.Properties["TfrmExeExport/lblScreen/Caption"] = "Écran :";
+    folivo::lang::TxlmSystem& system = folivo::lang::TxlmSystem::Instance();
+    system.SetFilter(&french);
+    system.NotifyClients();
+    Act("Act_HelpContents")->trigger(); // no help in the program folder
+    EXPECT_EQ(m_answers.LastText(folivo::pages::TMessageKind::mkWarning), "Aide introuvable !");
+    EXPECT_EQ(Act("Act_FlipToPrevious")->text(), "Page &précédente");
+    try {
+        EditSelected(*m_window->LeftPage()); // nothing selected
+        ADD_FAILURE() << "no error";
+    } catch (const folivo::pages::PhotoPageException& e) {
+        EXPECT_EQ(e.Message(), "Une seule à la fois !");
+    }
+    {
+        folivo::exporting::TExeExporter exporter(Album(), m_dir.filePath("a.fvl"));
+        TfrmExeExport dialog(exporter, m_dir.filePath("config.ini"));
+        EXPECT_EQ(dialog.findChild<QLabel*>("lblScreen")->text(), "Écran :");
+    }
+    system.SetFilter(nullptr);
 }
 
 TEST(ItemText, TokensAndRecognition) {

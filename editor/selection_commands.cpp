@@ -160,7 +160,8 @@ void SendSelectionToBack(TPhotoPage& page) {
 bool EditSelected(TPhotoPage& page) {
     folivo::album::TRdItem* item = OnlySelected(page);
     if (item == nullptr) {
-        throw PhotoPageException(
+        folivo::pages::RaisePhotoPage(
+            QStringLiteral("TMultiSelecter"), QStringLiteral("MultiProperties"),
             QStringLiteral("Can not show item properties for multi selections!"));
     }
     return item->ShowProperties();
@@ -186,7 +187,9 @@ bool ExtensionCaption(TPhotoPage& page, int n, QString& caption) {
 void RunExtension(TPhotoPage& page, int n) {
     folivo::album::TRdItem* item = OnlySelected(page);
     if (item == nullptr) {
-        throw PhotoPageException(QStringLiteral("Can not do extend function for multi-selection!"));
+        folivo::pages::RaisePhotoPage(
+            QStringLiteral("TMultiSelecter"), QStringLiteral("MultiExtend"),
+            QStringLiteral("Can not do extend function for multi-selection!"));
     }
     switch (n) {
     case 1:
