@@ -10,11 +10,17 @@
 #include "editor/pixmend_loader.h"
 #include "editor/shape_properties_dialog.h"
 #include "editor/text_properties_dialog.h"
+#include "pages/image_viewer.h"
+#include "resources/exif_reader.h"
 
 namespace folivo::editor {
 
 TAlbumDialogs::TAlbumDialogs(QWidget* mainWindow)
-    : TAlbumAnswers(mainWindow), Retouch([](QWidget* owner, const QString& fileName) {
+    : TAlbumAnswers(mainWindow),
+      OnViewImage([this](const QString& fileName) { pages::ViewImage(Owner(), fileName); }),
+      OnExifInformation(
+          [](const QString& fileName) { return resources::TExifReader(fileName).InfoText(); }),
+      Retouch([](QWidget* owner, const QString& fileName) {
           return TPixmendLoader::Instance().Retouch(owner, fileName);
       }) {}
 

@@ -3,9 +3,10 @@
 // OK. The main window creates one, attaches it with TAlbumManager::SetDialogs (and a
 // TProgressWindow with SetProgressWindow), and detaches both before it frees them.
 //
-// The image viewer and the EXIF reader belong to other parts of the editor: they are
-// plugged in through OnViewImage and OnExifInformation; without them those commands raise
-// AlbumManagerException "Do not support this function!".
+// "View Image..." opens the full-size viewer (pages::ViewImage) and "Create exif
+// information note" takes its text from TExifReader, whose EExifException passes on to the
+// error box; OnViewImage and OnExifInformation replace them (tests). Cleared, those commands
+// raise AlbumManagerException "Do not support this function!".
 #pragma once
 
 #include "pages/album_answers.h"

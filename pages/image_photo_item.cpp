@@ -1,8 +1,10 @@
 #include "pages/image_photo_item.h"
 
 #include "album/album_collaborators.h"
+#include "album/album_manager.h"
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
+#include "pages/image_viewer.h"
 #include "pages/page_services.h"
 #include "pages/photo_page.h"
 
@@ -12,7 +14,9 @@
 namespace folivo::pages {
 
 TImagePhotoItem::TImagePhotoItem(folivo::album::TRdItem* item, TPhotoPage* page)
-    : TPhotoItem(item, page) {}
+    : TPhotoItem(item, page) {
+    setMouseTracking(true); // moves without a button place the image viewer button
+}
 
 TImagePhotoItem::~TImagePhotoItem() {
     if (OnDestroying) {
@@ -137,8 +141,15 @@ bool TImagePhotoItem::FitAspect(int& width, int& height) {
 
 void TImagePhotoItem::mouseMoveEvent(QMouseEvent* event) {
     TPhotoItem::mouseMoveEvent(event);
-    // The image viewer button comes with the viewer; it is placed over this view from here
-    // when the album shows it (SHOWIMGVIEWERBTN).
+    // The image viewer button over this view, when the album shows it (SHOWIMGVIEWERBTN).
+    const folivo::album::TRdItem* item = RdItem();
+    const folivo::album::TAlbumManager* album =
+        item != nullptr && item->Page() != nullptr ? item->Page()->Manager() : nullptr;
+    if (album != nullptr && album->Properties().ShowImgViewerBtn) {
+        if (TImageViewer* viewer = TImageViewer::ForView(this)) {
+            viewer->ShowFor(this);
+        }
+    }
 }
 
 } // namespace folivo::pages

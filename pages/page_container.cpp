@@ -1,6 +1,7 @@
 #include "pages/page_container.h"
 
 #include "album/rd_page.h"
+#include "pages/image_viewer.h"
 #include "pages/page_flipper.h"
 #include "pages/page_resources.h"
 #include "pages/pagger.h"
@@ -57,6 +58,7 @@ TPageContainer::TPageContainer(QWidget* parent) : QWidget(parent) {
     m_leftPage = new TPhotoPage(this);
     m_rightPage = new TPhotoPage(this);
     m_flipper = new TPageFlipper2(this);
+    m_viewer = new TImageViewer(this);
     SetBackground(QString());
     m_leftPage->SetPartnerPage(m_rightPage);
     m_rightPage->SetPartnerPage(m_leftPage);
@@ -72,6 +74,10 @@ TPageContainer::~TPageContainer() {
     delete m_rightPage;
     delete m_leftPagger;
     delete m_rightPagger;
+}
+
+void TPageContainer::SetViewerPopup(QMenu* menu) {
+    m_viewer->SetPopup(menu);
 }
 
 void TPageContainer::SetPagePopup(QMenu* menu) {

@@ -2,8 +2,7 @@
 // backdrop, with the page-edge controls around them and the flipper above them.
 //
 // Children, bottom to top: (link label), left pagger, right pagger, left page, right page,
-// flipper, (image viewer button). The link label and the viewer button come with the image
-// viewer and take their places in this order then.
+// flipper, image viewer button. The link label takes its place in this order when it comes.
 //
 // The main window creates the container, hands LeftPage(), RightPage() and Flipper() to
 // the album manager, sets the popup menus and points the album properties'
@@ -23,6 +22,7 @@ class TPhotoPage;
 class TLeftPagger;
 class TRightPagger;
 class TPageFlipper2;
+class TImageViewer;
 
 // The book layout for a client rectangle: page views, paggers.
 struct TBookLayout {
@@ -44,10 +44,12 @@ public:
     TPageFlipper2* Flipper() const { return m_flipper; }
     TLeftPagger* LeftPagger() const { return m_leftPagger; }
     TRightPagger* RightPagger() const { return m_rightPagger; }
+    TImageViewer* ImageViewer() const { return m_viewer; }
 
     void SetPagePopup(QMenu* menu);
     void SetItemPopup(QMenu* menu);
     void SetPaggerPopup(QMenu* menu);
+    void SetViewerPopup(QMenu* menu);
 
     // The backdrop tile from a picture file; an empty name or any failure gives the built-in
     // "background" tile.
@@ -76,6 +78,7 @@ private:
     TPhotoPage* m_leftPage;
     TPhotoPage* m_rightPage;
     TPageFlipper2* m_flipper;
+    TImageViewer* m_viewer;
 };
 
 } // namespace folivo::pages

@@ -4,9 +4,13 @@
 
 #include <QDialog>
 
+namespace folivo::pages {
+class TLinkLabel;
+}
+
 namespace folivo::player {
 
-class TLinkLabel;
+using folivo::pages::TLinkLabel;
 
 class TfrmAbout : public QDialog {
     Q_OBJECT

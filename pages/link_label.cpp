@@ -1,4 +1,4 @@
-#include "player/link_label.h"
+#include "pages/link_label.h"
 
 #include "pages/page_resources.h"
 
@@ -6,12 +6,12 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-namespace folivo::player {
+namespace folivo::pages {
 
 TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent), m_timer(new QTimer(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
-    setCursor(folivo::pages::HandPointCursor());
+    setCursor(HandPointCursor());
     m_timer->setInterval(100);
     connect(m_timer, &QTimer::timeout, this,
             [this] { CheckCursor(mapFromGlobal(QCursor::pos())); });
@@ -66,4 +66,4 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-} // namespace folivo::player
+} // namespace folivo::pages
