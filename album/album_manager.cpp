@@ -346,17 +346,14 @@ TRdPage* TAlbumManager::InsertPage(int index) {
         Raise(QStringLiteral("CanNotInsertAfterBackCover"),
               QStringLiteral("Can not insert page after the back cover!"));
     }
+    const int position = m_currentIndex;
+    const auto before = SpreadRecords(position);
     TRdPage* page = m_pages
                         .insert(m_pages.begin() + index,
                                 NewPage(QStringLiteral("New Page"), InnerPageKind(index)))
                         ->get();
     RecomputeKinds(index + 1, PageCount() - 2);
-    if (index == m_currentIndex || index == m_currentIndex + 1) {
-        // The shown spread changed under the views: show the new order at the same place.
-        const int position = m_currentIndex;
-        ShowPages(-3);
-        ShowPages(position);
-    }
+    ReshowAfterPageChange(position, before);
     Changed();
     return page;
 }
@@ -370,17 +367,37 @@ void TAlbumManager::DeletePage(int index) {
         Raise(QStringLiteral("CanNotDeleteBackCover"),
               QStringLiteral("Can not delete the back back!"));
     }
-    const bool shown = index == m_currentIndex || index == m_currentIndex + 1;
     const int position = m_currentIndex;
-    if (shown) {
-        ShowPages(-3);
+    auto before = SpreadRecords(position);
+    const TRdPage* deleted = m_pages[index].get();
+    if (before.first == deleted || before.second == deleted) {
+        ShowPages(-3); // no view may keep the page that goes
+        before = {nullptr, nullptr};
     }
     m_pages.erase(m_pages.begin() + index);
     RecomputeKinds(index, PageCount() - 2);
-    if (shown) {
-        ShowPages(position);
-    }
+    ReshowAfterPageChange(position, before);
     Changed();
+}
+
+void TAlbumManager::ReshowAfterPageChange(int position,
+                                          const std::pair<TRdPage*, TRdPage*>& before) {
+    if (position < -1) {
+        return; // nothing was shown
+    }
+    // The same place, unless the album has become too short for it (the back cover then);
+    // shown again when the records there differ (an EMPTY page that is no longer needed,
+    // or one that now is).
+    const int n = PageCount();
+    const int back = n % 2 == 0 ? n - 1 : n;
+    const int target = std::min(position, back);
+    if (target == m_currentIndex && SpreadRecords(target) == before) {
+        return;
+    }
+    if (m_currentIndex == target) {
+        ShowPages(-3);
+    }
+    ShowPages(target);
 }
 
 TRdPage* TAlbumManager::ShownPageOrRaise(int position, const QString& identifier,

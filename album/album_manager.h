@@ -165,6 +165,9 @@ private:
     [[noreturn]] void RaiseFormat(const QString& identifier, const QString& text, int value);
     // The page record shown at a view position; raises the message text (with the position)
     // when the position shows no page.
+    // After a page was inserted or deleted: shows position again (clamped to the back cover)
+    // when the pages there are no longer the ones shown before.
+    void ReshowAfterPageChange(int position, const std::pair<TRdPage*, TRdPage*>& before);
     TRdPage* ShownPageOrRaise(int position, const QString& identifier, const QString& text);
     [[noreturn]] void RaiseFormat(const QString& identifier, const QString& text,
                                   const QString& value);

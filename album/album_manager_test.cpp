@@ -285,11 +285,27 @@ TEST_F(AlbumManagerTest, PageEditsOnTheShownSpread) {
     EXPECT_EQ(Shown(), "3 P3|EMPTY");
     EXPECT_EQ(m_changes, 1);
 
-    // An edit elsewhere keeps the views as they are.
+    // An edit elsewhere that makes the album even: the EMPTY page gives way to the page now
+    // beside P3.
     Reset();
     m_album.InsertPage(1);
-    EXPECT_TRUE(m_spreads.isEmpty());
     EXPECT_EQ(Kinds(), "023231");
+    EXPECT_EQ(Shown(), "3 INDEX|P3");
+
+    // An edit elsewhere that leaves the shown pages where they are keeps the views.
+    m_album.FlipTo(1);
+    Reset();
+    m_album.InsertPage(4);
+    EXPECT_TRUE(m_spreads.isEmpty());
+    EXPECT_EQ(Shown(), "1 New Page|CONTENTS");
+
+    // The back cover of five pages shown, a page deleted elsewhere: the back cover again,
+    // not a position past the end.
+    MakeAlbum(5);
+    m_album.FlipToBack();
+    ASSERT_EQ(m_album.CurrentIndex(), 5);
+    m_album.DeletePage(2);
+    EXPECT_EQ(Shown(), "3 BACK|-");
 }
 
 TEST_F(AlbumManagerTest, RefusalsLeaveTheAlbumUnchanged) {
