@@ -35,6 +35,16 @@ TImageOperation ImageOperation(TOperationKind kind) {
     return {};
 }
 
+QString PictureSizeError(qint64 width, qint64 height) {
+    if (width >= 1 && height >= 1 && width <= kMaxPicturePixels / height)
+        return {};
+    return lang::XlmFormat(
+        QStringLiteral("TImageManager"), QStringLiteral("BadPictureSize"),
+        QStringLiteral("A picture of %d x %d pixels cannot be made: width and height must be at "
+                       "least 1 and the picture at most 200 megapixels."),
+        {width, height});
+}
+
 void ReportProgress(int minimum, int maximum, int position) {
     if (g_receiver != nullptr && *g_receiver)
         (*g_receiver)(minimum, maximum, position);

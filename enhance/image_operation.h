@@ -24,6 +24,13 @@ using TProgressCallback = std::function<void(int minimum, int maximum, int posit
 using TOperationRun = std::function<std::optional<QImage>(QWidget* owner, const QImage& source,
                                                           const TProgressCallback& progress)>;
 
+// The largest picture an operation makes. Larger requests (and sizes below 1 x 1) are
+// refused before anything is allocated: such a picture would exhaust memory long before the
+// user saw it.
+constexpr qint64 kMaxPicturePixels = 200'000'000;
+// Empty when width x height may be made; otherwise the message that refuses it.
+QString PictureSizeError(qint64 width, qint64 height);
+
 enum class TOperationKind { okResize, okRotate, okFlip, okDeformation };
 
 struct TImageOperation {

@@ -1,0 +1,153 @@
+#include "enhance/dib.h"
+#include "enhance/resample.h"
+
+#include <QRandomGenerator>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+namespace folivo::enhance {
+namespace {
+
+QImage RandomPicture(int width, int height, quint32 seed) {
+    QImage picture(width, height, QImage::Format_BGR888);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        uchar* row = picture.scanLine(y);
+        for (int b = 0; b < 3 * width; ++b)
+            row[b] = uchar(random.bounded(256));
+    }
+    return picture;
+}
+
+int MaxDifference(const QImage& a, const QImage& b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < 3 * a.width(); ++x)
+            most = std::max(most, std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x])));
+    return most;
+}
+
+TEST(ResampleKernels, MatchTheirFormulasAtChosenPoints) {
+    const float sinc3Half = float(std::sin(std::numbers::pi / 2) / (std::numbers::pi / 2) *
+                                  std::sin(std::numbers::pi / 6) / (std::numbers::pi / 6));
+    const float sinc1Half = float(std::sin(1.5 * std::numbers::pi) / (1.5 * std::numbers::pi) *
+                                  std::sin(std::numbers::pi / 2) / (std::numbers::pi / 2));
+    const float sinc2Half = float(std::sin(2.5 * std::numbers::pi) / (2.5 * std::numbers::pi) *
+                                  std::sin(2.5 * std::numbers::pi / 3) / (2.5 * std::numbers::pi / 3));
+    struct Case {
+        int Filter;
+        float Expected[7]; // at x = 0, 0.5, 1, 1.5, 2, 2.5, 3
+    };
+    const Case cases[] = {
+        {rfSpline, {2.0f / 3, 23.0f / 48, 1.0f / 6, 1.0f / 48, 0, 0, 0}},
+        {rfBell, {0.75f, 0.5f, 0.125f, 0, 0, 0, 0}},
+        {rfTriangle, {1, 0.5f, 0, 0, 0, 0, 0}},
+        {rfBox, {1, 1, 0, 0, 0, 0, 0}},
+        {rfHermite, {1, 0.5f, 0, 0, 0, 0, 0}},
+        {rfLanczos3, {1, sinc3Half, 0, sinc1Half, 0, sinc2Half, 0}},
+        {rfMitchell, {8.0f / 9, 77.0f / 144, 1.0f / 18, -5.0f / 144, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const TFilterKernel kernel = FilterKernel(c.Filter);
+        for (int p = 0; p < 7; ++p) {
+            const float x = 0.5f * float(p);
+            EXPECT_NEAR(kernel(x), c.Expected[p], 1e-6) << FilterName(c.Filter) << " at " << x;
+            if (c.Filter != rfBox) { // the box is open on the left
+                EXPECT_EQ(kernel(-x), kernel(x)) << FilterName(c.Filter) << " at -" << x;
+            }
+        }
+    }
+    EXPECT_EQ(BoxFilter(-0.5f), 0.0f);
+    EXPECT_STREQ(FilterName(rfMitchell), "MitchellFilter");
+}
+
+TEST(ResampleContributors, StayInsideTinySourcesForEveryFilter) {
+    for (int filter = 0; filter < kResizeFilterCount; ++filter)
+        for (int source : {1, 2, 3, 5})
+            for (int target : {1, 2, 7, 40}) {
+                const TContributorList list =
+                    BuildContributors(source, target, FilterKernel(filter), kResizeSupport);
+                ASSERT_EQ(list.Start.size(), std::size_t(target) + 1);
+                for (int i = 0; i < target; ++i)
+                    EXPECT_GT(list.Count(i), 0) << FilterName(filter) << source << "->" << target;
+                for (int n : list.Index)
+                    EXPECT_TRUE(n >= 0 && n < source) << FilterName(filter) << " index " << n;
+            }
+}
+
+TEST(ResampleContributors, OnePixelWideSourceToTenUsesScaleTen) {
+    EXPECT_EQ(AxisScale(1, 10), 10.0f);
+    EXPECT_EQ(AxisScale(11, 21), 2.0f);
+    const QImage source = RandomPicture(1, 4, 3);
+    const QImage wide = Resampler(source, 10, 4, BoxFilter, kResizeSupport);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(wide.pixel(x, y), source.pixel(0, y));
+}
+
+TEST(Resampler, BoxAtTheSameSizeIsTheIdentity) {
+    const QImage source = RandomPicture(37, 23, 1);
+    for (TResampleMode mode : {TResampleMode::rmFast, TResampleMode::rmScalar})
+        EXPECT_EQ(Resampler(source, 37, 23, BoxFilter, kResizeSupport, {}, mode), source);
+}
+
+// The fast path sums each channel in the scalar order; allow the 1 that a fused
+// multiply-add may cost.
+TEST(Resampler, FastPathAgreesWithScalarPathForEveryFilter) {
+    struct Size {
+        int Width, Height, NewWidth, NewHeight;
+    };
+    const Size sizes[] = {{61, 47, 30, 23}, {40, 33, 97, 71}, {3, 2, 17, 9}, {50, 50, 1, 1}};
+    for (int filter = 0; filter < kResizeFilterCount; ++filter)
+        for (const Size& s : sizes) {
+            const QImage source = RandomPicture(s.Width, s.Height, quint32(filter * 10 + s.Width));
+            const QImage scalar = Resampler(source, s.NewWidth, s.NewHeight, FilterKernel(filter),
+                                            kResizeSupport, {}, TResampleMode::rmScalar);
+            for (int threads : {1, 2, 3}) {
+                const QImage fast = Resampler(source, s.NewWidth, s.NewHeight, FilterKernel(filter),
+                                              kResizeSupport, {}, TResampleMode::rmFast, threads);
+                ASSERT_EQ(fast.size(), QSize(s.NewWidth, s.NewHeight));
+                EXPECT_LE(MaxDifference(fast, scalar), 1)
+                    << FilterName(filter) << " " << s.Width << "x" << s.Height << " -> "
+                    << s.NewWidth << "x" << s.NewHeight << " threads " << threads;
+            }
+        }
+}
+
+TEST(Resampler, ProgressClimbsFourTimes) {
+    const QImage source = RandomPicture(300, 200, 2);
+    for (TResampleMode mode : {TResampleMode::rmFast, TResampleMode::rmScalar}) {
+        QList<int> positions;
+        Resampler(source, 150, 100, MitchellFilter, kResizeSupport,
+                  [&](int minimum, int maximum, int position) {
+                      EXPECT_EQ(minimum, 0);
+                      EXPECT_EQ(maximum, 100);
+                      positions << position;
+                  },
+                  mode, 2);
+        int climbs = 0;
+        for (int i = 0; i < positions.size(); ++i) {
+            if (positions[i] == 0)
+                ++climbs;
+            else
+                EXPECT_GT(positions[i], positions[i - 1]);
+        }
+        EXPECT_EQ(climbs, 4);
+        EXPECT_GE(positions.last(), 99);
+    }
+}
+
+TEST(Resampler, RefusesAbsurdSizesAndKeepsEmptySources) {
+    const QImage source = RandomPicture(4, 4, 5);
+    for (QSize size : {QSize(0, 10), QSize(10, -1), QSize(20000, 20000)})
+        EXPECT_THROW(Resampler(source, size.width(), size.height(), MitchellFilter, 3.0f),
+                     GFXException);
+    const QImage empty = Resampler(QImage(), 5, 4, MitchellFilter, 3.0f);
+    EXPECT_EQ(empty.size(), QSize(5, 4));
+    EXPECT_FALSE(PictureSizeError(20000, 20000).isEmpty());
+    EXPECT_TRUE(PictureSizeError(20000, 10000).isEmpty());
+}
+
+} // namespace
+} // namespace folivo::enhance
