@@ -21,6 +21,7 @@
 #include "pages/photo_page.h"
 #include "pages/progress_window.h"
 #include "pages/window_host.h"
+#include "resources/picture_loader.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
 
@@ -142,7 +143,8 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
       m_dialogs(std::make_unique<TAlbumDialogs>(this)),
       m_progress(std::make_unique<pages::TProgressWindow>(this)),
       m_flipSound(std::make_unique<pages::TFlipSound>()),
-      m_windowHost(std::make_unique<pages::TWindowHost>(this)) {
+      m_windowHost(std::make_unique<pages::TWindowHost>(this)),
+      m_pictureLoader(std::make_unique<folivo::resources::TFilePictureLoader>()) {
     setObjectName(QStringLiteral("frmMain"));
     setMinimumSize(kMinWidth, kMinHeight);
     m_configFile = ConfigFilePath(m_programDir);
@@ -176,6 +178,7 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
     m_album->SetProgressWindow(m_progress.get());
     m_album->SetDialogs(m_dialogs.get());
     m_album->SetWindowHost(m_windowHost.get());
+    m_album->SetPictureLoader(m_pictureLoader.get());
     m_album->Properties().OnBackgroundImageChange = [this](folivo::album::TCustomAlbumProperties*,
                                                            const QString& fileName) {
         m_book->SetBackground(fileName);
@@ -222,6 +225,7 @@ TfrmMain::~TfrmMain() {
     m_album->SetDialogs(nullptr);
     m_album->SetProgressWindow(nullptr);
     m_album->SetWindowHost(nullptr);
+    m_album->SetPictureLoader(nullptr);
     m_album.reset();
     delete m_book;
     m_book = nullptr;

@@ -23,7 +23,8 @@ class TRdItemClassManager;
 } // namespace folivo::album
 namespace folivo::resources {
 class TBgndMusic;
-}
+class TFilePictureLoader;
+} // namespace folivo::resources
 namespace folivo::lang {
 class TxlmController;
 }
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<pages::TProgressWindow> m_progress;
     std::unique_ptr<pages::TFlipSound> m_flipSound;
     std::unique_ptr<pages::TWindowHost> m_windowHost;
+    std::unique_ptr<folivo::resources::TFilePictureLoader> m_pictureLoader;
     folivo::pages::TPageContainer* m_book = nullptr;
     std::unique_ptr<folivo::album::TAlbumManager> m_album;
     std::unique_ptr<TFileManager> m_fileManager;

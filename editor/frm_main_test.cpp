@@ -17,6 +17,9 @@
 #include "pages/page_container.h"
 #include "pages/photo_page.h"
 #include "pages/photo_page_exception.h"
+#include "resources/file_image_manager.h"
+#include "resources/jpeg_codec.h"
+#include "resources/source_registration.h"
 
 #include <QAction>
 #include <QApplication>
@@ -348,6 +351,28 @@ TEST_F(MainWindowTest, MessagesAndFlipCaptionsFollowTheLanguage) {
         EXPECT_EQ(dialog.findChild<QLabel*>("lblScreen")->text(), "Écran :");
     }
     system.SetFilter(nullptr);
+}
+
+// The editor's album reads the wizard's pictures from their files: a damaged one gets no page.
+TEST_F(MainWindowTest, WizardAlbumsSkipDamagedPictures) {
+    folivo::resources::TFileImageManager images(m_dir.filePath("no-decoders"));
+    const folivo::resources::TImageSourceRegistration registration(&images);
+    QImage photo(320, 240, QImage::Format_RGB888);
+    photo.fill(Qt::darkGreen);
+    const QString good = m_dir.filePath("good.jpg");
+    folivo::resources::SaveJpeg(photo, good, 90);
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QString cut = m_dir.filePath("cut.jpg");
+    QFile out(cut);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.indexOf(QByteArray("\xFF\xDA", 2)) + 2));
+    out.close();
+    folivo::album::TQuickWizardInfo info;
+    info.FileNames = {good, cut, good};
+    Album().GenerateFromWizard(info);
+    EXPECT_EQ(Album().PageCount(), 4) << "cover, two pictures, back cover";
 }
 
 TEST(ItemText, TokensAndRecognition) {

@@ -1,6 +1,7 @@
 #include "resources/file_image_manager.h"
 #include "resources/image_error.h"
 #include "resources/jpeg_codec.h"
+#include "resources/picture_loader.h"
 #include "resources/source_registration.h"
 #include "resources/test_pictures.h"
 
@@ -235,6 +236,38 @@ TEST(ImageLoaderTest, ForwardsToTheProcessSource) {
     SaveJpeg(PhotoLike(30, 20), dir.filePath("p.jpg"), 90);
     loader.LoadFromFile(dir.filePath("p.jpg"), image);
     EXPECT_EQ(image.size(), QSize(30, 20));
+}
+
+// The wizard's loader: the header's size for a good picture; a picture whose header reads
+// but whose data is damaged, or that is no picture at all, is refused.
+TEST(FilePictureLoaderTest, SizesGoodPicturesAndRefusesDamagedOnes) {
+    QTemporaryDir dir;
+    TFileImageManager manager(dir.filePath("no-decoders"));
+    const TImageSourceRegistration registration(&manager);
+    const QString good = dir.filePath("good.jpg");
+    SaveJpeg(PhotoLike(640, 480), good, 90);
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const qsizetype scan = bytes.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(scan, 0);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"cut.jpg", bytes.left(scan + 2)},                               // nothing after the scan
+        {"noise.jpg", bytes.left(scan + 14) + QByteArray(4000, '\xFF')}, // markers, no data
+        {"text.jpg", QByteArray("not a picture at all")},
+    };
+    TFilePictureLoader loader;
+    EXPECT_EQ(loader.PictureSize(good), QSize(640, 480));
+    for (const Case& c : damaged) {
+        QFile out(dir.filePath(c.name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        EXPECT_THROW(loader.PictureSize(dir.filePath(c.name)), ImageException) << c.name;
+    }
 }
 
 // Reduced loads reach the JPEG decoder's DCT scaling through the source; other formats
