@@ -1,5 +1,6 @@
 // folivo-cli: drives Folivo from scripts and without a display.
 #include "tools/cli_album.h"
+#include "tools/cli_exif.h"
 #include "tools/cli_export.h"
 #include "tools/cli_render.h"
 #include "tools/cli_make.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
                "  render    draw the book view or one page into a PNG (render --help)\n"
                "  make      an album from pictures or folders of pictures (make --help)\n"
                "  theme     build theme files from pictures, list themes (theme --help)\n"
+               "  exif      the EXIF note of photos (exif PHOTO...)\n"
                "  export-exe  an album as a self-running program (export-exe ALBUM.fvl -o OUT)\n";
         return args.size() < 2 ? 1 : 0;
     }
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
         return folivo::tools::RunMakeCommand(args.mid(2));
     if (args[1] == QLatin1String("theme"))
         return folivo::tools::RunThemeCommand(args.mid(2));
+    if (args[1] == QLatin1String("exif"))
+        return folivo::tools::RunExifCommand(args.mid(2));
     if (args[1] == QLatin1String("version")) {
         out << "folivo-cli 0.1\n";
         return 0;
