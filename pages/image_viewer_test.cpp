@@ -1,5 +1,6 @@
 #include "pages/image_photo_item.h"
 #include "pages/image_viewer.h"
+#include "pages/link_label.h"
 #include "pages/page_container.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_page.h"
@@ -123,6 +124,17 @@ TEST_F(ImageViewerTest, ClickViewsTheItemsPictureAndErrorsAreShown) {
     } catch (const PhotoPageException& e) {
         EXPECT_EQ(e.Message(), "ImagePhotoItem can not be nil");
     }
+}
+
+// The book view's link label: bottom-most child, top right, opens the product's web site.
+TEST_F(ImageViewerTest, BookViewLinkOpensTheWebSite) {
+    TLinkLabel* link = m_book.HomePageLink();
+    EXPECT_EQ(m_book.children().first(), link);
+    EXPECT_EQ(m_book.children().last(), Viewer());
+    EXPECT_EQ(link->pos(), QPoint(m_book.width() - link->width() - 5, 3));
+    EXPECT_TRUE(link->text().startsWith("http"));
+    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_EQ(Opened, QStringList{link->text()});
 }
 
 // ---- the window ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "album/rd_page.h"
 #include "pages/image_viewer.h"
+#include "pages/link_label.h"
+#include "pages/messages.h"
 #include "pages/page_flipper.h"
 #include "pages/page_resources.h"
 #include "pages/pagger.h"
@@ -53,6 +55,11 @@ TBookLayout ComputeBookLayout(const QRect& client) {
 TPageContainer::TPageContainer(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Child order matters: later children lie above earlier ones.
+    m_link = new TLinkLabel(this);
+    m_link->setObjectName(QStringLiteral("lblHomePage"));
+    m_link->setText(QStringLiteral(FOLIVO_HOME_URL));
+    m_link->adjustSize();
+    m_link->OnClick = [] { OpenUrl(QUrl(QStringLiteral(FOLIVO_HOME_URL))); };
     m_leftPagger = new TLeftPagger(this);
     m_rightPagger = new TRightPagger(this);
     m_leftPage = new TPhotoPage(this);
@@ -67,6 +74,7 @@ TPageContainer::TPageContainer(QWidget* parent) : QWidget(parent) {
 }
 
 TPageContainer::~TPageContainer() {
+    delete m_viewer;
     delete m_flipper;
     m_leftPagger->Attach(nullptr);
     delete m_leftPage;
@@ -74,6 +82,7 @@ TPageContainer::~TPageContainer() {
     delete m_rightPage;
     delete m_leftPagger;
     delete m_rightPagger;
+    delete m_link;
 }
 
 void TPageContainer::SetViewerPopup(QMenu* menu) {
@@ -150,6 +159,7 @@ void TPageContainer::PaintBackgroundTo(QImage& bitmap, const QRect& rect) const 
 void TPageContainer::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayoutPages();
+    m_link->move(width() - m_link->width() - 5, 3);
 }
 
 QImage TPageContainer::RenderToImage() {

@@ -1,8 +1,8 @@
 // TPageContainer: the book view. Shows the open album as two facing page views on a tiled
 // backdrop, with the page-edge controls around them and the flipper above them.
 //
-// Children, bottom to top: (link label), left pagger, right pagger, left page, right page,
-// flipper, image viewer button. The link label takes its place in this order when it comes.
+// Children, bottom to top: link label (the product's web address, top right), left pagger,
+// right pagger, left page, right page, flipper, image viewer button.
 //
 // The main window creates the container, hands LeftPage(), RightPage() and Flipper() to
 // the album manager, sets the popup menus and points the album properties'
@@ -23,6 +23,7 @@ class TLeftPagger;
 class TRightPagger;
 class TPageFlipper2;
 class TImageViewer;
+class TLinkLabel;
 
 // The book layout for a client rectangle: page views, paggers.
 struct TBookLayout {
@@ -45,6 +46,7 @@ public:
     TLeftPagger* LeftPagger() const { return m_leftPagger; }
     TRightPagger* RightPagger() const { return m_rightPagger; }
     TImageViewer* ImageViewer() const { return m_viewer; }
+    TLinkLabel* HomePageLink() const { return m_link; }
 
     void SetPagePopup(QMenu* menu);
     void SetItemPopup(QMenu* menu);
@@ -73,6 +75,7 @@ private:
     void PaintTiles(QPainter& painter, const QRect& area, const QPoint& offset) const;
 
     QImage m_tile;
+    TLinkLabel* m_link;
     TLeftPagger* m_leftPagger;
     TRightPagger* m_rightPagger;
     TPhotoPage* m_leftPage;
