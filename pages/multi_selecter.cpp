@@ -131,6 +131,10 @@ TSelecter::~TSelecter() {
 
 void TSelecter::FollowItem() {
     PlaceFrame(m_item->geometry());
+    // The group's union rectangles bound the next drag: they follow too.
+    if (m_page != nullptr) {
+        m_page->Selection().UpdateRects();
+    }
 }
 
 QPoint TSelecter::HandlePosition(const QRect& frame, int handle) {

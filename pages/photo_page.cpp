@@ -456,17 +456,13 @@ void TPhotoPage::ItemMouseMove(TPhotoItem* sender, Qt::MouseButtons buttons, Qt:
     const QPoint margins = ItemMargins(width(), height());
     const int mx = margins.x();
     const int my = margins.y();
-    // Left and top of the moved group; right and bottom only push it back inside.
-    int left = items.left() + (x - m_downPoint.x());
-    int top = items.top() + (y - m_downPoint.y());
+    // Left and top of the moved group, first shifted inside the margin; then the shifted right
+    // and bottom edges push it back. A group wider than the inner area thus rests at the
+    // right margin, wherever the mouse goes.
+    int left = std::max(items.left() + (x - m_downPoint.x()), mx);
+    int top = std::max(items.top() + (y - m_downPoint.y()), my);
     const int right = left + items.width();
     const int bottom = top + items.height();
-    if (left < mx) {
-        left = mx;
-    }
-    if (top < my) {
-        top = my;
-    }
     if (right > width() - mx) {
         left -= right - (width() - mx);
     }

@@ -295,6 +295,36 @@ TEST_F(DragTest, AGroupStopsAtTheTopLeftMargin) {
     EXPECT_EQ(moved.top() + moved.height(), 611 - 611 * 500 / 10000);
 }
 
+// A group wider than the page's inner area rests against the right margin whichever way the
+// mouse goes; after the page is resized the next drag is bounded by where the items are now.
+TEST_F(DragTest, AWideGroupRestsAtTheRightMarginAndResizesFollow) {
+    TRdPage* page = m_album.Pages(1);
+    AddShape(page, 200, 2000, 4500, 1000);
+    AddShape(page, 5000, 3000, 4900, 1000);
+    m_album.ShowPages(1);
+    TPhotoItem* a = Left()->Items().Get(0);
+    TPhotoItem* b = Left()->Items().Get(1);
+    Left()->ItemMouseDown(a, Qt::LeftButton, Qt::NoModifier, 5, 5);
+    Left()->ItemMouseDown(b, Qt::LeftButton, Qt::ShiftModifier, 5, 5);
+    ASSERT_EQ(Left()->Selection().Count(), 2);
+    const int width = a->geometry().united(b->geometry()).width();
+    const int rest = 480 - 480 * 800 / 10000 - width;
+    for (const int dx : {-100, 100, -30}) {
+        Left()->ItemMouseDown(b, Qt::LeftButton, Qt::NoModifier, 5, 5);
+        Left()->ItemMouseMove(b, Qt::LeftButton, Qt::NoModifier, 5 + dx, 5);
+        Left()->ItemMouseUp(b, Qt::LeftButton, Qt::NoModifier, 5 + dx, 5);
+        const QRect group = a->geometry().united(b->geometry());
+        EXPECT_EQ(group.left(), rest) << dx;
+        EXPECT_EQ(group.width(), width) << dx;
+    }
+
+    // The page grows: the items and their frames follow, and so does the union.
+    m_book.resize(1200, 800);
+    m_book.LayoutPages();
+    const QRect items = a->geometry().united(b->geometry());
+    EXPECT_EQ(Left()->Selection().ItemsRect(), items);
+}
+
 TEST_F(DragTest, DroppingOnTheFacingPageCopiesTheItems) {
     TRdPage* left = m_album.Pages(1);
     TRdPage* right = m_album.Pages(2);
