@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pages/album_answers.h"
+#include "pages/image_viewer.h"
 
 namespace folivo::player {
 
@@ -11,8 +12,8 @@ public:
     using TAlbumAnswers::TAlbumAnswers;
     // FOLIVO_ALBUM_PASSWORD, when set, answers instead of the dialog (scripted runs, tests).
     std::optional<QString> AskAlbumPassword() override;
-    // Pictures are not opened in a viewer from the player: nothing happens.
-    void ViewImage(const QString&) override {}
+    // "View Image...": the full-size viewer over the player's window.
+    void ViewImage(const QString& fileName) override { pages::ViewImage(Owner(), fileName); }
 };
 
 } // namespace folivo::player
