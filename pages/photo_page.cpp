@@ -208,9 +208,14 @@ void TPhotoPage::SetRdPage(TRdPage* page) {
             }
         } catch (...) {
             // Leave the view unbound and empty: views of a half-bound page would outlive
-            // their binding and point at records the next binding does not own.
+            // their binding and point at records the next binding does not own, and the
+            // background and number of an earlier page must not stay on an empty one.
             m_items->Clear();
             m_rdPage = nullptr;
+            m_background = QImage();
+            m_scaledBackground = QImage();
+            m_pageNumberText.clear();
+            update();
             throw;
         }
         page->OnItemAdded = [this](TRdPage* p, TRdItem* item) { ItemAdded(p, item); };

@@ -94,14 +94,18 @@ TEST_F(PhotoPageTest, ARecordWithoutViewFailsTheBindingAndLeavesTheViewEmpty) {
     AddShape(page, 1000, 1000, 2000, 2000);
     page->AddCopy(NoViewItem(page));
     ASSERT_EQ(page->ItemCount(), 2);
+    m_page.SetRdPage(m_album.Pages(1)); // a good page first: its looks must not stay
+    ASSERT_FALSE(m_page.PageNumberText().isEmpty());
     try {
         m_page.SetRdPage(page);
         FAIL() << "no exception";
     } catch (const PhotoPageException& error) {
         EXPECT_EQ(error.Message(), "No photo item implemented!");
     }
-    // Nothing of the half-bound page stays behind.
+    // Nothing of the half-bound page, or of the one before, stays behind.
     EXPECT_EQ(m_page.RdPage(), nullptr);
+    EXPECT_TRUE(m_page.Background().isNull());
+    EXPECT_TRUE(m_page.PageNumberText().isEmpty());
     EXPECT_EQ(m_page.Items().Count(), 0);
     EXPECT_FALSE(page->OnItemAdded);
     // Items added later are refused the same way.
