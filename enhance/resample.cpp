@@ -59,6 +59,7 @@ void SplitRows(int count, int threads, TClimb& climb, const TWork& work) {
     run(true);
     for (std::thread& worker : workers)
         worker.join();
+    climb.At(count); // the other threads may have finished the last chunks
 }
 
 std::unique_ptr<std::uint8_t[]> AllocateBytes(std::size_t size) {
