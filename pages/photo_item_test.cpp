@@ -176,6 +176,38 @@ TEST_F(PhotoItemTest, NoteFontScalesWithThePageWidth) {
     EXPECT_EQ(view->DrawFont(m_page.width()).pointSize(), 20);
 }
 
+// A wrapped note breaks a word wider than itself onto further lines; unwrapped, it stays on
+// one line.
+TEST_F(PhotoItemTest, WrappedNotesBreakWordsWiderThanTheNote) {
+    auto* note = static_cast<folivo::album::TTextRdItem*>(
+        m_record->AddNote(QString(60, QLatin1Char('W')), 0, 0, 10000, 10000, "<$N>", 0));
+    note->Transparent = true;
+    auto* view = static_cast<TTextPhotoItem*>(Bind());
+    const auto inkedRows = [&](bool wrap) {
+        note->WordWrap = wrap;
+        view->ItemChanged();
+        QImage canvas(120, 200, QImage::Format_RGB888);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            view->DrawTo(painter, canvas.rect());
+        }
+        int lowest = -1;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                if (canvas.pixelColor(x, y) != QColor(Qt::white)) {
+                    lowest = y;
+                    break;
+                }
+            }
+        }
+        return lowest;
+    };
+    const int oneLine = inkedRows(false);
+    ASSERT_GT(oneLine, 0);
+    EXPECT_GT(inkedRows(true), 2 * oneLine) << "the long word goes on over several lines";
+}
+
 TEST_F(PhotoItemTest, VerticalAndHorizontalLineShapesDrawOneEdge) {
     const struct {
         int style;

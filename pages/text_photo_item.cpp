@@ -4,6 +4,7 @@
 #include "pages/photo_page.h"
 
 #include <QPainter>
+#include <QTextOption>
 #include <algorithm>
 
 namespace folivo::pages {
@@ -45,15 +46,14 @@ void TTextPhotoItem::DrawTo(QPainter& painter, const QRect& rect) {
     }
     painter.setFont(DrawFont(Page()->width()));
     painter.setPen(ColorFromRgbInt(m_font.Color));
-    int flags = Qt::AlignLeft | Qt::AlignTop;
-    if (m_wordWrap) {
-        flags |= Qt::TextWordWrap;
-    }
-    if (layoutDirection() == Qt::RightToLeft) {
-        flags = (flags & ~Qt::AlignLeft) | Qt::AlignRight;
-    }
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    QTextOption option((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    option.setTextDirection(layoutDirection());
+    // Wrapped notes break between words, and inside a word that is wider than the note.
+    option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : QTextOption::NoWrap);
     painter.setClipRect(rect, Qt::IntersectClip);
-    painter.drawText(rect, flags, m_text);
+    painter.drawText(QRectF(rect), m_text, option);
     painter.restore();
 }
 
