@@ -1,6 +1,12 @@
 #include "enhance/image_operation.h"
 
+#include "enhance/deformation_form.h"
 #include "enhance/dib.h"
+#include "enhance/flip_form.h"
+#include "enhance/image_effects.h"
+#include "enhance/resample.h"
+#include "enhance/resize_form.h"
+#include "enhance/rotate_form.h"
 #include "lang/xlm_system.h"
 
 namespace folivo::enhance {
@@ -9,14 +15,47 @@ namespace {
 
 const TProgressCallback* g_receiver = nullptr;
 
-// The dialogs and algorithms of the four operations plug in here; until then each one
-// reports plainly that it cannot run, and the picture and undo list stay as they are.
-TOperationRun NotAvailable(const QString& name) {
-    return [name](QWidget*, const QImage&, const TProgressCallback&) -> std::optional<QImage> {
-        throw GFXException(lang::XlmFormat(
-            QStringLiteral("TImageManager"), QStringLiteral("OperationNotAvailable"),
-            QStringLiteral("\"%s\" is not available in this version of Pixmend."), {name}));
-    };
+// Each operation: its dialog over the working picture, then the work on the whole picture.
+std::optional<QImage> RunResize(QWidget* owner, const QImage& source,
+                                const TProgressCallback& progress) {
+    // Mitchell every time: the last choice is not remembered.
+    TResizeRequest request{source.width(), source.height(), rfMitchell};
+    if (!TResizeForm::Execute(owner, request))
+        return std::nullopt;
+    return Resampler(source, request.Width, request.Height, FilterKernel(request.Filter),
+                     kResizeSupport, progress);
+}
+
+std::optional<QImage> RunRotate(QWidget* owner, const QImage& source,
+                                const TProgressCallback& progress) {
+    TRotateRequest request;
+    request.Source = source;
+    request.CenterX = source.width() / 2;
+    request.CenterY = source.height() / 2;
+    if (!TRotateForm::Execute(owner, request))
+        return std::nullopt;
+    QImage picture = source;
+    QImage result;
+    Rotate(picture, result, request.Angle, progress, request.Colour, request.Enlarge,
+           request.CenterY, request.CenterX);
+    return result;
+}
+
+std::optional<QImage> RunFlip(QWidget* owner, const QImage& source,
+                              const TProgressCallback& progress) {
+    TFlipRequest request{source};
+    if (!TFlipForm::Execute(owner, request))
+        return std::nullopt;
+    return ApplyFlip(request, source, progress);
+}
+
+std::optional<QImage> RunDeformation(QWidget* owner, const QImage& source,
+                                     const TProgressCallback& progress) {
+    TDeformationRequest request;
+    request.Source = source;
+    if (!TDeformationForm::Execute(owner, request))
+        return std::nullopt;
+    return ApplyDeformation(request, source, progress);
 }
 
 } // namespace
@@ -24,13 +63,13 @@ TOperationRun NotAvailable(const QString& name) {
 TImageOperation ImageOperation(TOperationKind kind) {
     switch (kind) {
     case TOperationKind::okResize:
-        return {QStringLiteral("Resize"), NotAvailable(QStringLiteral("Resize"))};
+        return {QStringLiteral("Resize"), RunResize};
     case TOperationKind::okRotate:
-        return {QStringLiteral("Rotate"), NotAvailable(QStringLiteral("Rotate"))};
+        return {QStringLiteral("Rotate"), RunRotate};
     case TOperationKind::okFlip:
-        return {QStringLiteral("Flip"), NotAvailable(QStringLiteral("Flip"))};
+        return {QStringLiteral("Flip"), RunFlip};
     case TOperationKind::okDeformation:
-        return {QStringLiteral("Deformation"), NotAvailable(QStringLiteral("Deformation"))};
+        return {QStringLiteral("Deformation"), RunDeformation};
     }
     return {};
 }

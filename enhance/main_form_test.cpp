@@ -6,6 +6,9 @@
 #include "resources/jpeg_codec.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -262,9 +265,12 @@ TEST_F(MainFormTest, FailuresShowAnErrorAndChangeNothing) {
     QString name;
     EXPECT_FALSE(m_form.GetSavedImage(name));
 
-    // The operations of the next version say so plainly.
+    // A cancelled operation adds nothing.
+    QTimer::singleShot(0, [] {
+        QApplication::activeModalWidget()->findChild<QPushButton*>("btnCancel")->click();
+    });
     m_form.Action("Act_Rotate")->trigger();
-    EXPECT_EQ(Errors().value(2), "\"Rotate\" is not available in this version of Pixmend.");
+    EXPECT_EQ(Errors().size(), 2);
     EXPECT_EQ(undo.Count(), 2);
     EXPECT_EQ(m_form.ProgressPanel()->Bar()->maximum(), 0);
 }
