@@ -5,14 +5,19 @@
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
 #include "editor/album_dialogs.h"
+#include "editor/file_manager.h"
+#include "editor/frm_main.h"
 #include "pages/image_viewer.h"
+#include "pages/page_container.h"
 #include "resources/exif_reader.h"
 #include "resources/exif_test_support.h"
 #include "resources/file_image_manager.h"
 #include "resources/source_registration.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -93,6 +98,23 @@ TEST_F(AlbumDialogsViewerTest, ExifNoteCommandAddsTheNoteOrRaisesTheReadersError
         EXPECT_EQ(e.Message(), "File havn't exit information!");
     }
     EXPECT_EQ(page->ItemCount(), 3);
+}
+
+// The viewer button's menu in the editor: "Hide ImageViewer Button..." turns the album's
+// button off, marks the document modified and hides the button.
+TEST(MainWindowViewerButton, HideCommandTurnsTheAlbumsButtonOff) {
+    QTemporaryDir dir;
+    TfrmMain window(dir.path());
+    pages::TImageViewer* viewer = window.Book()->ImageViewer();
+    auto* menu = window.findChild<QMenu*>(QStringLiteral("ImgViewerPopupMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(viewer->Popup(), menu);
+    viewer->show();
+    window.FileManager().SetModified(false);
+    menu->findChild<QAction*>(QStringLiteral("HideImgViewerBtn"))->trigger();
+    EXPECT_FALSE(window.Album().Properties().ShowImgViewerBtn);
+    EXPECT_TRUE(window.FileManager().Modified());
+    EXPECT_TRUE(viewer->isHidden());
 }
 
 } // namespace

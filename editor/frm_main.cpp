@@ -13,6 +13,7 @@
 #include "lang/xlm_controller.h"
 #include "pages/album_sound.h"
 #include "pages/image_cache.h"
+#include "pages/image_viewer.h"
 #include "pages/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
@@ -582,15 +583,21 @@ void TfrmMain::CreatePopups() {
     }
     connect(m_paggerPopup, &QMenu::aboutToShow, this, &TfrmMain::UpdateActions);
 
-    // The image viewer button arrives with the image viewer; its menu is ready for it.
+    // The image viewer button's menu.
     m_viewerPopup = new QMenu(this);
     m_viewerPopup->setObjectName(QStringLiteral("ImgViewerPopupMenu"));
     QAction* hide = m_viewerPopup->addAction(QStringLiteral("Hide ImageViewer Button..."));
     hide->setObjectName(QStringLiteral("HideImgViewerBtn"));
+    connect(hide, &QAction::triggered, this, [this] {
+        m_album->Properties().ShowImgViewerBtn = false;
+        m_fileManager->SetModified(true);
+        m_book->ImageViewer()->HideButton();
+    });
 
     m_book->SetPagePopup(m_pagePopup);
     m_book->SetItemPopup(m_itemPopup);
     m_book->SetPaggerPopup(m_paggerPopup);
+    m_book->SetViewerPopup(m_viewerPopup);
 }
 
 void TfrmMain::CreateItemPopup() {

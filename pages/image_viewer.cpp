@@ -129,6 +129,10 @@ void TImageViewer::ApplyHint() {
         m_lang->GetMessage(QStringLiteral("ViewImage"), QStringLiteral("View Image...")));
 }
 
+QMenu* TImageViewer::Popup() const {
+    return m_popup;
+}
+
 void TImageViewer::SetPopup(QMenu* menu) {
     m_popup = menu;
 }

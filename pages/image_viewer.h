@@ -59,6 +59,7 @@ public:
     QTimer* Timer() const { return m_timer; }
     QToolButton* Button() const { return m_button; }
     void SetPopup(QMenu* menu);
+    QMenu* Popup() const;
 
     // The timer's tick: the countdown starts again while the cursor is over the item, the
     // third tick without it hides the button.
