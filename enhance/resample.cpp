@@ -1,12 +1,11 @@
 #include "enhance/resample.h"
 
 #include "enhance/dib.h"
+#include "enhance/pixel_memory.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <memory>
-#include <new>
 #include <thread>
 #include <vector>
 
@@ -34,39 +33,32 @@ private:
     int m_last = -1;
 };
 
-// Runs work(begin, end) over 0..count in chunks on `threads` threads, the calling one
-// included; the calling thread reports the rows finished so far after each of its chunks.
+// Runs work(begin, end, thread) over 0..count in chunks on `threads` threads (thread 0 the
+// calling one); the calling thread reports the rows finished so far after each of its chunks.
 template <class TWork>
 void SplitRows(int count, int threads, TClimb& climb, const TWork& work) {
     constexpr int kChunk = 8;
     std::atomic<int> next{0};
     std::atomic<int> done{0};
-    auto run = [&](bool report) {
+    auto run = [&](int thread) {
         for (;;) {
             const int begin = next.fetch_add(kChunk);
             if (begin >= count)
                 return;
             const int end = std::min(count, begin + kChunk);
-            work(begin, end);
+            work(begin, end, thread);
             const int finished = done.fetch_add(end - begin) + end - begin;
-            if (report)
+            if (thread == 0)
                 climb.At(finished);
         }
     };
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
-        workers.emplace_back(run, false);
-    run(true);
+        workers.emplace_back(run, t);
+    run(0);
     for (std::thread& worker : workers)
         worker.join();
     climb.At(count); // the other threads may have finished the last chunks
-}
-
-std::unique_ptr<std::uint8_t[]> AllocateBytes(std::size_t size) {
-    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
-    if (!bytes)
-        throw EInvalidGraphicOperation(QStringLiteral("DIB out of memory"));
-    return bytes;
 }
 
 TContributorList Contributors(int sourceSize, int newSize, TFilterKernel kernel, float support,
@@ -83,9 +75,7 @@ QImage Resampler(const QImage& source, int newWidth, int newHeight, TFilterKerne
                  int threads) {
     if (!PictureSizeError(newWidth, newHeight).isEmpty())
         throw GFXException(QStringLiteral("Bad dimension"));
-    QImage destination(newWidth, newHeight, QImage::Format_BGR888);
-    if (destination.isNull())
-        throw EInvalidGraphicOperation(QStringLiteral("DIB out of memory"));
+    QImage destination = NewPicture(newWidth, newHeight);
     if (source.width() < 1 || source.height() < 1) {
         destination.fill(Qt::black);
         return destination;
@@ -101,18 +91,20 @@ QImage Resampler(const QImage& source, int newWidth, int newHeight, TFilterKerne
 
     // The work picture: every source row at the new width, rows packed.
     const std::size_t workStride = std::size_t(newWidth) * 3;
-    auto work = AllocateBytes(workStride * std::size_t(height));
+    const TPixelMemory work = AllocatePixelMemory(workStride * std::size_t(height));
     {
         const TContributorList columns = Contributors(width, newWidth, kernel, support, progress);
         TClimb climb(progress, height);
         climb.At(0);
-        SplitRows(height, threads, climb, [&](int begin, int end) {
-            std::vector<float> scratch(fast ? std::size_t(width) * 4 : 0);
+        std::vector<std::vector<float>> scratch(static_cast<std::size_t>(threads));
+        SplitRows(height, threads, climb, [&](int begin, int end, int thread) {
+            std::vector<float>& planar = scratch[std::size_t(thread)];
+            planar.resize(fast ? std::size_t(width) * 4 : 0);
             for (int r = begin; r < end; ++r) {
                 std::uint8_t* out = work.get() + std::size_t(r) * workStride;
                 if (fast)
                     ResampleRowVector(picture.constScanLine(r), width, out, columns,
-                                      scratch.data());
+                                      planar.data());
                 else
                     ResampleRowScalar(picture.constScanLine(r), out, columns);
             }
@@ -128,14 +120,13 @@ QImage Resampler(const QImage& source, int newWidth, int newHeight, TFilterKerne
     const std::size_t outStride = std::size_t(destination.bytesPerLine());
     TClimb climb(progress, newHeight);
     climb.At(0);
-    SplitRows(newHeight, threads, climb, [&](int begin, int end) {
-        std::vector<float> accumulator(fast ? workStride : 0);
+    SplitRows(newHeight, threads, climb, [&](int begin, int end, int) {
         for (int i = begin; i < end; ++i) {
             const int first = rows.Start[std::size_t(i)];
             if (fast)
                 ResampleColumnVector(workRows.data(), out + std::size_t(i) * outStride, int(workStride),
                                      rows.Index.data() + first, rows.Weight.data() + first,
-                                     rows.Count(i), accumulator.data());
+                                     rows.Count(i));
             else
                 ResampleColumnScalar(workRows.data(), out + std::size_t(i) * outStride, int(workStride),
                                      rows.Index.data() + first, rows.Weight.data() + first,

@@ -86,10 +86,9 @@ void ResampleRowVector(const std::uint8_t* source, int sourceWidth, std::uint8_t
 
 // Second pass for one destination row: each of `bytes` bytes is the weighted sum of the same
 // byte in the contributing rows (rows[Index[k]] for the row's contributors).
-// accumulator: room for `bytes` floats.
 void ResampleColumnScalar(const std::uint8_t* const* rows, std::uint8_t* destination, int bytes,
                           const int* index, const float* weight, int count);
 void ResampleColumnVector(const std::uint8_t* const* rows, std::uint8_t* destination, int bytes,
-                          const int* index, const float* weight, int count, float* accumulator);
+                          const int* index, const float* weight, int count);
 
 } // namespace folivo::enhance
