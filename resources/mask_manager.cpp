@@ -3,6 +3,7 @@
 #include "lang/xlm_system.h"
 #include "resources/image_loader.h"
 #include "resources/ini_file.h"
+#include "resources/smooth_scale.h"
 
 #include <QDir>
 
@@ -52,15 +53,20 @@ void ApplyMaskBits(QImage& image, QImage& background, const QImage& mask) {
     background = background.convertToFormat(QImage::Format_RGB888);
     if (background.size() != image.size())
         background = background.scaled(w, h);
-    // Masks are stencils, not photos: keep their edges hard so the bit mix stays clean.
-    const QImage m = mask.convertToFormat(QImage::Format_RGB888)
-                         .scaled(w + 1, h + 1, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // Scaled smoothly, a mask's edge becomes grey coverage, which the blend below turns
+    // into an anti-aliased edge at every size; a mask of the picture's size is used as it is.
+    QImage m = mask.convertToFormat(QImage::Format_RGB888);
+    if (m.size() != image.size())
+        m = SmoothScale(m, image.size());
     for (int y = 0; y < h; ++y) {
         uchar* dst = image.scanLine(y);
         const uchar* bg = background.constScanLine(y);
         const uchar* mk = m.constScanLine(y);
-        for (int i = 0; i < 3 * w; ++i)
-            dst[i] = static_cast<uchar>((mk[i] & dst[i]) | (~mk[i] & bg[i]));
+        for (int i = 0; i < 3 * w; ++i) {
+            // I x m + G x (1 - m): exactly (M AND I) OR (NOT M AND G) where m is 0 or 255.
+            const int k = mk[i];
+            dst[i] = static_cast<uchar>((dst[i] * k + bg[i] * (255 - k) + 127) / 255);
+        }
     }
 }
 

@@ -54,10 +54,12 @@ private:
     QStringList m_files; // m_files[i] belongs to m_names[i]
 };
 
-// Per byte: (mask AND image) OR (NOT mask AND background). The mask is stretched over the
-// image's size plus one pixel on the right and bottom, as the blits that first did this
-// covered; the excess is clipped. image and background must have the same size; both are
-// changed (image holds the result, 24-bit; background is scratch).
+// Per byte, with m the mask's byte: image x m + background x (1 - m), so white shows the
+// picture, black the background, and grey mask pixels (a mask's edges once it is scaled)
+// blend the two; for pure black and white this is exactly (mask AND image) OR (NOT mask AND
+// background). A mask of another size than the image is scaled to it smoothly. image and
+// background must have the same size; both are changed (image holds the result, 24-bit;
+// background is scratch).
 void ApplyMaskBits(QImage& image, QImage& background, const QImage& mask);
 
 class TMaskLoader {

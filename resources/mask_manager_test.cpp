@@ -17,15 +17,17 @@ QImage Filled(int w, int h, QColor c) {
     return img;
 }
 
-TEST(ApplyMaskBits, WhiteKeepsThePictureBlackShowsThePageGreyMixesBits) {
+TEST(ApplyMaskBits, WhiteKeepsThePictureBlackShowsThePageGreyBlends) {
     struct Case {
         QColor mask, expected;
     };
     const QColor picture(200, 100, 50), page(10, 20, 30);
-    for (const Case& c : {Case{Qt::white, picture}, Case{Qt::black, page},
-                          Case{QColor(0xF0, 0x0F, 0xAA),
-                               QColor((0xF0 & 200) | (0x0F & 10), (0x0F & 100) | (0xF0 & 20),
-                                      (0xAA & 50) | (0x55 & 30))}}) {
+    // Grey blends by coverage: I x m + G x (1 - m), rounded.
+    const auto blend = [](int i, int g, int m) { return (i * m + g * (255 - m) + 127) / 255; };
+    for (const Case& c :
+         {Case{Qt::white, picture}, Case{Qt::black, page},
+          Case{QColor(0xF0, 0x0F, 0xAA),
+               QColor(blend(200, 10, 0xF0), blend(100, 20, 0x0F), blend(50, 30, 0xAA))}}) {
         QImage image = Filled(8, 6, picture), background = Filled(8, 6, page);
         ApplyMaskBits(image, background, Filled(3, 3, c.mask));
         EXPECT_EQ(image.format(), QImage::Format_RGB888);
@@ -44,6 +46,49 @@ TEST(ApplyMaskBits, AMaskOfAnotherSizeIsStretchedOverThePicture) {
     ApplyMaskBits(image, background, mask);
     EXPECT_EQ(image.pixelColor(1, 4), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(14, 4), QColor(Qt::blue));
+}
+
+// A black and white mask of the picture's size gives the bytes of the per-byte rule
+// (M AND I) OR (NOT M AND G), edges exactly where the mask has them.
+TEST(ApplyMaskBits, BinaryMaskAtItsNaturalSizeKeepsTheBitRule) {
+    QImage mask = Filled(9, 7, Qt::black), image(9, 7, QImage::Format_RGB888);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x) {
+            if ((x - 4) * (x - 4) + (y - 3) * (y - 3) <= 9)
+                mask.setPixelColor(x, y, Qt::white);
+            image.setPixelColor(x, y, QColor(x * 25, y * 30, 77));
+        }
+    const QImage page = Filled(9, 7, QColor(13, 200, 99));
+    QImage expected = image;
+    for (int y = 0; y < 7; ++y)
+        for (int i = 0; i < 27; ++i) {
+            const uchar m = mask.constScanLine(y)[i];
+            expected.scanLine(y)[i] =
+                uchar((m & image.constScanLine(y)[i]) | (~m & page.constScanLine(y)[i]));
+        }
+    QImage background = page;
+    ApplyMaskBits(image, background, mask);
+    EXPECT_EQ(image, expected);
+}
+
+// Enlarged, a hard mask edge becomes a ramp: the result steps from page to picture through
+// blends instead of a stair.
+TEST(ApplyMaskBits, ScaledMaskEdgesAreSmooth) {
+    QImage mask = Filled(4, 4, Qt::black);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x)
+            mask.setPixelColor(x, y, Qt::white);
+    QImage image = Filled(64, 8, Qt::white), background = Filled(64, 8, Qt::black);
+    ApplyMaskBits(image, background, mask);
+    int blended = 0;
+    for (int x = 1; x < 64; ++x) {
+        const int v = image.pixelColor(x, 4).red();
+        EXPECT_LE(v, image.pixelColor(x - 1, 4).red()) << x; // never rises again
+        blended += v > 0 && v < 255;
+    }
+    EXPECT_GE(blended, 4);
+    EXPECT_EQ(image.pixelColor(0, 4), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(63, 4), QColor(Qt::black));
 }
 
 TEST(TFileMaskManager, ListsMasksInFileOrderAndFindsThemRegardlessOfCase) {
