@@ -155,6 +155,7 @@ void TImageViewer::ShowFor(TImagePhotoItem* item) {
     m_item = item;
     item->OnDestroying = [this](TImagePhotoItem* view) {
         if (view == m_item) {
+            m_item = nullptr; // the handler running now is not cleared under itself
             HideButton();
         }
     };
