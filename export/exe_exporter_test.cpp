@@ -9,11 +9,14 @@
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 #include "leafdb/memory_registry.h"
+#include "resources/exif_reader.h"
+#include "resources/exif_test_support.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
 #include "resources/jpeg_codec.h"
 #include "resources/source_registration.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -259,6 +262,40 @@ TEST_F(ExeExporterTest, FailedExportLeavesNoProgramAndKeepsTheOldOne) {
     const QString nowhere = m_dir.filePath(QStringLiteral("no/such/folder/album"));
     EXPECT_THROW(exporter.ExportTo(nowhere, {}), ExeExportException);
     EXPECT_FALSE(QFileInfo::exists(nowhere));
+}
+
+// A phone photo stored landscape with orientation 6 travels upright and without its EXIF
+// block, so the player shows it as the editor does, at every level.
+TEST_F(ExeExporterTest, PhotosAreStoredUpright) {
+    QImage stored(80, 40, QImage::Format_RGB888); // left half red, right half blue
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            stored.setPixelColor(x, y, Qt::red);
+    folivo::resources::testing::TExifBuilder block(true);
+    block.Short(folivo::resources::kTagOrientation, 6);
+    const QString phone = m_dir.filePath(QStringLiteral("phone.jpg"));
+    QFile file(phone);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(folivo::resources::testing::JpegWithSegment(block.Segment(), stored));
+    file.close();
+    AddImage(1, phone, 8400, 9000);
+    TExeExporter exporter(m_album, m_dir.filePath(QStringLiteral("a.fvl")));
+    for (int level : {0, 1}) {
+        ExportOptions options;
+        options.OptimizeLevel = level;
+        TOpenedDatabase db(exporter.BuildDatabase(options));
+        QByteArray jpeg = db.Row(phone);
+        const QImage picture = folivo::resources::DecodeJpeg(jpeg);
+        EXPECT_EQ(picture.size(), QSize(40, 80)) << "level " << level;
+        EXPECT_GT(picture.pixelColor(20, 10).red(), 200); // the stored left is the top
+        EXPECT_GT(picture.pixelColor(20, 70).blue(), 200);
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::ReadOnly);
+        QByteArray segment;
+        EXPECT_EQ(folivo::resources::FindExifSegment(buffer, segment),
+                  folivo::resources::TExifSearch::NoExif);
+    }
 }
 
 } // namespace
