@@ -97,6 +97,9 @@ public:
     virtual ~IFlipSoundPlayer() = default;
     // Starts the file without blocking; skipped while another sound is still playing.
     virtual void PlayNoInterrupt(const QString& fileName) = 0;
+    // The album's page-turn sound changed (opened, new or edited): a player may load it now,
+    // so that a turn starts it at once rather than after the animation.
+    virtual void PrepareSound(const QString&) {}
 };
 
 // The shared progress window of long operations.

@@ -150,6 +150,9 @@ void TAlbumManager::LoadThemeAndMusic() {
     if (m_bgndMusic) {
         m_bgndMusic->SetMusic(m_properties->BgndMusic);
     }
+    if (m_flipSound != nullptr) {
+        m_flipSound->PrepareSound(m_properties->FlipSound);
+    }
 }
 
 // ---- page list --------------------------------------------------------------------------
@@ -330,6 +333,9 @@ bool TAlbumManager::EditAlbumProperties() {
     }
     if (m_bgndMusic) {
         m_bgndMusic->SetMusic(m_properties->BgndMusic);
+    }
+    if (m_flipSound != nullptr) {
+        m_flipSound->PrepareSound(m_properties->FlipSound);
     }
     Changed();
     return true;

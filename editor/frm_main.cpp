@@ -883,7 +883,8 @@ bool TfrmMain::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
     };
     if (!ctrl) {
         if (const pages::TFlipCommand flip = pages::PageKeyCommand(key)) {
-            Guarded([this, flip] { (m_album.get()->*flip)(); });
+            folivo::album::TAlbumManager* album = m_album.get();
+            Guarded([album, flip] { (album->*flip)(); });
             return true;
         }
         switch (key) {

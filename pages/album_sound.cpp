@@ -8,6 +8,10 @@ void TFlipSound::PlayNoInterrupt(const QString& fileName) {
     resources::PlayFlipSound(fileName);
 }
 
+void TFlipSound::PrepareSound(const QString& fileName) {
+    resources::PrepareFlipSound(fileName);
+}
+
 TAlbumMusic::TAlbumMusic(TStart start, bool silent) : m_silent(silent) {
     if (start == TStart::stNow && !m_silent) {
         m_music = std::make_unique<resources::TBgndMusic>();

@@ -21,6 +21,7 @@ namespace folivo::pages {
 class TFlipSound : public album::IFlipSoundPlayer {
 public:
     void PlayNoInterrupt(const QString& fileName) override;
+    void PrepareSound(const QString& fileName) override;
 };
 
 // The album's background music. The editor plays it from the start; the player waits until

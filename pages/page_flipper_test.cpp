@@ -1,9 +1,14 @@
 #include "album/rd_item_class_manager.h"
+#include "pages/album_answers.h"
+#include "pages/album_sound.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_page.h"
+#include "resources/sound.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace folivo::pages::testing {
@@ -40,6 +45,53 @@ protected:
     TPageContainer m_book{nullptr};
     std::vector<int> m_sleeps;
 };
+
+// The page-turn sound is loaded when the album's sound is set, and the device is asked to play
+// it before the first frame of the turn is drawn.
+TEST_F(FlipperTest, TheTurnSoundIsLoadedWhenSetAndStartsBeforeTheFirstFrame) {
+    struct TDevice : folivo::resources::IWaveDevice {
+        explicit TDevice(QStringList& log) : Log(log) {}
+        void Play(const QString& f, bool) override { Log << "play " + QFileInfo(f).fileName(); }
+        void Preload(const QString& f) override { Log << "load " + QFileInfo(f).fileName(); }
+        void Stop() override {}
+        bool IsPlaying() const override { return false; }
+        QStringList& Log;
+    };
+    struct TSoundAnswers : TAlbumAnswers {
+        using TAlbumAnswers::TAlbumAnswers;
+        bool EditAlbumProperties(folivo::album::TCustomAlbumProperties& p) override {
+            p.FlipSound = File;
+            p.EnableFlip = true;
+            return true;
+        }
+        QString File;
+    };
+    QStringList log;
+    folivo::resources::TWavePlayer& player = folivo::resources::TWavePlayer::Instance();
+    std::unique_ptr<folivo::resources::IWaveDevice> previous =
+        player.SetDevice(std::make_unique<TDevice>(log));
+    TFlipSound sound;
+    TSoundAnswers answers(nullptr);
+    answers.File = m_dir.filePath("turn.wav");
+    QFile wav(answers.File);
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write("RIFF....WAVE");
+    wav.close();
+    m_album.SetFlipSoundPlayer(&sound);
+    m_album.SetDialogs(&answers);
+    m_book.Flipper()->OnFrame = [&](const QImage&, int) {
+        if (!log.contains("frame"))
+            log << "frame";
+    };
+    m_album.ShowPages(1);
+    ASSERT_TRUE(m_album.EditAlbumProperties());
+    ASSERT_TRUE(m_album.FlipToNext());
+    EXPECT_EQ(log, QStringList({"load turn.wav", "play turn.wav", "frame"}));
+    m_book.Flipper()->OnFrame = nullptr;
+    m_album.SetDialogs(nullptr);
+    m_album.SetFlipSoundPlayer(nullptr);
+    player.SetDevice(std::move(previous));
+}
 
 TEST_F(FlipperTest, PhasesDrawTheirFramesThenTheFinalPicture) {
     m_album.ShowPages(-3);

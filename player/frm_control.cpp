@@ -168,8 +168,9 @@ void TfrmControl::DockRightBottom() {
 }
 
 bool TfrmControl::Flip(bool (album::TAlbumManager::*flip)()) {
-    return m_manager != nullptr &&
-           pages::RunShowingErrors([this, flip] { (m_manager->*flip)(); }, window());
+    album::TAlbumManager* manager = m_manager;
+    return manager != nullptr &&
+           pages::RunShowingErrors([manager, flip] { (manager->*flip)(); }, window());
 }
 
 void TfrmControl::FlipFront() {

@@ -167,7 +167,8 @@ bool TfrmMain::HandleKey(int key) {
 }
 
 void TfrmMain::Flip(folivo::pages::TFlipCommand flip) {
-    folivo::pages::RunShowingErrors([this, flip] { (m_album.get()->*flip)(); }, this);
+    folivo::album::TAlbumManager* album = m_album.get();
+    folivo::pages::RunShowingErrors([album, flip] { (album->*flip)(); }, this);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -37,26 +37,51 @@ private:
 
 class SoundEffectDevice : public IWaveDevice {
 public:
+    void Preload(const QString& fileName) override {
+        if (IsPreloaded(fileName, false))
+            return;
+        if (m_effect == m_preloaded.get())
+            m_effect = nullptr;
+        m_preloaded = std::make_unique<QSoundEffect>();
+        m_preloaded->setSource(QUrl::fromLocalFile(fileName)); // loads in the background
+    }
     void Play(const QString& fileName, bool loop) override {
-        // A fresh effect per sound: QSoundEffect loads asynchronously and keeps playing its
-        // old source until the new one is ready otherwise.
-        m_effect = std::make_unique<QSoundEffect>();
+        if (m_effect != nullptr)
+            m_effect->stop();
+        if (IsPreloaded(fileName, loop)) {
+            // Loaded when it was set: it starts now, even while the UI thread is busy.
+            m_owned.reset();
+            m_effect = m_preloaded.get();
+        } else {
+            // A fresh effect per sound: QSoundEffect loads asynchronously and keeps playing
+            // its old source until the new one is ready otherwise.
+            m_owned = std::make_unique<QSoundEffect>();
+            m_owned->setSource(QUrl::fromLocalFile(fileName));
+            m_effect = m_owned.get();
+        }
         m_effect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
-        m_effect->setSource(QUrl::fromLocalFile(fileName));
         m_effect->play();
     }
     void Stop() override {
-        if (m_effect)
+        if (m_effect != nullptr)
             m_effect->stop();
-        m_effect.reset();
+        m_effect = nullptr;
+        m_owned.reset();
     }
     bool IsPlaying() const override {
         // A sound still loading counts as playing: it is about to be heard.
-        return m_effect && (m_effect->isPlaying() || m_effect->status() == QSoundEffect::Loading);
+        return m_effect != nullptr &&
+               (m_effect->isPlaying() || m_effect->status() == QSoundEffect::Loading);
     }
 
 private:
-    std::unique_ptr<QSoundEffect> m_effect;
+    bool IsPreloaded(const QString& fileName, bool loop) const {
+        return !loop && m_preloaded && m_preloaded->source() == QUrl::fromLocalFile(fileName);
+    }
+
+    std::unique_ptr<QSoundEffect> m_preloaded; // the page-turn sound, loaded once
+    std::unique_ptr<QSoundEffect> m_owned;     // any other sound
+    QSoundEffect* m_effect = nullptr;          // the one playing: one of the two
 };
 
 } // namespace
@@ -146,6 +171,15 @@ bool TWavePlayer::Play(const QString& fileName, bool loop, bool noInterrupt) {
     return true;
 }
 
+void TWavePlayer::Preload(const QString& fileName) {
+    if (!m_device || fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return;
+    try {
+        m_device->Preload(fileName);
+    } catch (...) {
+    }
+}
+
 void TWavePlayer::Stop() {
     if (m_device)
         m_device->Stop();
@@ -162,6 +196,10 @@ std::unique_ptr<IWaveDevice> TWavePlayer::SetDevice(std::unique_ptr<IWaveDevice>
 
 void PlayFlipSound(const QString& fileName) {
     TWavePlayer::Instance().Play(fileName, false, true);
+}
+
+void PrepareFlipSound(const QString& fileName) {
+    TWavePlayer::Instance().Preload(fileName);
 }
 
 bool LooksLikeSound(const QByteArray& head) {

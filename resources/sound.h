@@ -64,6 +64,8 @@ public:
     virtual void Play(const QString& fileName, bool loop) = 0;
     virtual void Stop() = 0;
     virtual bool IsPlaying() const = 0;
+    // Loads fileName ahead of its first Play, so that it starts at once then.
+    virtual void Preload(const QString&) {}
 };
 
 // The process-wide wave-sound player: one sound at a time, asynchronous.
@@ -80,6 +82,8 @@ public:
     bool Play(const QString& fileName, bool loop = false, bool noInterrupt = false);
     void Stop();
     bool IsPlaying() const;
+    // Loads an existing fileName ahead of its first Play (the page-turn sound).
+    void Preload(const QString& fileName);
     // Replaces the device (tests); returns the previous one.
     std::unique_ptr<IWaveDevice> SetDevice(std::unique_ptr<IWaveDevice> device);
 
@@ -89,6 +93,8 @@ private:
 
 // The page-turn sound: played when the file exists, yielding to a sound already playing.
 void PlayFlipSound(const QString& fileName);
+// The page-turn sound is loaded ahead of the first turn.
+void PrepareFlipSound(const QString& fileName);
 
 // The largest sound file an album takes along when it is exported.
 constexpr qint64 kMaxSoundFileBytes = qint64(100) << 20;
