@@ -98,7 +98,7 @@ void TAppLoader::ShowMainWindow() {
     if (m_window->FormSetting().Maximized()) {
         // Without a window manager a maximised window keeps its normal size.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            m_window->setGeometry(screen->availableGeometry());
+            m_window->FormSetting().StretchOver(screen->availableGeometry());
         }
         m_window->showMaximized();
     } else {

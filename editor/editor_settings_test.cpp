@@ -2,6 +2,7 @@
 #include "editor/form_setting.h"
 #include "editor/recent_file_manager.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -74,6 +75,32 @@ TEST(TFormSetting, FirstStartIsMaximisedAndThePositionIsKept) {
     TFormSetting setting(&w, ini);
     EXPECT_FALSE(setting.Maximized());
     EXPECT_EQ(w.geometry().size(), QSize(700, 500));
+}
+
+// Stretched over the screen where nothing maximises it, the window still returns to, and
+// stores, the position it had before.
+TEST(TFormSetting, StretchedMaximisedStartKeepsTheNormalPosition) {
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("config.ini");
+    QFile seed(ini);
+    ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+    seed.write("[frmMain]\nLeft=30\nTop=40\nWidth=700\nHeight=500\nMaximized=1\n");
+    seed.close();
+    {
+        QMainWindow w;
+        w.setObjectName("frmMain");
+        TFormSetting setting(&w, ini);
+        setting.StretchOver(QRect(0, 0, 1600, 1000));
+        EXPECT_EQ(w.geometry(), QRect(0, 0, 1600, 1000));
+        w.setWindowState(Qt::WindowNoState); // the user un-maximises
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.geometry(), QRect(30, 40, 700, 500));
+    }
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("Width=700")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Maximized=0"));
 }
 
 TEST(ConfigFilePath, ProgramFolderWhenWritable) {

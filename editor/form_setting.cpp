@@ -2,6 +2,7 @@
 
 #include "resources/ini_file.h"
 
+#include <QEvent>
 #include <QWidget>
 
 namespace folivo::editor {
@@ -16,6 +17,8 @@ TFormSetting::TFormSetting(QWidget* form, QString configFile)
     const int width = qBound(100, ini.IntValue(section, QStringLiteral("Width"), 600), 20000);
     const int height = qBound(100, ini.IntValue(section, QStringLiteral("Height"), 400), 20000);
     m_form->setGeometry(left, top, width, height);
+    m_normal = m_form->geometry();
+    m_form->installEventFilter(this);
     m_maximized = ini.IntValue(section, QStringLiteral("Maximized"), 1) != 0;
     if (m_maximized)
         m_form->setWindowState(m_form->windowState() | Qt::WindowMaximized);
@@ -23,6 +26,27 @@ TFormSetting::TFormSetting(QWidget* form, QString configFile)
 
 TFormSetting::~TFormSetting() {
     Store();
+}
+
+void TFormSetting::StretchOver(const QRect& area) {
+    if (area.isEmpty()) {
+        return;
+    }
+    m_stretched = true;
+    m_form->setGeometry(area); // which also ends the maximised state...
+    m_form->setWindowState(m_form->windowState() | Qt::WindowMaximized); // ...so restore it
+}
+
+bool TFormSetting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_form && event->type() == QEvent::WindowStateChange && m_stretched &&
+        !m_form->isMaximized()) {
+        m_stretched = false;
+        // After the platform's own restore, which knows only the stretched size.
+        QMetaObject::invokeMethod(
+            m_form, [form = m_form, normal = m_normal] { form->setGeometry(normal); },
+            Qt::QueuedConnection);
+    }
+    return false;
 }
 
 void TFormSetting::Store() const {
