@@ -17,26 +17,6 @@ std::mt19937& Generator() {
     return generator;
 }
 
-// Reports Round(done / total * 100) when it changes.
-class TPercent {
-public:
-    TPercent(const TProgressCallback& progress, int total) : m_progress(progress), m_total(total) {}
-    void At(int done) {
-        if (!m_progress || m_total <= 0)
-            return;
-        const int percent = int(RoundEven(double(done) / m_total * 100.0));
-        if (percent != m_last) {
-            m_last = percent;
-            m_progress(0, 100, percent);
-        }
-    }
-
-private:
-    const TProgressCallback& m_progress;
-    int m_total;
-    int m_last = -1;
-};
-
 // The rotation's sine and cosine and the doubled-grid rounding both its corner functions
 // and its pixel mapping use.
 struct TTurn {
@@ -110,7 +90,7 @@ void Rotate(QImage& source, QImage& destination, int angle, const TProgressCallb
     if (canvas.isNull())
         throw EInvalidGraphicOperation(QStringLiteral("DIB out of memory"));
     TBMPInterface1 io(source, false, nullptr, pf24bit, canvas);
-    TPercent percent(progress, size.height());
+    TPercentProgress percent(progress, size.height());
     for (int y = size.height() - 1; y >= 0; --y) {
         percent.At(size.height() - y);
         std::uint8_t* out = io.WRow(y);
@@ -132,7 +112,7 @@ void Rotate(QImage& source, QImage& destination, int angle, const TProgressCallb
 void Mirror(QImage& source, QImage& destination, const TProgressCallback& progress) {
     TBMPInterface1 io(source, true, nullptr, pf24bit, destination);
     const int width = io.Width(), height = io.Height();
-    TPercent percent(progress, height);
+    TPercentProgress percent(progress, height);
     for (int r = height - 1; r >= 0; --r) {
         percent.At(r);
         const std::uint8_t* in = io.Row(r);
@@ -146,7 +126,7 @@ void Mirror(QImage& source, QImage& destination, const TProgressCallback& progre
 void Flip(QImage& source, QImage& destination, const TProgressCallback& progress) {
     TBMPInterface1 io(source, true, nullptr, pf24bit, destination);
     const int height = io.Height();
-    TPercent percent(progress, height);
+    TPercentProgress percent(progress, height);
     for (int r = height - 1; r >= 0; --r) {
         percent.At(r);
         std::memcpy(io.WRow(r), io.Row(height - 1 - r), std::size_t(io.Width()) * 3);
@@ -154,13 +134,12 @@ void Flip(QImage& source, QImage& destination, const TProgressCallback& progress
     io.Release();
 }
 
-void Spray(QImage& source, QImage& destination, int threshold,
-           const TProgressCallback& progress) {
+void Spray(QImage& source, QImage& destination, int threshold, const TProgressCallback& progress) {
     CheckPixelFormat(source, pf24bit);
     TBMPInterface1 io(source, true, nullptr, pf24bit, destination);
     const int width = io.Width(), height = io.Height();
     static constexpr std::uint8_t kBlack[3] = {0, 0, 0};
-    TPercent percent(progress, height);
+    TPercentProgress percent(progress, height);
     for (int row = 0; row < height; ++row) {
         percent.At(row);
         std::uint8_t* out = io.WRow(row);
@@ -184,7 +163,7 @@ void Sand(QImage& source, QImage& destination, int threshold, const TProgressCal
     TBMPInterface1 io(source, true, nullptr, pf24bit, destination);
     const int width = io.Width(), height = io.Height();
     const int half = int(unsigned(threshold) >> 1);
-    TPercent percent(progress, height);
+    TPercentProgress percent(progress, height);
     for (int row = 0; row < height; ++row) {
         percent.At(row);
         const std::uint8_t* in = io.Row(row);
@@ -207,7 +186,7 @@ void Sinus(QImage& source, QImage& destination, int vAmp, int vDelta, int hAmp, 
     const double vd = vDelta == 0 ? 1 : vDelta;
     const double hd = hDelta == 0 ? 1 : hDelta;
     std::int64_t p = hStart;
-    TPercent percent(progress, height);
+    TPercentProgress percent(progress, height);
     for (int y = 0; y < height; ++y) {
         percent.At(y);
         std::uint8_t* out = io.WRow(y);
@@ -248,10 +227,10 @@ QImage FitImage(const QImage& source, int boxWidth, int boxHeight, bool centre, 
         else
             scaledWidth = std::max<int>(1, int(RoundEven(double(width) * boxHeight / height)));
         // Smooth (area-averaging) scaling, as a halftone stretch would draw it.
-        placed = picture
-                     .scaled(scaledWidth, scaledHeight, Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation)
-                     .convertToFormat(QImage::Format_BGR888);
+        placed =
+            picture
+                .scaled(scaledWidth, scaledHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_BGR888);
         if (centre) {
             left = int(RoundEven((boxWidth - scaledWidth) / 2.0));
             top = int(RoundEven((boxHeight - scaledHeight) / 2.0));

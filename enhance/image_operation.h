@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -17,6 +18,27 @@ namespace folivo::enhance {
 
 // minimum, maximum, position; 0, 0, 0 empties the display.
 using TProgressCallback = std::function<void(int minimum, int maximum, int position)>;
+
+// Reports Round(done / total * 100) (ties to even) on a 0..100 scale, only when it changes.
+class TPercentProgress {
+public:
+    TPercentProgress(const TProgressCallback& progress, int total)
+        : m_progress(progress), m_total(total) {}
+    void At(int done) {
+        if (!m_progress || m_total <= 0)
+            return;
+        const int percent = int(std::nearbyint(double(done) / m_total * 100.0));
+        if (percent != m_last) {
+            m_last = percent;
+            m_progress(0, 100, percent);
+        }
+    }
+
+private:
+    const TProgressCallback& m_progress;
+    int m_total;
+    int m_last = -1;
+};
 
 // Runs the operation's dialog (owner: the enhance window) on source and, on OK, returns the
 // result (24 bits per pixel); nothing when the user cancelled. Errors are exceptions

@@ -13,30 +13,10 @@ namespace folivo::enhance {
 
 namespace {
 
-// Reports Round(done / total * 100), only when it changes.
-class TClimb {
-public:
-    TClimb(const TProgressCallback& progress, int total) : m_progress(progress), m_total(total) {}
-    void At(int done) {
-        if (!m_progress)
-            return;
-        const int percent = int(std::nearbyint(double(done) / m_total * 100.0));
-        if (percent != m_last) {
-            m_last = percent;
-            m_progress(0, 100, percent);
-        }
-    }
-
-private:
-    const TProgressCallback& m_progress;
-    int m_total;
-    int m_last = -1;
-};
-
 // Runs work(begin, end, thread) over 0..count in chunks on `threads` threads (thread 0 the
 // calling one); the calling thread reports the rows finished so far after each of its chunks.
 template <class TWork>
-void SplitRows(int count, int threads, TClimb& climb, const TWork& work) {
+void SplitRows(int count, int threads, TPercentProgress& climb, const TWork& work) {
     constexpr int kChunk = 8;
     std::atomic<int> next{0};
     std::atomic<int> done{0};
@@ -63,7 +43,7 @@ void SplitRows(int count, int threads, TClimb& climb, const TWork& work) {
 
 TContributorList Contributors(int sourceSize, int newSize, TFilterKernel kernel, float support,
                               const TProgressCallback& progress) {
-    TClimb climb(progress, newSize);
+    TPercentProgress climb(progress, newSize);
     return BuildContributors(sourceSize, newSize, kernel, support,
                              [&climb](int i) { climb.At(i); });
 }
@@ -94,7 +74,7 @@ QImage Resampler(const QImage& source, int newWidth, int newHeight, TFilterKerne
     const TPixelMemory work = AllocatePixelMemory(workStride * std::size_t(height));
     {
         const TContributorList columns = Contributors(width, newWidth, kernel, support, progress);
-        TClimb climb(progress, height);
+        TPercentProgress climb(progress, height);
         climb.At(0);
         std::vector<std::vector<float>> scratch(static_cast<std::size_t>(threads));
         SplitRows(height, threads, climb, [&](int begin, int end, int thread) {
@@ -103,8 +83,7 @@ QImage Resampler(const QImage& source, int newWidth, int newHeight, TFilterKerne
             for (int r = begin; r < end; ++r) {
                 std::uint8_t* out = work.get() + std::size_t(r) * workStride;
                 if (fast)
-                    ResampleRowVector(picture.constScanLine(r), width, out, columns,
-                                      planar.data());
+                    ResampleRowVector(picture.constScanLine(r), width, out, columns, planar.data());
                 else
                     ResampleRowScalar(picture.constScanLine(r), out, columns);
             }
@@ -118,19 +97,19 @@ QImage Resampler(const QImage& source, int newWidth, int newHeight, TFilterKerne
     // Row addresses taken before the threads start: scanLine() may detach, bits() once here.
     std::uint8_t* out = destination.bits();
     const std::size_t outStride = std::size_t(destination.bytesPerLine());
-    TClimb climb(progress, newHeight);
+    TPercentProgress climb(progress, newHeight);
     climb.At(0);
     SplitRows(newHeight, threads, climb, [&](int begin, int end, int) {
         for (int i = begin; i < end; ++i) {
             const int first = rows.Start[std::size_t(i)];
             if (fast)
-                ResampleColumnVector(workRows.data(), out + std::size_t(i) * outStride, int(workStride),
-                                     rows.Index.data() + first, rows.Weight.data() + first,
-                                     rows.Count(i));
+                ResampleColumnVector(workRows.data(), out + std::size_t(i) * outStride,
+                                     int(workStride), rows.Index.data() + first,
+                                     rows.Weight.data() + first, rows.Count(i));
             else
-                ResampleColumnScalar(workRows.data(), out + std::size_t(i) * outStride, int(workStride),
-                                     rows.Index.data() + first, rows.Weight.data() + first,
-                                     rows.Count(i));
+                ResampleColumnScalar(workRows.data(), out + std::size_t(i) * outStride,
+                                     int(workStride), rows.Index.data() + first,
+                                     rows.Weight.data() + first, rows.Count(i));
         }
     });
     return destination;
