@@ -19,11 +19,13 @@ FOLIVO_RUNTIME_PACKAGES=(
 )
 # To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot.
 FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)
+# The writers scripts/make_bmp_fixtures.sh makes the committed bitmap test files with.
+FOLIVO_FIXTURE_PACKAGES=(netpbm)
 
 folivo_install_deps() {
     local missing=() pkg
     for pkg in "${FOLIVO_PACKAGES[@]}" "${FOLIVO_RUNTIME_PACKAGES[@]}" \
-        "${FOLIVO_LOOK_PACKAGES[@]}" "$@"; do
+        "${FOLIVO_LOOK_PACKAGES[@]}" "${FOLIVO_FIXTURE_PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$pkg")
     done
