@@ -2,21 +2,22 @@
 #include "enhance/main_form.h"
 #include "enhance/progress_panel.h"
 #include "enhance/tool_images.h"
+#include "enhance/window_test_support.h"
 #include "pages/messages.h"
 #include "resources/jpeg_codec.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
-#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -25,13 +26,7 @@ namespace {
 
 using pages::TMessageKind;
 
-QImage Pattern(int width, int height) {
-    QImage picture(width, height, QImage::Format_BGR888);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, qRgb(x * 5 % 256, y * 3 % 256, 128));
-    return picture;
-}
+using fixtures::Pattern;
 
 // Stands in for the operations: mirrors the picture through the pixel access layer and
 // reports half-way progress, which it records as the status bar showed it.

@@ -5,6 +5,7 @@
 #include "enhance/progress_panel.h"
 #include "enhance/resize_form.h"
 #include "enhance/rotate_form.h"
+#include "enhance/window_test_support.h"
 #include "pages/messages.h"
 
 #include <QAction>
@@ -25,13 +26,7 @@ namespace {
 
 using pages::TMessageKind;
 
-QImage Pattern(int width, int height) {
-    QImage picture(width, height, QImage::Format_BGR888);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, qRgb(x * 5 % 256, y * 3 % 256, (x + y) % 256));
-    return picture;
-}
+using fixtures::Pattern;
 
 template <class T> T* Child(QWidget* form, const char* name) {
     T* child = form->findChild<T*>(QLatin1String(name));
@@ -77,8 +72,7 @@ TEST_F(OperationFormsTest, ResizeEditsFollowTheLockAndTheSynchronBox) {
     for (const Case& c : cases) {
         TResizeForm form({201, 101, 6}, nullptr);
         EXPECT_EQ(Child<QComboBox>(&form, "cboFilter")->currentText(), "MitchellFilter");
-        EXPECT_EQ(Edits(&form),
-                  (QStringList{"201", "101", "1.99009900990099", "100", "100"}));
+        EXPECT_EQ(Edits(&form), (QStringList{"201", "101", "1.99009900990099", "100", "100"}));
         Child<QCheckBox>(&form, "chkAspect")->setChecked(c.Aspect);
         Child<QLineEdit>(&form, c.Edit)->setText(QLatin1String(c.Text));
         EXPECT_EQ(Edits(&form), c.Expected) << c.Edit << " " << c.Text;
@@ -165,15 +159,20 @@ TEST_F(OperationRunTest, EachOperationAddsItsUndoEntryAndEmptiesTheProgress) {
              Child<QLineEdit>(form, "edtWidthPercent")->setText("50");
              Child<QComboBox>(form, "cboFilter")->setCurrentIndex(3);
          },
-         "Resize", {100, 50}},
+         "Resize",
+         {100, 50}},
         {"Act_Rotate",
          [](QWidget* form) { Child<QRadioButton>(form, "rbFixed90")->click(); },
-         "Rotate", {50, 100}},
-        {"Act_Flip", [](QWidget* form) { Child<QPushButton>(form, "btnFlip")->click(); }, "Flip",
+         "Rotate",
+         {50, 100}},
+        {"Act_Flip",
+         [](QWidget* form) { Child<QPushButton>(form, "btnFlip")->click(); },
+         "Flip",
          {50, 100}},
         {"Act_Deformation",
          [](QWidget* form) { Child<QRadioButton>(form, "rbSand")->click(); },
-         "Deformation", {50, 100}},
+         "Deformation",
+         {50, 100}},
     };
     int entries = 1;
     for (const Case& c : cases) {

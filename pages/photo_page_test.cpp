@@ -233,6 +233,14 @@ protected:
         PagesTest::TearDown();
     }
     TPhotoPage* Left() { return m_book.LeftPage(); }
+    // The page's first two views, both selected (the second with Shift).
+    std::pair<TPhotoItem*, TPhotoItem*> SelectBoth() {
+        TPhotoItem* a = Left()->Items().Get(0);
+        TPhotoItem* b = Left()->Items().Get(1);
+        Left()->ItemMouseDown(a, Qt::LeftButton, Qt::NoModifier, 5, 5);
+        Left()->ItemMouseDown(b, Qt::LeftButton, Qt::ShiftModifier, 5, 5);
+        return {a, b};
+    }
     // Press on view at (5, 5), move by (dx, dy), release there.
     void Drag(TPhotoItem* view, int dx, int dy) {
         Left()->ItemMouseDown(view, Qt::LeftButton, Qt::NoModifier, 5, 5);
@@ -281,10 +289,7 @@ TEST_F(DragTest, AGroupStopsAtTheTopLeftMargin) {
     AddShape(page, 2000, 2000, 1000, 1000);
     AddShape(page, 4000, 3000, 1000, 1000);
     m_album.ShowPages(1);
-    TPhotoItem* a = Left()->Items().Get(0);
-    TPhotoItem* b = Left()->Items().Get(1);
-    Left()->ItemMouseDown(a, Qt::LeftButton, Qt::NoModifier, 5, 5);
-    Left()->ItemMouseDown(b, Qt::LeftButton, Qt::ShiftModifier, 5, 5);
+    const auto [a, b] = SelectBoth();
     ASSERT_EQ(Left()->Selection().Count(), 2);
     Left()->ItemMouseMove(b, Qt::LeftButton, Qt::NoModifier, -900, -900);
     Left()->ItemMouseUp(b, Qt::LeftButton, Qt::NoModifier, -900, -900);
@@ -306,10 +311,7 @@ TEST_F(DragTest, AWideGroupRestsAtTheRightMarginAndResizesFollow) {
     AddShape(page, 200, 2000, 4500, 1000);
     AddShape(page, 5000, 3000, 4900, 1000);
     m_album.ShowPages(1);
-    TPhotoItem* a = Left()->Items().Get(0);
-    TPhotoItem* b = Left()->Items().Get(1);
-    Left()->ItemMouseDown(a, Qt::LeftButton, Qt::NoModifier, 5, 5);
-    Left()->ItemMouseDown(b, Qt::LeftButton, Qt::ShiftModifier, 5, 5);
+    const auto [a, b] = SelectBoth();
     ASSERT_EQ(Left()->Selection().Count(), 2);
     const int width = a->geometry().united(b->geometry()).width();
     const int rest = 480 - 480 * 800 / 10000 - width;
