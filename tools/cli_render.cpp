@@ -6,18 +6,12 @@
 #include "album/rd_page.h"
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
-#include "pages/image_cache.h"
-#include "pages/messages.h"
+#include "export/page_renderer.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
-#include "pages/page_services.h"
 #include "pages/photo_page.h"
-#include "resources/file_image_manager.h"
-#include "resources/file_theme_manager.h"
 #include "resources/jpeg_codec.h"
-#include "resources/mask_manager.h"
-#include "resources/source_registration.h"
-#include "resources/theme.h"
+#include "tools/cli_session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +28,6 @@ namespace folivo::tools {
 namespace {
 
 using folivo::album::TAlbumManager;
-using folivo::album::TPageKind;
 using folivo::album::TRdPage;
 
 QTextStream& Err() {
@@ -43,44 +36,6 @@ QTextStream& Err() {
 }
 
 // ---- the demo album: everything drawn here, nothing read from disk ----------------------
-
-// Page pictures drawn in code: paper for inner pages, leather for the covers.
-class TDemoTheme : public folivo::album::ITheme {
-public:
-    void LoadTheme(const QString&) override {}
-    QImage Picture(TPageKind kind) const override {
-        const int k = static_cast<int>(kind);
-        if (k < 0 || k > 4) {
-            return {};
-        }
-        QImage image(467, 594, QImage::Format_RGB888);
-        QPainter p(&image);
-        if (kind == TPageKind::pkFrontCover || kind == TPageKind::pkBackCover) {
-            QLinearGradient g(0, 0, 467, 594);
-            g.setColorAt(0, QColor(40, 70, 110));
-            g.setColorAt(1, QColor(20, 35, 60));
-            p.fillRect(image.rect(), g);
-            p.setPen(QPen(QColor(200, 170, 90), 3));
-            p.drawRect(20, 20, 426, 553);
-            p.setPen(QPen(QColor(200, 170, 90), 1));
-            p.drawRect(28, 28, 410, 537);
-        } else {
-            const QColor paper =
-                kind == TPageKind::pkEmptyPage ? QColor(236, 236, 230) : QColor(250, 246, 234);
-            p.fillRect(image.rect(), paper);
-            // A shadow toward the spine: left pages on their right edge, right pages on
-            // their left edge.
-            const bool left = kind == TPageKind::pkLeftPage;
-            QLinearGradient g(left ? 467 : 0, 0, left ? 427 : 40, 0);
-            g.setColorAt(0, QColor(0, 0, 0, 60));
-            g.setColorAt(1, QColor(0, 0, 0, 0));
-            p.fillRect(left ? QRect(427, 0, 40, 594) : QRect(0, 0, 40, 594), g);
-            p.setPen(QColor(210, 200, 180));
-            p.drawRect(14, 14, 438, 565);
-        }
-        return image;
-    }
-};
 
 // A photo-like picture: sky, hills, a sun and some texture, different per seed.
 QImage DemoPhoto(int seed, QSize size) {
@@ -333,117 +288,74 @@ std::optional<TRenderOptions> ParseOptions(const QStringList& args) {
     return options;
 }
 
-// Loads an album file into manager; prints why not and returns false when it cannot.
-bool LoadAlbum(TAlbumManager& manager, const QString& fileName) {
-    try {
-        manager.LoadFromFile(fileName);
-        return true;
-    } catch (const std::exception& e) {
-        Err() << "folivo-cli render: " << e.what() << "\n";
-        return false;
+// The book view at a shown position, and the frames of a turn to the next spread when asked.
+QImage RenderSpread(TAlbumManager& manager, int position, const TRenderOptions& options) {
+    folivo::pages::TPageContainer book(nullptr);
+    book.resize(options.Size);
+    book.show();
+    manager.SetLeftView(book.LeftPage());
+    manager.SetRightView(book.RightPage());
+    manager.ShowPages(-3);
+    manager.ShowPages(position);
+    const QImage picture = book.RenderToImage();
+    if (!options.TurnFrames.isEmpty()) {
+        int frame = 0;
+        folivo::pages::TPageFlipper2* flipper = book.Flipper();
+        flipper->Sleep = nullptr;
+        flipper->OnFrame = [&](const QImage&, int) {
+            const QString name = QStringLiteral("%1_%2.png")
+                                     .arg(options.TurnFrames)
+                                     .arg(++frame, 2, 10, QLatin1Char('0'));
+            book.RenderToImage().save(name, "PNG");
+        };
+        manager.SetFlipper(flipper);
+        manager.FlipToNext();
+        manager.SetFlipper(nullptr);
     }
+    manager.ShowPages(-3);
+    manager.SetLeftView(nullptr);
+    manager.SetRightView(nullptr);
+    return picture;
 }
 
 int Render(const TRenderOptions& options) {
-    const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    folivo::resources::TFileImageManager images;
-    const folivo::resources::TImageSourceRegistration imageSource(&images);
-    folivo::resources::TFileMaskManager masks(programDir);
-    const folivo::resources::TMaskSourceRegistration maskSource(&masks);
-    // The shipped themes, as the editor reads them; without any, pictures drawn here.
-    std::optional<folivo::resources::TFileThemeManager2> themes;
-    themes.emplace(programDir + QStringLiteral("themes"));
-    try {
-        themes->LoadThemes();
-        std::vector<const folivo::resources::TThemeInfo*> list;
-        themes->GetThemeList(list);
-        if (list.empty()) {
-            themes.reset();
-        }
-    } catch (const std::exception& error) {
-        Err() << "folivo-cli render: " << QString::fromUtf8(error.what())
-              << " (drawing without the shipped themes)\n";
-        themes.reset();
-    }
-    const folivo::resources::TThemeSourceRegistration themeSource(themes ? &*themes : nullptr);
-    const folivo::pages::TPageServicesScope services;
-    folivo::pages::PageServices().PlayLoopingSound = nullptr; // a render plays nothing
-    folivo::pages::PageServices().StopSound = nullptr;
-    folivo::pages::THeadlessAnswers noBoxes; // a render never waits for a click
+    TCliSession session(QStringLiteral("render"));
+    TAlbumManager& manager = session.Album();
     QTemporaryDir pictures;
-    int code = 0;
-    {
-        TAlbumManager manager;
-        if (themes.has_value()) {
-            manager.SetTheme(std::make_unique<folivo::resources::TTheme>());
-        } else {
-            manager.SetTheme(std::make_unique<TDemoTheme>());
+    try {
+        if (options.Demo) {
+            BuildDemoAlbum(manager, pictures.path());
+        } else if (!session.LoadAlbum(options.Album)) {
+            return 1;
         }
-        manager.SetImageCache(std::make_unique<folivo::pages::TImageCache>());
-        try {
-            if (options.Demo) {
-                BuildDemoAlbum(manager, pictures.path());
-            } else if (!LoadAlbum(manager, options.Album)) {
+        QImage picture;
+        if (options.Page) {
+            if (*options.Page >= manager.PageCount()) {
+                session.Error() << "the album has " << manager.PageCount() << " pages (0.."
+                                << manager.PageCount() - 1 << ")\n";
                 return 1;
             }
-            QImage picture;
-            if (options.Page) {
-                if (*options.Page >= manager.PageCount()) {
-                    Err() << "folivo-cli render: the album has " << manager.PageCount()
-                          << " pages (0.." << manager.PageCount() - 1 << ")\n";
-                    return 1;
-                }
-                folivo::pages::TPhotoPage page(nullptr);
-                page.resize(options.Size);
-                page.SetTheme(manager.Theme());
-                page.SetRdPage(manager.Pages(*options.Page));
-                page.PaintToBitmap(picture);
-                page.SetRdPage(nullptr);
-            } else {
-                const int n = manager.PageCount();
-                const int lastPosition = n % 2 == 0 ? n - 1 : n;
-                const int position = *options.Spread == 0 ? -1 : 2 * *options.Spread - 1;
-                if (position > lastPosition) {
-                    Err() << "folivo-cli render: the album has " << (lastPosition + 1) / 2 + 1
-                          << " spreads (0.." << (lastPosition + 1) / 2 << ")\n";
-                    return 1;
-                }
-                folivo::pages::TPageContainer book(nullptr);
-                book.resize(options.Size);
-                book.show();
-                manager.SetLeftView(book.LeftPage());
-                manager.SetRightView(book.RightPage());
-                manager.ShowPages(-3);
-                manager.ShowPages(position);
-                picture = book.RenderToImage();
-                if (!options.TurnFrames.isEmpty()) {
-                    int frame = 0;
-                    folivo::pages::TPageFlipper2* flipper = book.Flipper();
-                    flipper->Sleep = nullptr;
-                    flipper->OnFrame = [&](const QImage&, int) {
-                        const QString name = QStringLiteral("%1_%2.png")
-                                                 .arg(options.TurnFrames)
-                                                 .arg(++frame, 2, 10, QLatin1Char('0'));
-                        book.RenderToImage().save(name, "PNG");
-                    };
-                    manager.SetFlipper(flipper);
-                    manager.FlipToNext();
-                    manager.SetFlipper(nullptr);
-                }
-                manager.ShowPages(-3);
-                manager.SetLeftView(nullptr);
-                manager.SetRightView(nullptr);
+            picture = folivo::exporting::RenderAlbumPage(manager, *options.Page, options.Size);
+        } else {
+            const int n = manager.PageCount();
+            const int lastPosition = n % 2 == 0 ? n - 1 : n;
+            const int position = *options.Spread == 0 ? -1 : 2 * *options.Spread - 1;
+            if (position > lastPosition) {
+                session.Error() << "the album has " << (lastPosition + 1) / 2 + 1 << " spreads (0.."
+                                << (lastPosition + 1) / 2 << ")\n";
+                return 1;
             }
-            if (!picture.save(options.Output, "PNG")) {
-                Err() << "folivo-cli render: cannot write " << options.Output << "\n";
-                code = 1;
-            }
-        } catch (const std::exception& error) {
-            Err() << "folivo-cli render: " << QString::fromUtf8(error.what()) << "\n";
-            code = 1;
+            picture = RenderSpread(manager, position, options);
         }
+        if (!picture.save(options.Output, "PNG")) {
+            session.Error() << "cannot write " << options.Output << "\n";
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        session.Error() << QString::fromUtf8(error.what()) << "\n";
+        return 1;
     }
-    return code;
+    return 0;
 }
 
 } // namespace

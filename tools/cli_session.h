@@ -1,0 +1,45 @@
+// TCliSession: what a folivo-cli command needs to open and draw an album without a display,
+// set up in the order the editor's loader uses and taken down in reverse: the file-based
+// picture and mask sources, the shipped themes (pictures drawn in code when there are
+// none), page services that play no sound, answers for every message box, and an album
+// manager with its theme and image cache.
+//
+// The caller creates the QApplication first (page views are widgets, offscreen without a
+// display). Messages go to stderr as "folivo-cli COMMAND: reason".
+//
+// Threading: user-interface thread.
+#pragma once
+
+#include <QString>
+#include <QTextStream>
+#include <memory>
+
+namespace folivo::album {
+class TAlbumManager;
+}
+
+namespace folivo::tools {
+
+class TCliSession {
+public:
+    // command: the command's name for messages ("render", "export-pdf").
+    explicit TCliSession(const QString& command);
+    ~TCliSession();
+    TCliSession(const TCliSession&) = delete;
+    TCliSession& operator=(const TCliSession&) = delete;
+
+    folivo::album::TAlbumManager& Album();
+    // Whether the shipped themes were found (else the pages show pictures drawn in code).
+    bool HasThemes() const;
+    // Loads fileName into Album(); says why not on stderr and returns false when it cannot.
+    bool LoadAlbum(const QString& fileName);
+    // "folivo-cli COMMAND: " on stderr, for the caller to finish the line.
+    QTextStream& Error();
+
+private:
+    struct TState;
+    QString m_command;
+    std::unique_ptr<TState> m_state;
+};
+
+} // namespace folivo::tools
