@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace folivo::bench {
@@ -28,6 +29,22 @@ template <class TRun> double MedianMs(int runs, TRun&& run) {
         times.push_back(MsSince(start));
     }
     return Median(times);
+}
+
+// Medians of two runs that take turns (a, b, a, b, ...), so a busy moment of the machine falls
+// on both sides alike: {median of a, median of b}.
+template <class TRunA, class TRunB>
+std::pair<double, double> MedianMsTakingTurns(int runs, TRunA&& a, TRunB&& b) {
+    std::vector<double> first, second;
+    for (int i = 0; i < runs; ++i) {
+        auto start = TClock::now();
+        a();
+        first.push_back(MsSince(start));
+        start = TClock::now();
+        b();
+        second.push_back(MsSince(start));
+    }
+    return {Median(first), Median(second)};
 }
 
 // The comparison line every benchmark ends with:

@@ -6,7 +6,8 @@
 //                   `convert IN.mpc null:` (an .mpc file is mapped, so reading costs almost
 //                   nothing and the difference is the resize).
 //   resize-vips     against libvips' vips_resize (kernel mitchell) in this process on the
-//                   same pixels in memory, written to memory; without libvips, against
+//                   same pixels in memory, written to memory, the two taking turns run by
+//                   run; without libvips' headers at build time, against
 //                   `vips resize IN.v OUT.v 0.5 --kernel mitchell` (a .v file is mapped).
 //   operation-wait  from OK in the resize dialog to the result shown in the window, undo
 //                   snapshot written, driven through the image manager offscreen; limit 1 s.
@@ -61,28 +62,23 @@ double ImageMagickMs(int runs, const QImage& photo, const QTemporaryDir& dir) {
 }
 
 #ifdef FOLIVO_BENCH_VIPS
-double VipsMs(int runs, const QImage& photo, const QTemporaryDir&) {
-    const QImage rgb = photo.convertToFormat(QImage::Format_RGB888);
-    return MedianMs(runs, [&] {
-        VipsImage* in = vips_image_new_from_memory(rgb.constBits(), size_t(rgb.sizeInBytes()),
-                                                   rgb.width(), rgb.height(), 3,
-                                                   VIPS_FORMAT_UCHAR);
-        VipsImage* out = nullptr;
-        if (in == nullptr ||
-            vips_resize(in, &out, 0.5, "kernel", VIPS_KERNEL_MITCHELL, nullptr) != 0)
-            folivo::bench::Fail("enhance_bench", std::string("vips_resize: ") +
-                                                     vips_error_buffer());
-        size_t bytes = 0;
-        void* pixels = vips_image_write_to_memory(out, &bytes);
-        if (pixels == nullptr)
-            folivo::bench::Fail("enhance_bench", vips_error_buffer());
-        g_free(pixels);
-        g_object_unref(out);
-        g_object_unref(in);
-    });
+// libvips in this process on the same pixels in memory, written to memory.
+void VipsResize(const QImage& rgb) {
+    VipsImage* in = vips_image_new_from_memory(rgb.constBits(), size_t(rgb.sizeInBytes()),
+                                               rgb.width(), rgb.height(), 3, VIPS_FORMAT_UCHAR);
+    VipsImage* out = nullptr;
+    if (in == nullptr || vips_resize(in, &out, 0.5, "kernel", VIPS_KERNEL_MITCHELL, nullptr) != 0)
+        folivo::bench::Fail("enhance_bench", std::string("vips_resize: ") + vips_error_buffer());
+    size_t bytes = 0;
+    void* pixels = vips_image_write_to_memory(out, &bytes);
+    if (pixels == nullptr)
+        folivo::bench::Fail("enhance_bench", vips_error_buffer());
+    g_free(pixels);
+    g_object_unref(out);
+    g_object_unref(in);
 }
 #else
-double VipsMs(int runs, const QImage& photo, const QTemporaryDir& dir) {
+double VipsCommandMs(int runs, const QImage& photo, const QTemporaryDir& dir) {
     const QString ppm = dir.filePath("in.ppm"), v = dir.filePath("in.v");
     photo.save(ppm, "PPM");
     folivo::bench::TimeCommands("enhance_bench", {{"vips", {"copy", ppm, v}}});
@@ -147,14 +143,21 @@ int main(int argc, char** argv) {
     folivo::pages::THeadlessAnswers answers;
     QTemporaryDir dir;
 
-    const QImage photo = folivo::bench::SyntheticPhoto(kWidth, kHeight, 11)
-                             .convertToFormat(QImage::Format_BGR888);
-    const double ours = MedianMs(runs, [&] {
+    const QImage photo =
+        folivo::bench::SyntheticPhoto(kWidth, kHeight, 11).convertToFormat(QImage::Format_BGR888);
+    const auto resize = [&] {
         Resampler(photo, kWidth / 2, kHeight / 2, MitchellFilter, kResizeSupport, {},
                   TResampleMode::rmFast, threads);
-    });
+    };
+#ifdef FOLIVO_BENCH_VIPS
+    const QImage rgb = photo.convertToFormat(QImage::Format_RGB888);
+    const auto [ours, vips] =
+        folivo::bench::MedianMsTakingTurns(runs, resize, [&] { VipsResize(rgb); });
+#else
+    const double ours = MedianMs(runs, resize);
+    const double vips = VipsCommandMs(runs, photo, dir);
+#endif
     const double magick = ImageMagickMs(runs, photo, dir);
-    const double vips = VipsMs(runs, photo, dir);
     const double wait = OperationWaitMs(runs, photo, dir);
     std::printf("photo %d x %d to 50 %% with Mitchell, %d threads, median of %d runs\n", kWidth,
                 kHeight, threads, runs);

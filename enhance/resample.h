@@ -2,8 +2,11 @@
 // The first pass filters every source row into a work picture of the new width, the second
 // filters the work picture's columns into the new height; each pass clamps to bytes.
 //
-// The fast mode splits the rows of both passes across the cores and uses the vectorised row
-// kernels; the scalar mode runs the plain kernels on the calling thread. The two agree to
+// The fast mode splits the work across the cores and uses the vectorised row kernels. Where it
+// pays, it runs the passes in bands of destination rows: each band filters the source rows it
+// needs just before the second pass reads them, so the work rows stay in the processor's cache
+// (small pictures and extreme reductions go through the whole work picture instead). The
+// scalar mode runs the plain kernels on the calling thread, one pass after the other. The two agree to
 // within 1 per channel (the test proves it for every filter). Progress climbs from 0 towards
 // 100 four times (the two contributor builds and the two passes) and is always reported on
 // the calling thread. Threads: the call may start worker threads and joins them before it

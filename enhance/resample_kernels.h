@@ -72,8 +72,7 @@ float AxisScale(int sourceSize, int newSize);
 
 // Contributors for newSize destination positions over sourceSize source positions (both
 // at least 1). progress(i) is called before position i.
-TContributorList BuildContributors(int sourceSize, int newSize, TFilterKernel kernel,
-                                   float support,
+TContributorList BuildContributors(int sourceSize, int newSize, TFilterKernel kernel, float support,
                                    const std::function<void(int i)>& progress = {});
 
 // First pass over one row: destination pixel i = the weighted sum of the source pixels of
@@ -83,6 +82,10 @@ void ResampleRowScalar(const std::uint8_t* source, std::uint8_t* destination,
                        const TContributorList& contributors);
 void ResampleRowVector(const std::uint8_t* source, int sourceWidth, std::uint8_t* destination,
                        const TContributorList& contributors, float* scratch);
+// The same sums stored as floats, three per pixel, each already clamped and truncated to a
+// whole value of 0..255: the second pass then reads them without converting bytes.
+void ResampleRowVectorFloat(const std::uint8_t* source, int sourceWidth, float* destination,
+                            const TContributorList& contributors, float* scratch);
 
 // Second pass for one destination row: each of `bytes` bytes is the weighted sum of the same
 // byte in the contributing rows (rows[Index[k]] for the row's contributors).
@@ -90,5 +93,7 @@ void ResampleColumnScalar(const std::uint8_t* const* rows, std::uint8_t* destina
                           const int* index, const float* weight, int count);
 void ResampleColumnVector(const std::uint8_t* const* rows, std::uint8_t* destination, int bytes,
                           const int* index, const float* weight, int count);
+void ResampleColumnVectorFloat(const float* const* rows, std::uint8_t* destination, int values,
+                               const int* index, const float* weight, int count);
 
 } // namespace folivo::enhance

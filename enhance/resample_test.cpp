@@ -24,7 +24,8 @@ int MaxDifference(const QImage& a, const QImage& b) {
     int most = 0;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < 3 * a.width(); ++x)
-            most = std::max(most, std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x])));
+            most =
+                std::max(most, std::abs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x])));
     return most;
 }
 
@@ -33,8 +34,9 @@ TEST(ResampleKernels, MatchTheirFormulasAtChosenPoints) {
                                   std::sin(std::numbers::pi / 6) / (std::numbers::pi / 6));
     const float sinc1Half = float(std::sin(1.5 * std::numbers::pi) / (1.5 * std::numbers::pi) *
                                   std::sin(std::numbers::pi / 2) / (std::numbers::pi / 2));
-    const float sinc2Half = float(std::sin(2.5 * std::numbers::pi) / (2.5 * std::numbers::pi) *
-                                  std::sin(2.5 * std::numbers::pi / 3) / (2.5 * std::numbers::pi / 3));
+    const float sinc2Half =
+        float(std::sin(2.5 * std::numbers::pi) / (2.5 * std::numbers::pi) *
+              std::sin(2.5 * std::numbers::pi / 3) / (2.5 * std::numbers::pi / 3));
     struct Case {
         int Filter;
         float Expected[7]; // at x = 0, 0.5, 1, 1.5, 2, 2.5, 3
@@ -98,7 +100,9 @@ TEST(Resampler, FastPathAgreesWithScalarPathForEveryFilter) {
     struct Size {
         int Width, Height, NewWidth, NewHeight;
     };
-    const Size sizes[] = {{61, 47, 30, 23}, {40, 33, 97, 71}, {3, 2, 17, 9}, {50, 50, 1, 1}};
+    // Small pictures take the plain order of the passes; tall ones the banded order.
+    const Size sizes[] = {{61, 47, 30, 23}, {40, 33, 97, 71},    {3, 2, 17, 9},
+                          {50, 50, 1, 1},   {48, 1600, 23, 800}, {41, 400, 97, 900}};
     for (int filter = 0; filter < kResizeFilterCount; ++filter)
         for (const Size& s : sizes) {
             const QImage source = RandomPicture(s.Width, s.Height, quint32(filter * 10 + s.Width));
@@ -115,27 +119,30 @@ TEST(Resampler, FastPathAgreesWithScalarPathForEveryFilter) {
         }
 }
 
+// The tall picture takes the banded order in the fast mode, the other the plain order.
 TEST(Resampler, ProgressClimbsFourTimes) {
-    const QImage source = RandomPicture(300, 200, 2);
-    for (TResampleMode mode : {TResampleMode::rmFast, TResampleMode::rmScalar}) {
-        QList<int> positions;
-        Resampler(source, 150, 100, MitchellFilter, kResizeSupport,
-                  [&](int minimum, int maximum, int position) {
-                      EXPECT_EQ(minimum, 0);
-                      EXPECT_EQ(maximum, 100);
-                      positions << position;
-                  },
-                  mode, 2);
-        int climbs = 0;
-        for (int i = 0; i < positions.size(); ++i) {
-            if (positions[i] == 0)
-                ++climbs;
-            else
-                EXPECT_GT(positions[i], positions[i - 1]);
+    for (QSize size : {QSize(300, 200), QSize(48, 1600)})
+        for (TResampleMode mode : {TResampleMode::rmFast, TResampleMode::rmScalar}) {
+            const QImage source = RandomPicture(size.width(), size.height(), 2);
+            QList<int> positions;
+            Resampler(
+                source, size.width() / 2, size.height() / 2, MitchellFilter, kResizeSupport,
+                [&](int minimum, int maximum, int position) {
+                    EXPECT_EQ(minimum, 0);
+                    EXPECT_EQ(maximum, 100);
+                    positions << position;
+                },
+                mode, 2);
+            int climbs = 0;
+            for (int i = 0; i < positions.size(); ++i) {
+                if (positions[i] == 0)
+                    ++climbs;
+                else
+                    EXPECT_GT(positions[i], positions[i - 1]);
+            }
+            EXPECT_EQ(climbs, 4);
+            EXPECT_GE(positions.last(), 99);
         }
-        EXPECT_EQ(climbs, 4);
-        EXPECT_GE(positions.last(), 99);
-    }
 }
 
 TEST(Resampler, RefusesAbsurdSizesAndKeepsEmptySources) {
