@@ -48,7 +48,8 @@ QImage TPageRenderer::Render(int index, QSize size) {
     return picture;
 }
 
-void TPageRenderer::Paint(int index, QPainter& painter, const QRectF& target, QSize renderSize) {
+void TPageRenderer::Paint(int index, QPainter& painter, const QRectF& target, QSize renderSize,
+                          const TItemPainter& drawItem) {
     pages::TPhotoPage& view = Bind(index, renderSize);
     const QSize size = view.size();
     painter.save();
@@ -59,7 +60,9 @@ void TPageRenderer::Paint(int index, QPainter& painter, const QRectF& target, QS
     view.DrawPage(painter, view.rect());
     for (int i = 0; i < view.Items().Count(); ++i) {
         pages::TPhotoItem* item = view.Items().Get(i);
-        item->DrawTo(painter, item->geometry());
+        if (!drawItem || !drawItem(*item, painter)) {
+            item->DrawTo(painter, item->geometry());
+        }
     }
     painter.restore();
 }

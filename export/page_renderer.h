@@ -18,6 +18,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -31,8 +32,9 @@ namespace folivo::lang {
 class ILangClient;
 }
 namespace folivo::pages {
+class TPhotoItem;
 class TPhotoPage;
-}
+} // namespace folivo::pages
 
 namespace folivo::exporting {
 
@@ -62,8 +64,11 @@ public:
     // coordinates). renderSize is the page view's size in pixels: the resolution of the
     // pictures on the page. Notes, page numbers and shapes are drawn as text and lines, so
     // they stay sharp on printers and stay text in a PDF whose writer's resolution is
-    // kLayoutDpi.
-    void Paint(int index, QPainter& painter, const QRectF& target, QSize renderSize);
+    // kLayoutDpi. drawItem, when set, is offered each item view first (the painter in the
+    // view's pixels); it returns true when it drew the item itself.
+    using TItemPainter = std::function<bool(pages::TPhotoItem& item, QPainter& painter)>;
+    void Paint(int index, QPainter& painter, const QRectF& target, QSize renderSize,
+               const TItemPainter& drawItem = {});
 
 private:
     pages::TPhotoPage& Bind(int index, QSize size);

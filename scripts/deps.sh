@@ -21,11 +21,14 @@ FOLIVO_RUNTIME_PACKAGES=(
 FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)
 # The writers scripts/make_bmp_fixtures.sh makes the committed bitmap test files with.
 FOLIVO_FIXTURE_PACKAGES=(netpbm)
+# The PDF tests read pages and text back with poppler's tools; the PDF benchmark's peer.
+FOLIVO_PDF_PACKAGES=(poppler-utils img2pdf)
 
 folivo_install_deps() {
     local missing=() pkg
     for pkg in "${FOLIVO_PACKAGES[@]}" "${FOLIVO_RUNTIME_PACKAGES[@]}" \
-        "${FOLIVO_LOOK_PACKAGES[@]}" "${FOLIVO_FIXTURE_PACKAGES[@]}" "$@"; do
+        "${FOLIVO_LOOK_PACKAGES[@]}" "${FOLIVO_FIXTURE_PACKAGES[@]}" "${FOLIVO_PDF_PACKAGES[@]}" \
+        "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$pkg")
     done

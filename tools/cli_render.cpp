@@ -365,11 +365,7 @@ int RunRenderCommand(int argc, char** argv, const QStringList& args) {
     if (!options) {
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    return Render(*options);
+    return RunWithWidgets(argc, argv, [&] { return Render(*options); });
 }
 
 } // namespace folivo::tools

@@ -10,7 +10,7 @@
 #include "resources/source_registration.h"
 #include "resources/theme.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -131,6 +131,14 @@ QTextStream& TCliSession::Error() {
     static QTextStream err(stderr);
     err << "folivo-cli " << m_command << ": ";
     return err;
+}
+
+int RunWithWidgets(int argc, char** argv, const std::function<int()>& body) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    return body();
 }
 
 } // namespace folivo::tools

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QTextStream>
+#include <functional>
 #include <memory>
 
 namespace folivo::album {
@@ -41,5 +42,9 @@ private:
     QString m_command;
     std::unique_ptr<TState> m_state;
 };
+
+// Runs body inside a QApplication (offscreen unless QT_QPA_PLATFORM is set) and returns its
+// exit code: the commands that draw pages need widgets.
+int RunWithWidgets(int argc, char** argv, const std::function<int()>& body);
 
 } // namespace folivo::tools

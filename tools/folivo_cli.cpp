@@ -2,8 +2,9 @@
 #include "tools/cli_album.h"
 #include "tools/cli_exif.h"
 #include "tools/cli_export.h"
-#include "tools/cli_render.h"
 #include "tools/cli_make.h"
+#include "tools/cli_pdf.h"
+#include "tools/cli_render.h"
 #include "tools/cli_theme.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,16 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    // Rendering needs widgets and so a QApplication; every other command runs on Qt Core.
-    if (argc >= 2 && std::strcmp(argv[1], "render") == 0) {
+    // Drawing pages needs widgets and so a QApplication; every other command runs on Qt Core.
+    const bool render = argc >= 2 && std::strcmp(argv[1], "render") == 0;
+    const bool pdf = argc >= 2 && std::strcmp(argv[1], "export-pdf") == 0;
+    if (render || pdf) {
         QStringList rest;
         for (int i = 2; i < argc; ++i) {
             rest << QString::fromLocal8Bit(argv[i]);
         }
-        return folivo::tools::RunRenderCommand(argc, argv, rest);
+        return render ? folivo::tools::RunRenderCommand(argc, argv, rest)
+                      : folivo::tools::RunExportPdfCommand(argc, argv, rest);
     }
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -34,7 +38,9 @@ int main(int argc, char** argv) {
                "  make      an album from pictures or folders of pictures (make --help)\n"
                "  theme     build theme files from pictures, list themes (theme --help)\n"
                "  exif      the EXIF note of photos (exif PHOTO...)\n"
-               "  export-exe  an album as a self-running program (export-exe ALBUM.fvl -o OUT)\n";
+               "  export-exe  an album as a self-running program (export-exe ALBUM.fvl -o OUT)\n"
+               "  export-pdf  an album as a PDF file (export-pdf ALBUM.fvl -o OUT.pdf\n"
+               "              [--pages all|odd|even|FROM-TO] [--dpi N])\n";
         return args.size() < 2 ? 1 : 0;
     }
     if (args[1] == QLatin1String("export-exe"))

@@ -1,0 +1,158 @@
+#include "album/text_rd_item.h"
+#include "export/pdf_exporter.h"
+#include "export/pdf_file.h"
+#include "pages/pages_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace folivo::exporting {
+namespace {
+
+// A poppler tool's standard output (the tools come with scripts/deps.sh).
+QByteArray Poppler(const QString& tool, const QStringList& args) {
+    QProcess process;
+    process.start(tool, args);
+    EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+class PdfExporterTest : public folivo::pages::testing::PagesTest {
+protected:
+    void SetUp() override {
+        PagesTest::SetUp();
+        MakeAlbum(5);
+        QImage photo(640, 480, QImage::Format_RGB888);
+        photo.fill(QColor(30, 120, 200));
+        m_jpeg = m_dir.filePath("photo.jpg");
+        folivo::resources::SaveJpeg(photo, m_jpeg, 85);
+        AddImage(m_album.Pages(0), m_jpeg, 1000, 1000, 8000, 6000, "<$U>https://example.org/a(b)");
+        AddImage(m_album.Pages(1), folivo::pages::testing::WritePicture(m_dir, "p.png", {50, 50}),
+                 1000, 1000, 4000, 4000, "<$P>3");
+        AddShape(m_album.Pages(2), 1000, 1000, 3000, 3000, "<$U>file:///usr/bin/env");
+        m_album.Pages(3)->AddNote("Searchable harbour note", 1000, 7000, 8000, 1500, "<$N>",
+                                  0x000000);
+    }
+    QByteArray Export(const TPdfExportOptions& options) {
+        TPdfExporter exporter(m_album, m_dir.filePath("album.fvl"));
+        exporter.ExportTo(Pdf(), options);
+        QFile file(Pdf());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    QString Pdf() const { return m_dir.filePath("out.pdf"); }
+    QString m_jpeg;
+};
+
+TEST_F(PdfExporterTest, PagesTextPicturesAndLinks) {
+    TPdfExportOptions options;
+    options.Dpi = 100;
+    const QByteArray pdf = Export(options);
+    const QString info = QString::fromUtf8(Poppler("pdfinfo", {Pdf()}));
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+5\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains("Page size:       595 x 757 pts")) << info.toStdString();
+    // The note is text in the PDF, on its page.
+    EXPECT_TRUE(Poppler("pdftotext", {"-f", "4", "-l", "4", Pdf(), "-"})
+                    .simplified()
+                    .contains("Searchable harbour note"));
+    // The JPEG goes in with its own bytes; the PNG is drawn.
+    QFile jpeg(m_jpeg);
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.contains(jpeg.readAll()));
+    const QString images = QString::fromUtf8(Poppler("pdfimages", {"-list", Pdf()}));
+    EXPECT_TRUE(images.contains(QRegularExpression(R"(\n\s+1\s+\d+\s+image\s+640\s+480 )")))
+        << images.toStdString();
+    // The page link jumps to the fourth PDF page; the web address opens; the local program
+    // is left out.
+    EXPECT_EQ(pdf.count("/Subtype /Link"), 2);
+    EXPECT_TRUE(pdf.contains("/URI (https://example.org/a\\(b\\))"));
+    EXPECT_FALSE(pdf.contains("usr/bin/env"));
+    EXPECT_TRUE(pdf.contains("/Dest ["));
+}
+
+TEST_F(PdfExporterTest, TheCoverLooksLikeItsRendering) {
+    TPdfExportOptions options;
+    options.Range = TPageRangeKind::prPages;
+    options.FromPage = 0;
+    options.ToPage = 0;
+    options.Dpi = 72;
+    Export(options);
+    Poppler("pdftoppm", {"-r", "72", "-png", "-singlefile", Pdf(), m_dir.filePath("cover")});
+    const QImage printed(m_dir.filePath("cover.png"));
+    ASSERT_FALSE(printed.isNull());
+    const QImage rendered = RenderAlbumPage(m_album, 0, printed.size());
+    qint64 difference = 0;
+    for (int y = 0; y < printed.height(); ++y) {
+        for (int x = 0; x < printed.width(); ++x) {
+            const QColor a = printed.pixelColor(x, y);
+            const QColor b = rendered.pixelColor(x, y);
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                          std::abs(a.blue() - b.blue());
+        }
+    }
+    const double mean = double(difference) / (3.0 * printed.width() * printed.height());
+    EXPECT_LT(mean, 4.0);
+}
+
+TEST_F(PdfExporterTest, RefusalsLeaveNoFile) {
+    TPdfExporter exporter(m_album, m_dir.filePath("album.fvl"));
+    TPdfExportOptions none;
+    none.Range = TPageRangeKind::prPages;
+    none.FromPage = 3;
+    none.ToPage = 1;
+    const auto message = [&](const QString& file, const TPdfExportOptions& options) {
+        try {
+            exporter.ExportTo(file, options);
+        } catch (const PdfExportException& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    EXPECT_EQ(message(Pdf(), none), "The range selects no page.");
+    QFile album(m_dir.filePath("album.fvl"));
+    ASSERT_TRUE(album.open(QIODevice::WriteOnly));
+    album.write("album");
+    album.close();
+    EXPECT_EQ(message(m_dir.filePath("sub/../album.fvl"), {}),
+              "The PDF file can not replace the album [" + m_dir.filePath("album.fvl") + "]!");
+    EXPECT_FALSE(message(m_dir.filePath("no/such/folder/out.pdf"), {}).isEmpty());
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 3); // photo, png, album
+}
+
+TEST(PdfFile, OnlyUprightEightBitJpegsGoThrough) {
+    QImage image(16, 8, QImage::Format_RGB888);
+    image.fill(Qt::gray);
+    const QByteArray colour = folivo::resources::EncodeJpeg(image, 80);
+    const auto passed = PassableJpeg(colour);
+    ASSERT_TRUE(passed.has_value());
+    EXPECT_EQ(passed->Width, 16);
+    EXPECT_EQ(passed->Height, 8);
+    EXPECT_EQ(passed->Components, 3);
+    // Four components (CMYK) are drawn: readers differ on their colours.
+    QByteArray cmyk = colour;
+    cmyk[cmyk.indexOf("\xff\xc0") + 9] = 4;
+    EXPECT_FALSE(PassableJpeg(cmyk).has_value());
+    // An EXIF block that turns the picture: APP1 with orientation 6 after the SOI.
+    const QByteArray exif = QByteArray::fromHex("ffe10022457869660000"         // APP1, "Exif\0\0"
+                                                "4d4d002a00000008"             // TIFF, big-endian
+                                                "0001011200030000000100060000" // orientation 6
+                                                "00000000");
+    EXPECT_FALSE(PassableJpeg(colour.left(2) + exif + colour.mid(2)).has_value());
+    EXPECT_FALSE(PassableJpeg(colour.left(40)).has_value());
+    EXPECT_FALSE(PassableJpeg("GIF89a....").has_value());
+    EXPECT_FALSE(PassableJpeg(QByteArray()).has_value());
+}
+
+TEST(PdfFile, AWriterFileThatIsNotAsExpectedIsRefused) {
+    EXPECT_THROW(FinishPdf("%PDF-1.4\n%%EOF\n", {}, {}), PdfFileException);
+    EXPECT_THROW(FinishPdf("%PDF-1.4\nstartxref\n99999\n%%EOF\n", {}, {}), PdfFileException);
+}
+
+} // namespace
+} // namespace folivo::exporting

@@ -1,0 +1,328 @@
+#include "export/pdf_file.h"
+
+#include "resources/exif_reader.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <map>
+
+namespace folivo::exporting {
+
+namespace {
+
+// Marker pictures are one pixel wide and this tall plus their number: no picture of an
+// album page has that shape.
+constexpr int kMarkerWidth = 1;
+constexpr int kMarkerBase = 60013;
+
+int Be16(const QByteArray& b, qsizetype at) {
+    return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
+}
+
+// ---- reading the writer's file -----------------------------------------------------------
+
+struct TObject {
+    qsizetype Start = 0; // "N 0 obj"
+    qsizetype End = 0;   // the next object or the cross-reference table
+};
+
+struct TParsedPdf {
+    std::map<int, TObject> Objects; // by number
+    qsizetype XrefStart = 0;
+    int Size = 0;
+    QByteArray Root;
+    QByteArray Info;
+};
+
+[[noreturn]] void Damaged() {
+    throw PdfFileException("The PDF writer's file is not readable.");
+}
+
+QByteArray Match(const QByteArray& text, const char* pattern) {
+    const QRegularExpression re(QString::fromLatin1(pattern));
+    const auto m = re.match(QString::fromLatin1(text));
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+TParsedPdf ParsePdf(const QByteArray& pdf) {
+    TParsedPdf parsed;
+    const qsizetype startxref = pdf.lastIndexOf("startxref");
+    if (startxref < 0) {
+        Damaged();
+    }
+    bool ok = false;
+    parsed.XrefStart =
+        pdf.mid(startxref + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+    if (!ok || parsed.XrefStart <= 0 || parsed.XrefStart >= startxref ||
+        !pdf.mid(parsed.XrefStart, 4).startsWith("xref")) {
+        Damaged();
+    }
+    // One subsection "0 N", then N entries of 20 bytes.
+    qsizetype at = pdf.indexOf('\n', parsed.XrefStart) + 1;
+    const qsizetype lineEnd = pdf.indexOf('\n', at);
+    const QList<QByteArray> head = pdf.mid(at, lineEnd - at).trimmed().split(' ');
+    if (head.size() != 2 || head[0] != "0") {
+        Damaged();
+    }
+    parsed.Size = head[1].toInt(&ok);
+    at = lineEnd + 1;
+    if (!ok || parsed.Size < 1 || at + qsizetype(parsed.Size) * 20 > startxref) {
+        Damaged();
+    }
+    std::vector<std::pair<qsizetype, int>> starts;
+    for (int i = 0; i < parsed.Size; ++i) {
+        const QByteArray entry = pdf.mid(at + qsizetype(i) * 20, 20);
+        if (entry[17] == 'n') {
+            const qsizetype offset = entry.left(10).toLongLong(&ok);
+            if (!ok || offset <= 0 || offset >= parsed.XrefStart) {
+                Damaged();
+            }
+            starts.emplace_back(offset, i);
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const qsizetype end = k + 1 < starts.size() ? starts[k + 1].first : parsed.XrefStart;
+        parsed.Objects[starts[k].second] = {starts[k].first, end};
+    }
+    const QByteArray trailer = pdf.mid(parsed.XrefStart, startxref - parsed.XrefStart);
+    parsed.Root = Match(trailer, R"(/Root\s+(\d+)\s+0\s+R)");
+    parsed.Info = Match(trailer, R"(/Info\s+(\d+)\s+0\s+R)");
+    if (parsed.Root.isEmpty()) {
+        Damaged();
+    }
+    return parsed;
+}
+
+QByteArray ObjectText(const QByteArray& pdf, const TParsedPdf& parsed, int number) {
+    const auto it = parsed.Objects.find(number);
+    if (it == parsed.Objects.end()) {
+        Damaged();
+    }
+    return pdf.mid(it->second.Start, it->second.End - it->second.Start);
+}
+
+// The page objects in page order, from the catalog's page tree (one level, as written).
+std::vector<int> PageObjects(const QByteArray& pdf, const TParsedPdf& parsed) {
+    const QByteArray catalog = ObjectText(pdf, parsed, parsed.Root.toInt());
+    const QByteArray pagesRef = Match(catalog, R"(/Pages\s+(\d+)\s+0\s+R)");
+    const QByteArray tree = ObjectText(pdf, parsed, pagesRef.toInt());
+    const QByteArray kids = Match(tree, R"(/Kids\s*\[([^\]]*)\])");
+    std::vector<int> pages;
+    const QRegularExpression ref(QStringLiteral(R"((\d+)\s+0\s+R)"));
+    for (const auto& m : ref.globalMatch(QString::fromLatin1(kids))) {
+        pages.push_back(m.captured(1).toInt());
+    }
+    return pages;
+}
+
+// ---- writing the new file ------------------------------------------------------------------
+
+QByteArray Num(double v) {
+    return QByteArray::number(v, 'f', 2);
+}
+
+// A PDF literal string of ASCII text.
+QByteArray PdfString(const QByteArray& text) {
+    QByteArray out("(");
+    for (const char c : text) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+        }
+        out += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) ? '?'
+                                                                                              : c;
+    }
+    return out + ')';
+}
+
+QByteArray JpegObject(int number, const TPdfJpeg& jpeg) {
+    QByteArray out = QByteArray::number(number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n";
+    out += "/Width " + QByteArray::number(jpeg.Width) + "\n/Height " +
+           QByteArray::number(jpeg.Height) + "\n/BitsPerComponent 8\n/ColorSpace " +
+           (jpeg.Components == 1 ? "/DeviceGray" : "/DeviceRGB") +
+           "\n/Filter /DCTDecode\n/Length " + QByteArray::number(jpeg.Bytes.size()) +
+           "\n>>\nstream\n";
+    out += jpeg.Bytes;
+    out += "\nendstream\nendobj\n";
+    return out;
+}
+
+QByteArray LinkObject(int number, const TPdfLink& link, const std::vector<int>& pages) {
+    const QRectF r = link.Rect;
+    QByteArray out = QByteArray::number(number) + " 0 obj\n<<\n/Type /Annot\n/Subtype /Link\n";
+    out += "/Rect [" + Num(r.left()) + ' ' + Num(r.top()) + ' ' + Num(r.right()) + ' ' +
+           Num(r.bottom()) + "]\n/Border [0 0 0]\n";
+    if (link.TargetPage >= 0) {
+        out += "/Dest [" + QByteArray::number(pages[std::size_t(link.TargetPage)]) + " 0 R /Fit]\n";
+    } else {
+        out += "/A << /S /URI /URI " + PdfString(link.Uri) + " >>\n";
+    }
+    return out + ">>\nendobj\n";
+}
+
+// refs as "N 0 R" entries inside the array that starts at open ('[') in text.
+QByteArray AppendToArray(QByteArray text, qsizetype open, const std::vector<int>& refs) {
+    if (open < 0 || text.indexOf(']', open) < 0) {
+        Damaged();
+    }
+    QByteArray list;
+    for (const int r : refs) {
+        list += QByteArray::number(r) + " 0 R\n";
+    }
+    text.insert(text.indexOf(']', open), list);
+    return text;
+}
+
+// The page's annotations: where they go in the file (the page object itself, or the array
+// object it names) and the rewritten object.
+std::pair<int, QByteArray> WithAnnots(const QByteArray& pdf, const TParsedPdf& parsed,
+                                      int pageNumber, const std::vector<int>& annots) {
+    QByteArray page = ObjectText(pdf, parsed, pageNumber);
+    const QByteArray ref = Match(page, R"(/Annots\s+(\d+)\s+0\s+R)");
+    if (!ref.isEmpty()) {
+        const QByteArray array = ObjectText(pdf, parsed, ref.toInt());
+        return {ref.toInt(), AppendToArray(array, array.indexOf('['), annots)};
+    }
+    const qsizetype inlineArray = page.indexOf("/Annots");
+    if (inlineArray >= 0) {
+        return {pageNumber, AppendToArray(page, page.indexOf('[', inlineArray), annots)};
+    }
+    const qsizetype dict = page.indexOf("<<");
+    if (dict < 0) {
+        Damaged();
+    }
+    page.insert(dict + 2, "\n/Annots []");
+    return {pageNumber, AppendToArray(page, page.indexOf("/Annots []") + 8, annots)};
+}
+
+// The marker number of an image object, or -1.
+int MarkerOf(const QByteArray& object) {
+    if (!object.contains("/Subtype /Image")) {
+        return -1;
+    }
+    const QByteArray head = object.left(std::min<qsizetype>(object.size(), 400));
+    if (Match(head, R"(/Width\s+(\d+))").toInt() != kMarkerWidth) {
+        return -1;
+    }
+    return Match(head, R"(/Height\s+(\d+))").toInt() - kMarkerBase;
+}
+
+} // namespace
+
+std::optional<TPdfJpeg> PassableJpeg(const QByteArray& bytes) {
+    if (bytes.size() < 4 || Be16(bytes, 0) != 0xFFD8) {
+        return std::nullopt;
+    }
+    qsizetype at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (static_cast<unsigned char>(bytes[at]) != 0xFF) {
+            return std::nullopt;
+        }
+        const int marker = static_cast<unsigned char>(bytes[at + 1]);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        const int length = Be16(bytes, at + 2);
+        if (length < 2 || at + 2 + length > bytes.size()) {
+            return std::nullopt;
+        }
+        const QByteArrayView data(bytes.constData() + at + 4, length - 2);
+        if (marker == 0xE1 && folivo::resources::IsExifSegment(data) &&
+            folivo::resources::ExifOrientation(data) != 1) {
+            return std::nullopt; // shown turned: the decoder turns it, a PDF would not
+        }
+        // Baseline, extended and progressive Huffman frames.
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            if (data.size() < 6 || data[0] != 8) {
+                return std::nullopt;
+            }
+            TPdfJpeg jpeg;
+            jpeg.Height = Be16(bytes, at + 5);
+            jpeg.Width = Be16(bytes, at + 7);
+            jpeg.Components = static_cast<unsigned char>(bytes[at + 9]);
+            if (jpeg.Width < 1 || jpeg.Height < 1 ||
+                (jpeg.Components != 1 && jpeg.Components != 3)) {
+                return std::nullopt;
+            }
+            jpeg.Bytes = bytes;
+            return jpeg;
+        }
+        if (marker == 0xDA || (marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 &&
+                               marker != 0xC8 && marker != 0xCC)) {
+            return std::nullopt; // scan before a frame, or a frame PDF readers may refuse
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+QImage JpegMarker(int n) {
+    QImage marker(kMarkerWidth, kMarkerBase + n, QImage::Format_RGB32);
+    marker.fill(Qt::gray);
+    return marker;
+}
+
+QByteArray FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
+                     const std::vector<TPdfLink>& links) {
+    const TParsedPdf parsed = ParsePdf(pdf);
+    const std::vector<int> pages = PageObjects(pdf, parsed);
+    // Annotation objects get the numbers after the writer's.
+    std::map<int, std::vector<int>> annotsOfPage; // page object -> annotations
+    std::map<int, QByteArray> replaced;           // object number -> new text
+    std::vector<QByteArray> added;
+    int next = parsed.Size;
+    for (const TPdfLink& link : links) {
+        if (link.Page < 0 || std::size_t(link.Page) >= pages.size() ||
+            link.TargetPage >= int(pages.size())) {
+            continue;
+        }
+        annotsOfPage[pages[std::size_t(link.Page)]].push_back(next);
+        added.push_back(LinkObject(next, link, pages));
+        ++next;
+    }
+    for (const auto& [page, annots] : annotsOfPage) {
+        auto [number, text] = WithAnnots(pdf, parsed, page, annots);
+        replaced[number] = std::move(text);
+    }
+    std::vector<std::pair<int, qsizetype>> offsets;
+    std::vector<std::pair<qsizetype, int>> order;
+    for (const auto& [number, object] : parsed.Objects) {
+        order.emplace_back(object.Start, number);
+    }
+    std::sort(order.begin(), order.end());
+    QByteArray out = pdf.left(order.empty() ? parsed.XrefStart : order.front().first);
+    for (const auto& [start, number] : order) {
+        QByteArray object = ObjectText(pdf, parsed, number);
+        const int marker = MarkerOf(object);
+        if (marker >= 0 && std::size_t(marker) < jpegs.size()) {
+            object = JpegObject(number, jpegs[std::size_t(marker)]);
+        } else if (const auto it = replaced.find(number); it != replaced.end()) {
+            object = it->second;
+        }
+        offsets.emplace_back(number, out.size());
+        out += object;
+    }
+    for (std::size_t k = 0; k < added.size(); ++k) {
+        offsets.emplace_back(parsed.Size + int(k), out.size());
+        out += added[k];
+    }
+    std::vector<qsizetype> table(std::size_t(next), -1);
+    for (const auto& [number, offset] : offsets) {
+        table[std::size_t(number)] = offset;
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(next) + "\n";
+    for (const qsizetype offset : table) {
+        out += offset < 0 ? QByteArray("0000000000 65535 f \n")
+                          : QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    out += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + parsed.Root + " 0 R\n";
+    if (!parsed.Info.isEmpty()) {
+        out += "/Info " + parsed.Info + " 0 R\n";
+    }
+    out += ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace folivo::exporting

@@ -1,0 +1,55 @@
+// The finishing step of the PDF export. Qt's PDF writer keeps text as text but has no way
+// to add links, and it decodes and re-encodes every picture it is given. The export
+// therefore draws a small marker picture where a JPEG is to go through unchanged and notes
+// its links; FinishPdf then rewrites the writer's file once: each marker's image object is
+// replaced by the JPEG's own bytes (DCTDecode), each page with links gets its link
+// annotations, and a new cross-reference table is written.
+//
+// The rewrite relies only on the file's cross-reference table (object offsets) and on
+// plain dictionaries, so stream contents are never parsed.
+//
+// Errors: PdfFileException when the writer's file is not in the form expected.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace folivo::exporting {
+
+class PdfFileException : public std::runtime_error {
+public:
+    explicit PdfFileException(const char* message) : std::runtime_error(message) {}
+};
+
+// A JPEG that a PDF can carry as it is: 8-bit greyscale or colour, upright.
+struct TPdfJpeg {
+    int Width = 0;
+    int Height = 0;
+    int Components = 0; // 1 grey, 3 colour
+    QByteArray Bytes;
+};
+
+// The JPEG of bytes when it can go into a PDF unchanged: baseline or progressive, 8 bits,
+// one or three components, no EXIF turn; nullopt otherwise (then the picture is drawn).
+std::optional<TPdfJpeg> PassableJpeg(const QByteArray& bytes);
+
+// The marker picture that stands for jpegs[n] in FinishPdf.
+QImage JpegMarker(int n);
+
+// A link area on a page: Rect in PDF points from the page's bottom-left corner. Either Uri
+// (an address) or TargetPage (a page of this PDF, from 0) is set.
+struct TPdfLink {
+    int Page = 0;
+    QRectF Rect;
+    QByteArray Uri;
+    int TargetPage = -1;
+};
+
+QByteArray FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
+                     const std::vector<TPdfLink>& links);
+
+} // namespace folivo::exporting
