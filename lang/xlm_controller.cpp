@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,7 +123,8 @@ void TxlmController::TranslateFont() {
     info.FontName = font.family();
     info.FontSize = font.pointSize();
     m_system.GetGeneralInfo(info);
-    if (!info.FontName.isEmpty())
+    // A language may name a font this system lacks; the window's own font serves then.
+    if (!info.FontName.isEmpty() && QFontDatabase::hasFamily(info.FontName))
         font.setFamily(info.FontName);
     if (info.FontSize > 0)
         font.setPointSize(info.FontSize);

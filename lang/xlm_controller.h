@@ -46,6 +46,8 @@ public:
     void Translate() override;
     QString TranslateProperty(const QString& component, const QString& property,
                               const QString& def) override;
+    using ILangClient::FormatMessage;
+    using ILangClient::GetMessage;
     QString GetMessage(const QString& identifier, const QString& def) override;
     QString FormatMessage(const QString& identifier, const QString& defFormat,
                           const QVariantList& args) override;

@@ -85,4 +85,12 @@ QString XlmFormat(const QString& section, const QString& identifier, const QStri
     return TxlmSystem::Instance().FormatMessage(section, identifier, defFormat, args);
 }
 
+QString XlmMessage(const TxlmMessageId& message) {
+    return XlmMessage(message.Section, message.Identifier, message.Text);
+}
+
+QString XlmFormat(const TxlmMessageId& message, const QVariantList& args) {
+    return XlmFormat(message.Section, message.Identifier, message.Text, args);
+}
+
 } // namespace folivo::lang

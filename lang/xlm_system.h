@@ -10,6 +10,8 @@
 // and must unregister (clients) or clear the filter before doing so.
 #pragma once
 
+#include "lang/xlm_messages.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -66,6 +68,13 @@ public:
     virtual QString GetMessage(const QString& identifier, const QString& def) = 0;
     virtual QString FormatMessage(const QString& identifier, const QString& defFormat,
                                   const QVariantList& args) = 0;
+    // A registered message of this client's section (XLM_MSG with the owner's class name).
+    QString GetMessage(const TxlmMessageId& message) {
+        return GetMessage(message.Identifier, message.Text);
+    }
+    QString FormatMessage(const TxlmMessageId& message, const QVariantList& args) {
+        return FormatMessage(message.Identifier, message.Text, args);
+    }
 };
 
 class TxlmSystem {
@@ -111,5 +120,8 @@ private:
 QString XlmMessage(const QString& section, const QString& identifier, const QString& def);
 QString XlmFormat(const QString& section, const QString& identifier, const QString& defFormat,
                   const QVariantList& args);
+// The same for a registered message (XLM_MSG).
+QString XlmMessage(const TxlmMessageId& message);
+QString XlmFormat(const TxlmMessageId& message, const QVariantList& args);
 
 } // namespace folivo::lang
