@@ -100,17 +100,16 @@ void TAlbumManager::SetItemClasses(const TRdItemClassManager* classes) {
 
 // ---- messages and small helpers ---------------------------------------------------------
 
-void TAlbumManager::Raise(const QString& identifier, const QString& text) {
-    throw AlbumManagerException(m_xlm->GetMessage(identifier, text));
+void TAlbumManager::Raise(const lang::TxlmMessageId& message) {
+    throw AlbumManagerException(m_xlm->GetMessage(message));
 }
 
-void TAlbumManager::RaiseFormat(const QString& identifier, const QString& text, int value) {
-    throw AlbumManagerException(m_xlm->FormatMessage(identifier, text, {value}));
+void TAlbumManager::RaiseFormat(const lang::TxlmMessageId& message, int value) {
+    throw AlbumManagerException(m_xlm->FormatMessage(message, {value}));
 }
 
-void TAlbumManager::RaiseFormat(const QString& identifier, const QString& text,
-                                const QString& value) {
-    throw AlbumManagerException(m_xlm->FormatMessage(identifier, text, {value}));
+void TAlbumManager::RaiseFormat(const lang::TxlmMessageId& message, const QString& value) {
+    throw AlbumManagerException(m_xlm->FormatMessage(message, {value}));
 }
 
 void TAlbumManager::Changed() {
@@ -160,7 +159,7 @@ void TAlbumManager::LoadThemeAndMusic() {
 TRdPage* TAlbumManager::Pages(int index) const {
     if (index < 0 || index >= PageCount()) {
         throw AlbumManagerException(m_xlm->FormatMessage(
-            QStringLiteral("IndexOutOfRange"), QStringLiteral("Index %d out of range!"), {index}));
+            XLM_MSG("TAlbumManager", "IndexOutOfRange", "Index %d out of range!"), {index}));
     }
     return m_pages[index].get();
 }
@@ -219,8 +218,8 @@ void TAlbumManager::NewAlbum() {
     ShowProgress();
     TFinally hide([this] { HideProgress(); });
     ProcessMessages();
-    SetProgress(
-        m_xlm->GetMessage(QStringLiteral("CreatingPage"), QStringLiteral("Creating page...")), 100);
+    SetProgress(m_xlm->GetMessage(XLM_MSG("TAlbumManager", "CreatingPage", "Creating page...")),
+                100);
     Clear();
     AppendPage(QStringLiteral("COVER"), TPageKind::pkFrontCover);
     AppendPage(QStringLiteral("CONTENTS"), TPageKind::pkLeftPage);
@@ -246,9 +245,10 @@ void TAlbumManager::GenerateFromWizard(const TQuickWizardInfo& info) {
     const int n = static_cast<int>(info.FileNames.size());
     for (int i = 0; i < n; ++i) {
         const QString& fileName = info.FileNames[i];
-        SetProgress(m_xlm->FormatMessage(QStringLiteral("InitializingPage"),
-                                         QStringLiteral("Initializing page %d ..."), {i}),
-                    static_cast<int>(static_cast<long long>(i) * 100 / n));
+        SetProgress(
+            m_xlm->FormatMessage(
+                XLM_MSG("TAlbumManager", "InitializingPage", "Initializing page %d ..."), {i}),
+            static_cast<int>(static_cast<long long>(i) * 100 / n));
         ProcessMessages();
         // A picture that cannot be read is skipped without a message; its page is freed.
         try {
@@ -280,8 +280,8 @@ void TAlbumManager::GenerateFromWizard(const TQuickWizardInfo& info) {
 }
 
 void TAlbumManager::GenerateContents() {
-    SetProgress(m_xlm->GetMessage(QStringLiteral("InitializingContents"),
-                                  QStringLiteral("Initializing contents...")),
+    SetProgress(m_xlm->GetMessage(
+                    XLM_MSG("TAlbumManager", "InitializingContents", "Initializing contents...")),
                 100);
     const int n = PageCount();
     if (n < 1) {
@@ -345,12 +345,12 @@ bool TAlbumManager::EditAlbumProperties() {
 
 TRdPage* TAlbumManager::InsertPage(int index) {
     if (index <= 0) {
-        Raise(QStringLiteral("CanNotInsertBefortFrontCover"),
-              QStringLiteral("Can not insert page before the front cover!"));
+        Raise(XLM_MSG("TAlbumManager", "CanNotInsertBefortFrontCover",
+                      "Can not insert page before the front cover!"));
     }
     if (index >= PageCount()) {
-        Raise(QStringLiteral("CanNotInsertAfterBackCover"),
-              QStringLiteral("Can not insert page after the back cover!"));
+        Raise(XLM_MSG("TAlbumManager", "CanNotInsertAfterBackCover",
+                      "Can not insert page after the back cover!"));
     }
     const int position = m_currentIndex;
     const auto before = SpreadRecords(position);
@@ -366,12 +366,11 @@ TRdPage* TAlbumManager::InsertPage(int index) {
 
 void TAlbumManager::DeletePage(int index) {
     if (index <= 0) {
-        Raise(QStringLiteral("CanNotDeleteFrontCover"),
-              QStringLiteral("Can not delete the front cover!"));
+        Raise(
+            XLM_MSG("TAlbumManager", "CanNotDeleteFrontCover", "Can not delete the front cover!"));
     }
     if (index >= PageCount() - 1) {
-        Raise(QStringLiteral("CanNotDeleteBackCover"),
-              QStringLiteral("Can not delete the back back!"));
+        Raise(XLM_MSG("TAlbumManager", "CanNotDeleteBackCover", "Can not delete the back back!"));
     }
     const int position = m_currentIndex;
     auto before = SpreadRecords(position);
@@ -406,36 +405,35 @@ void TAlbumManager::ReshowAfterPageChange(int position,
     ShowPages(target);
 }
 
-TRdPage* TAlbumManager::ShownPageOrRaise(int position, const QString& identifier,
-                                         const QString& text) {
+TRdPage* TAlbumManager::ShownPageOrRaise(int position, const lang::TxlmMessageId& message) {
     const int index = ViewToPageIndex(position);
     if (index < 0) {
-        RaiseFormat(identifier, text, position);
+        RaiseFormat(message, position);
     }
     return m_pages[index].get();
 }
 
 TRdItem* TAlbumManager::InsertImage(int position) {
-    return ShownPageOrRaise(position, QStringLiteral("CanNotInsertImage"),
-                            QStringLiteral("Can not insert image to page [%d]!"))
+    return ShownPageOrRaise(position, XLM_MSG("TAlbumManager", "CanNotInsertImage",
+                                              "Can not insert image to page [%d]!"))
         ->AddNewImage();
 }
 
 TRdItem* TAlbumManager::InsertNote(int position) {
-    return ShownPageOrRaise(position, QStringLiteral("CanNotInsertText"),
-                            QStringLiteral("Can not insert text to page [%d]!"))
+    return ShownPageOrRaise(position, XLM_MSG("TAlbumManager", "CanNotInsertText",
+                                              "Can not insert text to page [%d]!"))
         ->AddNewNote();
 }
 
 TRdItem* TAlbumManager::InsertShape(int position) {
-    return ShownPageOrRaise(position, QStringLiteral("CanNotInsertShape"),
-                            QStringLiteral("Can not insert shape to page [%d]!"))
+    return ShownPageOrRaise(position, XLM_MSG("TAlbumManager", "CanNotInsertShape",
+                                              "Can not insert shape to page [%d]!"))
         ->AddNewShape();
 }
 
 bool TAlbumManager::EditPageProperties(int position) {
-    return ShownPageOrRaise(position, QStringLiteral("CanNotEditPage"),
-                            QStringLiteral("Can not edit properties for page [%d]!"))
+    return ShownPageOrRaise(position, XLM_MSG("TAlbumManager", "CanNotEditPage",
+                                              "Can not edit properties for page [%d]!"))
         ->EditProperties();
 }
 
@@ -476,8 +474,8 @@ void TAlbumManager::ShownSpreadChanged(int position) {
 bool TAlbumManager::FlipTo(int index) {
     const int n = PageCount();
     if (index < 0 || index >= n) {
-        RaiseFormat(QStringLiteral("CanNotFlipToPage"),
-                    QStringLiteral("Can not flip to page [%d]!"), index);
+        RaiseFormat(XLM_MSG("TAlbumManager", "CanNotFlipToPage", "Can not flip to page [%d]!"),
+                    index);
     }
     int t = index;
     if (n % 2 != 0 && t == n - 1) {
@@ -663,9 +661,9 @@ void TAlbumManager::SaveToDatabase(folivo::leafdb::TLeafDatabase& database) {
     TItemRows items(itemCursor, AlbumFolder(database.DatabaseName()));
     const int n = PageCount();
     for (int i = 0; i < n; ++i) {
-        SetProgress(m_xlm->FormatMessage(QStringLiteral("SavingPage"),
-                                         QStringLiteral("Saving page %d ..."), {i}),
-                    i * 100 / n);
+        SetProgress(
+            m_xlm->FormatMessage(XLM_MSG("TAlbumManager", "SavingPage", "Saving page %d ..."), {i}),
+            i * 100 / n);
         ProcessMessages();
         m_pages[i]->SaveToRows(pages, items, i);
     }
@@ -678,7 +676,7 @@ void TAlbumManager::LoadFromFile(const QString& fileName) {
     Clear();
     const QString path = QFileInfo(fileName).absoluteFilePath();
     if (!QFileInfo(path).isFile()) {
-        RaiseFormat(QStringLiteral("FileNotExists"), QStringLiteral("The file [%s] not exists!"),
+        RaiseFormat(XLM_MSG("TAlbumManager", "FileNotExists", "The file [%s] not exists!"),
                     fileName);
     }
     try {
@@ -698,8 +696,9 @@ void TAlbumManager::LoadFromFile(const QString& fileName) {
         throw;
     } catch (...) {
         Clear();
-        RaiseFormat(QStringLiteral("FileNotCorrect"),
-                    QStringLiteral("The file [%s] not an correct album file!"), fileName);
+        RaiseFormat(
+            XLM_MSG("TAlbumManager", "FileNotCorrect", "The file [%s] not an correct album file!"),
+            fileName);
     }
 }
 
@@ -710,22 +709,21 @@ void TAlbumManager::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) {
         m_properties->LoadFromDatabase(database);
         // Byte-wise: an empty or smaller version text is an older file.
         if (m_properties->Version.toUtf8() > TCustomAlbumProperties::kDefaultVersion.toUtf8()) {
-            Raise(QStringLiteral("VersionError"),
-                  QStringLiteral("This file was created with a new version of Folivo, Can not "
-                                 "open it!"));
+            Raise(XLM_MSG("TAlbumManager", "VersionError",
+                          "This file was created with a new version of Folivo, Can not "
+                          "open it!"));
         }
         if (m_properties->HasPassword()) {
-            SetProgress(m_xlm->GetMessage(QStringLiteral("CheckingPassword"),
-                                          QStringLiteral("Checking password...")),
+            SetProgress(m_xlm->GetMessage(
+                            XLM_MSG("TAlbumManager", "CheckingPassword", "Checking password...")),
                         0);
             const std::optional<QString> entered =
                 m_dialogs != nullptr ? m_dialogs->AskAlbumPassword() : std::nullopt;
             if (!entered) {
-                Raise(QStringLiteral("MustEnterPassword"),
-                      QStringLiteral("Must enter the password!"));
+                Raise(XLM_MSG("TAlbumManager", "MustEnterPassword", "Must enter the password!"));
             }
             if (!m_properties->CheckPassword(*entered)) {
-                Raise(QStringLiteral("WrongPassword"), QStringLiteral("Password not correct!"));
+                Raise(XLM_MSG("TAlbumManager", "WrongPassword", "Password not correct!"));
             }
         }
         LoadThemeAndMusic();
@@ -737,8 +735,8 @@ void TAlbumManager::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) {
         TItemRows items(itemCursor, AlbumFolder(database.DatabaseName()));
         const int n = m_properties->PageCount;
         for (int i = 0; i < n; ++i) {
-            SetProgress(m_xlm->FormatMessage(QStringLiteral("LoadingPage"),
-                                             QStringLiteral("Loading page %d ..."), {i}),
+            SetProgress(m_xlm->FormatMessage(
+                            XLM_MSG("TAlbumManager", "LoadingPage", "Loading page %d ..."), {i}),
                         int(qint64(i) * 100 / n));
             ProcessMessages();
             std::unique_ptr<TRdPage> page = NewPage(QString(), InnerPageKind(i));

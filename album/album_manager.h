@@ -24,6 +24,7 @@
 #include "album/album_properties.h"
 #include "album/album_types.h"
 #include "album/rd_page.h"
+#include "lang/xlm_messages.h"
 
 #include <functional>
 #include <memory>
@@ -161,16 +162,15 @@ private:
     void SetProgress(const QString& text, int percent);
     void HideProgress();
     void LoadThemeAndMusic();
-    [[noreturn]] void Raise(const QString& identifier, const QString& text);
-    [[noreturn]] void RaiseFormat(const QString& identifier, const QString& text, int value);
+    [[noreturn]] void Raise(const lang::TxlmMessageId& message);
+    [[noreturn]] void RaiseFormat(const lang::TxlmMessageId& message, int value);
     // The page record shown at a view position; raises the message text (with the position)
     // when the position shows no page.
     // After a page was inserted or deleted: shows position again (clamped to the back cover)
     // when the pages there are no longer the ones shown before.
     void ReshowAfterPageChange(int position, const std::pair<TRdPage*, TRdPage*>& before);
-    TRdPage* ShownPageOrRaise(int position, const QString& identifier, const QString& text);
-    [[noreturn]] void RaiseFormat(const QString& identifier, const QString& text,
-                                  const QString& value);
+    TRdPage* ShownPageOrRaise(int position, const lang::TxlmMessageId& message);
+    [[noreturn]] void RaiseFormat(const lang::TxlmMessageId& message, const QString& value);
 
     std::unique_ptr<folivo::lang::TxlmObject> m_xlm;
     int m_currentIndex = -3;

@@ -15,6 +15,9 @@
 //   "*BgndMusic"             the background music, the file's bytes unchanged
 //   "*M_" + mask name        masks (bitmap files)
 //   PictureKey of the file   the album background, page backgrounds and item pictures (JPEG)
+//   "*L_" + file name        the player's language files ("*L_FVPlayer.DEU"), the bytes of
+//                            the files unchanged; albums exported before have none and
+//                            play in English
 //
 // Row names compare without regard to case. The exporter writes this, the player's loader,
 // its resource sources and the album properties read it; the names are spelled here only.
@@ -58,6 +61,9 @@ inline constexpr char kFlipSoundRow[] = "*FlipSound";
 inline constexpr char kBgndMusicRow[] = "*BgndMusic";
 inline constexpr char kMaskRowPrefix[] = "*M_";
 inline constexpr char kThemeRowPrefix[] = "*";
+inline constexpr char kLanguageRowPrefix[] = "*L_";
+// The player's language files carry its name: "FVPlayer.DEU", ...
+inline constexpr char kPlayerLanguageName[] = "FVPlayer";
 // The theme pictures' rows, in TPageKind order (front cover, back cover, left page, right
 // page, end page).
 inline constexpr std::array<const char*, 5> kThemePictureRows = {"*FCover", "*BCover", "*LPage",
@@ -66,6 +72,11 @@ inline constexpr std::array<const char*, 5> kThemePictureRows = {"*FCover", "*BC
 // The row of the theme picture called pictureName ("FCover" .. "EPage").
 inline QString ThemePictureRow(const QString& pictureName) {
     return QLatin1StringView(kThemeRowPrefix) + pictureName;
+}
+
+// The row of the player's language file called fileName ("FVPlayer.DEU").
+inline QString LanguageRow(const QString& fileName) {
+    return QLatin1StringView(kLanguageRowPrefix) + fileName;
 }
 
 // The row of the mask called maskName.

@@ -31,14 +31,12 @@ bool TImageRdItem::Edit() {
 }
 
 void TImageRdItem::RaiseNotSupported() const {
-    throw AlbumManagerException(
-        folivo::lang::XlmMessage(kSection, QStringLiteral("NotSupportFunction"),
-                                 QStringLiteral("Do not support this function!")));
+    throw AlbumManagerException(folivo::lang::XlmMessage(
+        XLM_MSG("TImageRdItem", "NotSupportFunction", "Do not support this function!")));
 }
 
 bool TImageRdItem::GetExtendFunction1(QString& caption) const {
-    caption = folivo::lang::XlmMessage(kSection, QStringLiteral("ViewImage"),
-                                       QStringLiteral("View Image..."));
+    caption = folivo::lang::XlmMessage(XLM_MSG("TImageRdItem", "ViewImage", "View Image..."));
     return true;
 }
 
@@ -51,8 +49,7 @@ void TImageRdItem::ExecuteExtendFunction1() {
 }
 
 bool TImageRdItem::GetExtendFunction2(QString& caption) const {
-    caption =
-        folivo::lang::XlmMessage(kSection, QStringLiteral("Pixmend"), QStringLiteral("Pixmend..."));
+    caption = folivo::lang::XlmMessage(XLM_MSG("TImageRdItem", "Pixmend", "Pixmend..."));
     return true;
 }
 
@@ -67,8 +64,8 @@ void TImageRdItem::ExecuteExtendFunction2() {
 }
 
 bool TImageRdItem::GetExtendFunction3(QString& caption) const {
-    caption = folivo::lang::XlmMessage(kSection, QStringLiteral("CreateExifNote"),
-                                       QStringLiteral("Create exif information note"));
+    caption = folivo::lang::XlmMessage(
+        XLM_MSG("TImageRdItem", "CreateExifNote", "Create exif information note"));
     return true;
 }
 

@@ -32,9 +32,8 @@ int Base64Value(char c) {
 }
 
 [[noreturn]] void RaiseNotInteger(const QString& text) {
-    throw AlbumManagerException(
-        folivo::lang::XlmFormat(QStringLiteral("TRdItem"), QStringLiteral("InvalidInteger"),
-                                QStringLiteral("'%s' is not a valid integer value"), {text}));
+    throw AlbumManagerException(folivo::lang::XlmFormat(
+        XLM_MSG("TRdItem", "InvalidInteger", "'%s' is not a valid integer value"), {text}));
 }
 
 } // namespace

@@ -34,8 +34,7 @@ void TRdItem::ExecuteExtendFunction3() {
 
 void TRdItem::RaiseNotEnabled() const {
     throw AlbumManagerException(folivo::lang::XlmMessage(
-        QStringLiteral("TRdItem"), QStringLiteral("NotEnableExtendFunction"),
-        QStringLiteral("Not enable extend function!")));
+        XLM_MSG("TRdItem", "NotEnableExtendFunction", "Not enable extend function!")));
 }
 
 TItemProperties TRdItem::Properties() const {

@@ -30,9 +30,9 @@ void TRdItemClassManager::RegisterItemClasses() {
     for (const TRdItemClass& itemClass : classes) {
         if (OnProgress) {
             OnProgress(this,
-                       folivo::lang::XlmFormat(QStringLiteral("TRdItemClassManager"),
-                                               QStringLiteral("LoadingClass"),
-                                               QStringLiteral("Loading %s"), {itemClass.ClassName}),
+                       folivo::lang::XlmFormat(
+                           XLM_MSG("TRdItemClassManager", "LoadingClass", "Loading %s"),
+                           {itemClass.ClassName}),
                        kLoadingPause);
         }
         RegisterClass(itemClass);

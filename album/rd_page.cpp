@@ -30,9 +30,8 @@ constexpr int kNoteWidth = 2000;
 constexpr int kNoteHeight = 700;
 
 [[noreturn]] void RaiseUnknownClass(const QString& name) {
-    throw AlbumManagerException(
-        folivo::lang::XlmFormat(kSection, QStringLiteral("UnknownItemClass"),
-                                QStringLiteral("Unknown item class name %s !"), {name}));
+    throw AlbumManagerException(folivo::lang::XlmFormat(
+        XLM_MSG("TRdPage", "UnknownItemClass", "Unknown item class name %s !"), {name}));
 }
 
 } // namespace
@@ -72,9 +71,8 @@ TRdPage::~TRdPage() = default;
 
 TRdItem* TRdPage::Items(int index) const {
     if (index < 0 || index >= ItemCount()) {
-        throw AlbumManagerException(
-            folivo::lang::XlmFormat(kSection, QStringLiteral("IndexOutOfRange"),
-                                    QStringLiteral("Index %d out of range!"), {index}));
+        throw AlbumManagerException(folivo::lang::XlmFormat(
+            XLM_MSG("TRdPage", "IndexOutOfRange", "Index %d out of range!"), {index}));
     }
     return m_items[index].get();
 }
@@ -193,8 +191,8 @@ TRdItem* TRdPage::AddCopy(const TRdItem& source) {
 int TRdPage::IndexOrRaise(const TRdItem* item) const {
     const int index = IndexOfItem(item);
     if (index < 0) {
-        throw AlbumManagerException(folivo::lang::XlmMessage(
-            kSection, QStringLiteral("CanNotFoundItem"), QStringLiteral("Can not found item!")));
+        throw AlbumManagerException(
+            folivo::lang::XlmMessage(XLM_MSG("TRdPage", "CanNotFoundItem", "Can not found item!")));
     }
     return index;
 }

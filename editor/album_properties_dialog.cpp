@@ -3,6 +3,7 @@
 #include "album/album_properties.h"
 #include "editor/image_preview_dialog.h"
 #include "editor/image_preview_panel.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
@@ -247,5 +248,10 @@ void TfrmAlbumProperties::OpenBackground() {
     if (!file.isEmpty())
         m_edtBackground->setText(file);
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    const album::TFileAlbumProperties sample;
+    return new TfrmAlbumProperties(sample, parent);
+})
 
 } // namespace folivo::editor

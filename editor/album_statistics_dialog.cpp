@@ -4,6 +4,7 @@
 #include "album/image_rd_item.h"
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
+#include "lang/xlm_forms.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -60,5 +61,9 @@ TfrmAlbumStatistics::TfrmAlbumStatistics(const TAlbumStatistics& statistics, QWi
     OkButton()->setObjectName(QStringLiteral("btnClose"));
     FinishForm();
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    return new TfrmAlbumStatistics(TAlbumStatistics{}, parent);
+})
 
 } // namespace folivo::editor

@@ -82,13 +82,21 @@ void TAppLoader::Start(const QStringList& args) {
     UseMaskSource(std::make_unique<folivo::resources::TFileMaskManager>(m_programDir));
 
     SplashProgress({}, QStringLiteral("Ending..."), 0);
-    m_window = std::make_unique<TfrmMain>(m_programDir, m_classes.get());
-    if (args.size() > 1) {
+    // "--lang EXT" chooses the language for this run only.
+    QStringList rest = args;
+    TLanguageStart language;
+    const int option = rest.indexOf(QStringLiteral("--lang"));
+    if (option > 0 && option + 1 < rest.size()) {
+        language.Ext = rest[option + 1];
+        rest.remove(option, 2);
+    }
+    m_window = std::make_unique<TfrmMain>(m_programDir, m_classes.get(), language);
+    if (rest.size() > 1) {
         m_splash->hide();
         ShowMainWindow();
         // A name relative to the folder the editor was started in: the document, its title
         // and the recent list keep the full path, so they still work from elsewhere.
-        m_window->OpenAlbum(QFileInfo(args[1]).absoluteFilePath());
+        m_window->OpenAlbum(QFileInfo(rest[1]).absoluteFilePath());
     } else {
         ShowMainWindow();
     }

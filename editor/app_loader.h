@@ -26,7 +26,8 @@ public:
     explicit TAppLoader(QString programDir);
     ~TAppLoader();
 
-    // Starts the editor; args[0] is the program, args[1] (when given) an album to open.
+    // Starts the editor; args[0] is the program, args[1] (when given) an album to open;
+    // "--lang EXT" anywhere after args[0] chooses the language for this run without saving it.
     // False when start-up failed (already reported in an error box).
     bool Run(const QStringList& args);
     // Shows text on the splash window, after the sender's class name and ": " when given,

@@ -1,8 +1,10 @@
 #include "editor/exe_export_dialog.h"
 
+#include "album/album_manager.h"
 #include "album/path_macro.h"
 #include "editor/config_file.h"
 #include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 #include "pages/progress_window.h"
 #include "resources/ini_file.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace folivo::editor {
@@ -179,5 +182,25 @@ void ExportExe(QWidget* parent, folivo::album::TAlbumManager& album, const QStri
     TfrmExeExport dialog(exporter, ConfigFilePath(album::AppHome()), parent);
     dialog.exec();
 }
+
+namespace {
+
+// What a sample export dialog for the translator's template works on.
+class TSampleExport : public QObject {
+public:
+    QTemporaryDir Folder;
+    album::TAlbumManager Album;
+    exporting::TExeExporter Exporter{Album, QString()};
+};
+
+} // namespace
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    auto* sample = new TSampleExport;
+    auto* form = new TfrmExeExport(sample->Exporter,
+                                   sample->Folder.filePath(QStringLiteral("config.ini")), parent);
+    sample->setParent(form);
+    return form;
+})
 
 } // namespace folivo::editor

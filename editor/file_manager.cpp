@@ -12,7 +12,7 @@ QString TFileManager::Title() const {
 }
 
 QString TFileManager::UntitledName() {
-    return m_xlm.GetMessage(QStringLiteral("NewAlbum"), QStringLiteral("New Album"));
+    return m_xlm.GetMessage(XLM_MSG("TFileManager", "NewAlbum", "New Album"));
 }
 
 void TFileManager::SetState(const QString& fileName, bool isNew, bool modified) {
@@ -33,9 +33,10 @@ void TFileManager::SetModified(bool value) {
 
 bool TFileManager::CanClose() {
     if (m_modified) {
-        const QString text = m_xlm.FormatMessage(
-            QStringLiteral("FileModified"),
-            QStringLiteral("File '%s' had been modified, do you want to save it?"), {m_fileName});
+        const QString text =
+            m_xlm.FormatMessage(XLM_MSG("TFileManager", "FileModified",
+                                        "File '%s' had been modified, do you want to save it?"),
+                                {m_fileName});
         switch (m_ui ? m_ui->AskYesNoCancel(text) : IFileManagerUi::TAnswer::Cancel) {
         case IFileManagerUi::TAnswer::Yes:
             if (!Save())
@@ -92,9 +93,9 @@ bool TFileManager::OpenFile(const QString& fileName) {
     if (!OnOpenDocument)
         return false;
     if (!m_isNew && fileName.compare(m_fileName, Qt::CaseInsensitive) == 0) {
-        const QString text = m_xlm.GetMessage(
-            QStringLiteral("FileAlreadyOpened"),
-            QStringLiteral("This file already opened, do you want to open it anyway?"));
+        const QString text =
+            m_xlm.GetMessage(XLM_MSG("TFileManager", "FileAlreadyOpened",
+                                     "This file already opened, do you want to open it anyway?"));
         if (!m_ui || !m_ui->AskYesNo(text))
             return false;
     }

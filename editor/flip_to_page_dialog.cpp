@@ -1,6 +1,7 @@
 #include "editor/flip_to_page_dialog.h"
 
 #include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 
 #include <QGridLayout>
@@ -41,8 +42,8 @@ TfrmFlipToPage::TfrmFlipToPage(int first, int last, QWidget* parent)
 }
 
 void TfrmFlipToPage::ShowRange() {
-    m_lblRange->setText(FormatMessage(QStringLiteral("FromTo"), QStringLiteral("From %d To %d"),
-                                      {m_first, m_last}));
+    m_lblRange->setText(
+        FormatMessage(XLM_MSG("TfrmFlipToPage", "FromTo", "From %d To %d"), {m_first, m_last}));
 }
 
 bool TfrmFlipToPage::CanAccept() {
@@ -50,11 +51,11 @@ bool TfrmFlipToPage::CanAccept() {
     const int number = m_edtPageNo->text().trimmed().toInt(&ok);
     QString problem;
     if (!ok)
-        problem = Message(QStringLiteral("PageNoError"),
-                          QStringLiteral("Page No not a correct numeric!"));
+        problem =
+            Message(XLM_MSG("TfrmFlipToPage", "PageNoError", "Page No not a correct numeric!"));
     else if (number < m_first || number > m_last)
-        problem = Message(QStringLiteral("PageNoOverrange"),
-                          QStringLiteral("Page No not in the page range!"));
+        problem =
+            Message(XLM_MSG("TfrmFlipToPage", "PageNoOverrange", "Page No not in the page range!"));
     if (!problem.isEmpty()) {
         pages::ShowWarning(problem, this);
         m_edtPageNo->setFocus();
@@ -64,5 +65,8 @@ bool TfrmFlipToPage::CanAccept() {
     m_pageNo = number;
     return true;
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor,
+                  [](QWidget* parent) { return new TfrmFlipToPage(1, 9, parent); })
 
 } // namespace folivo::editor

@@ -11,6 +11,8 @@
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
 #include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
+#include "lang/xlm_xml_filter.h"
 #include "pages/album_sound.h"
 #include "pages/image_cache.h"
 #include "pages/image_viewer.h"
@@ -26,6 +28,7 @@
 #include "resources/sound.h"
 #include "resources/theme.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -35,6 +38,7 @@
 #include <QMenuBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -137,7 +141,8 @@ QString ErrorText(const std::exception& error) {
 
 } // namespace
 
-TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassManager* classes)
+TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassManager* classes,
+                   const TLanguageStart& language)
     : m_programDir(programDir.endsWith(QLatin1Char('/')) ? programDir
                                                          : programDir + QLatin1Char('/')),
       m_fileUi(std::make_unique<TFileManagerUiImpl>(this)),
@@ -204,9 +209,16 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
     timer->start();
     qApp->installEventFilter(this);
 
+    CreateLanguageFilter(language);
     m_xlm = new folivo::lang::TxlmController(this);
+    // The language menu and the recent files show names, not texts to translate.
+    for (int i = 0; i <= 5; ++i)
+        m_xlm->IgnoreControls << QStringLiteral("Act_Language%1").arg(i);
+    for (int i = 0; i <= TRecentFileManager::kMaxCount; ++i)
+        m_xlm->IgnoreControls << QStringLiteral("Act_Recent%1").arg(i);
     m_xlm->OnLanguageChanging = [this](folivo::lang::TxlmController*) { TranslateMenus(); };
     m_xlm->OnLanguageChanged = [this](folivo::lang::TxlmController*) {
+        UpdateLanguageMenu();
         m_fileManager->SetModified(!m_fileManager->Modified());
         m_fileManager->SetModified(!m_fileManager->Modified());
     };
@@ -376,9 +388,9 @@ void TfrmMain::CreateActions() {
     }
     for (int i = 0; i <= 5; ++i) {
         const QByteArray name = "Act_Language" + QByteArray::number(i);
-        QAction* language = AddAction(name.constData(), QString(), {}, {});
+        QAction* language =
+            AddAction(name.constData(), QString(), {}, [this, i] { SelectLanguage(i); });
         language->setVisible(false);
-        language->setEnabled(false);
     }
     CreateSidedActions();
 }
@@ -497,11 +509,15 @@ void TfrmMain::CreateMenus() {
          {"Act_ImportFromTwain", "Act_ExportExe", "Act_ExportHtml", "Act_AlbumStatics"}) {
         add(tools, name);
     }
-    QMenu* language = menu(tools, "Menu_Language", QStringLiteral("&Language"));
+    m_menuLanguage = menu(tools, "Menu_Language", QStringLiteral("&Language"));
+    auto* languages = new QActionGroup(this);
     for (int i = 0; i <= 5; ++i) {
-        language->addAction(Action(QStringLiteral("Act_Language%1").arg(i)));
+        QAction* action = Action(QStringLiteral("Act_Language%1").arg(i));
+        action->setCheckable(true);
+        languages->addAction(action);
+        m_menuLanguage->addAction(action);
     }
-    language->menuAction()->setVisible(false); // no language files are read yet
+    m_menuLanguage->menuAction()->setVisible(false); // until language files are found
     QMenu* help = menu(nullptr, "Menu_Help", QStringLiteral("&Help"));
     add(help, "Act_HelpContents");
     QMenu* visit = menu(help, "Menu_HelpVisit", QStringLiteral("&Visit"));
@@ -966,9 +982,8 @@ bool TfrmMain::OpenAlbum(const QString& fileName) {
 void TfrmMain::OpenHelp() {
     const QString file = m_programDir + QStringLiteral("help/index.html");
     if (!QFileInfo::exists(file) || !pages::OpenUrl(QUrl::fromLocalFile(file))) {
-        pages::ShowWarning(m_xlm->GetMessage(QStringLiteral("HelpErr"),
-                                             QStringLiteral("Error when open help file!")),
-                           this);
+        pages::ShowWarning(
+            m_xlm->GetMessage(XLM_MSG("TfrmMain", "HelpErr", "Error when open help file!")), this);
     }
 }
 
@@ -976,6 +991,51 @@ void TfrmMain::ShowAbout() {
     pages::ShowInformation(QStringLiteral("Folivo %1\nThe flip-book photo album editor.")
                                .arg(QCoreApplication::applicationVersion()),
                            this);
+}
+
+void TfrmMain::CreateLanguageFilter(const TLanguageStart& language) {
+    m_filter = new folivo::lang::TxlmXmlFilter(this);
+    m_filter->LanguagePath = QDir(m_programDir).filePath(QStringLiteral("lang")) + QLatin1Char('/');
+    // The language files carry the editor's name, whatever program hosts this window.
+    m_filter->ProgramFile = QDir(m_programDir).filePath(QStringLiteral("Folivo"));
+    m_filter->SettingsFile = language.SettingsFile;
+    // One window of the process reads the language files; a second one (tests) follows it.
+    if (folivo::lang::TxlmSystem::Instance().Filter() != nullptr)
+        m_filter->SetActive(false);
+    if (!language.Ext.isEmpty()) {
+        m_filter->SetLanguageExt(language.Ext.startsWith(QLatin1Char('.'))
+                                     ? language.Ext
+                                     : QLatin1Char('.') + language.Ext);
+        m_filter->SaveSettings = false;
+    }
+    m_filter->Loaded();
+    // A choice made from the menu is remembered, also in a run started with a language.
+    m_filter->SaveSettings = true;
+    UpdateLanguageMenu();
+}
+
+void TfrmMain::UpdateLanguageMenu() {
+    if (!m_filter || !m_menuLanguage)
+        return;
+    QStringList names;
+    m_filter->GetLanguageNames(names);
+    for (int i = 0; i <= 5; ++i) {
+        QAction* action = Action(QStringLiteral("Act_Language%1").arg(i));
+        const bool shown = i < names.size();
+        action->setVisible(shown);
+        if (!shown)
+            continue;
+        // A file without a display name is shown by its extension.
+        action->setText(names[i].isEmpty() ? QFileInfo(m_filter->FileList()[i]).suffix()
+                                           : names[i]);
+        action->setChecked(i == m_filter->GetLanguageIndex());
+    }
+    m_menuLanguage->menuAction()->setVisible(!names.isEmpty());
+}
+
+void TfrmMain::SelectLanguage(int index) {
+    m_filter->SelectLanguage(index);
+    UpdateLanguageMenu();
 }
 
 void TfrmMain::TranslateMenus() {
@@ -1009,5 +1069,22 @@ void TfrmMain::showEvent(QShowEvent* event) {
         music->Start(this);
     }
 }
+
+namespace {
+
+// A program folder of its own for a main window made for the translator's template.
+class TSampleFolder : public QObject {
+public:
+    QTemporaryDir Dir;
+};
+
+} // namespace
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget*) -> QWidget* {
+    auto* folder = new TSampleFolder;
+    auto* window = new TfrmMain(folder->Dir.path());
+    folder->setParent(window);
+    return window;
+})
 
 } // namespace folivo::editor

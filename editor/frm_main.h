@@ -27,7 +27,8 @@ class TFilePictureLoader;
 } // namespace folivo::resources
 namespace folivo::lang {
 class TxlmController;
-}
+class TxlmXmlFilter;
+} // namespace folivo::lang
 namespace folivo::pages {
 class TFlipSound;
 class TPageContainer;
@@ -44,6 +45,13 @@ class TFormSetting;
 class TRecentFileManager;
 class TFileManagerUiImpl;
 
+// How the editor chooses its language at start: Ext (".DEU") for this run only, without
+// saving it; SettingsFile: where the choice is kept (empty: the user's settings).
+struct TLanguageStart {
+    QString Ext;
+    QString SettingsFile;
+};
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -52,8 +60,10 @@ public:
 
     // programDir: the folder of config.ini (when writable), "help/" and "lang/". classes:
     // the process's item-class registry (the built-in one when nullptr). Starts a new album.
+    // The language files are programDir's "lang/Folivo.*".
     explicit TfrmMain(const QString& programDir,
-                      const folivo::album::TRdItemClassManager* classes = nullptr);
+                      const folivo::album::TRdItemClassManager* classes = nullptr,
+                      const TLanguageStart& language = {});
     ~TfrmMain() override;
 
     folivo::album::TAlbumManager& Album() const { return *m_album; }
@@ -77,6 +87,9 @@ public:
     // The page keys and the Selectable edit keys; false for keys the window leaves alone.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
     void ShowAbout();
+    folivo::lang::TxlmXmlFilter& LanguageFilter() const { return *m_filter; }
+    // Switches every open window to the language of that number in the language menu.
+    void SelectLanguage(int index);
     void OpenHelp();
 
     // Replace the file dialogs (tests): each returns the chosen file or "" for cancel.
@@ -107,6 +120,9 @@ private:
     void UpdateRecentMenu();
     void UpdateAuthorPanel();
     void TranslateMenus();
+    void CreateLanguageFilter(const TLanguageStart& language);
+    // Shows the language menu's entries and checks the current one.
+    void UpdateLanguageMenu();
     // The page view a popup menu was opened on (its item's page for an item popup).
     folivo::pages::TPhotoPage* PopupPage(QMenu* menu) const;
     bool RightSideBlocked() const;
@@ -136,6 +152,8 @@ private:
     QHash<QMenu*, QString> m_menuIds; // menu -> language identifier of its caption
     QLabel* m_panels[3] = {};
     folivo::lang::TxlmController* m_xlm = nullptr;
+    folivo::lang::TxlmXmlFilter* m_filter = nullptr;
+    QMenu* m_menuLanguage = nullptr;
 };
 
 } // namespace folivo::editor

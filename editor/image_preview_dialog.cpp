@@ -2,6 +2,7 @@
 
 #include "editor/config_file.h"
 #include "editor/image_preview_panel.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 #include "resources/image_loader.h"
 
@@ -64,5 +65,7 @@ QString TImagePreviewDialog::Execute(QWidget* parent, const QString& current) {
         return {};
     return dialog.selectedFiles().constFirst();
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) { return new TImagePreviewDialog(parent); })
 
 } // namespace folivo::editor

@@ -3,6 +3,7 @@
 #include "editor/image_preview_dialog.h"
 #include "editor/image_preview_panel.h"
 #include "editor/link_tab.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 #include "resources/mask_manager.h"
 
@@ -105,5 +106,9 @@ void TfrmImageProperties::Retouch() {
         pages::ShowError(QString::fromStdString(error.what()), this);
     }
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    return new TfrmImageProperties(album::TImagePropertiesInfo{}, {}, parent);
+})
 
 } // namespace folivo::editor

@@ -1,6 +1,7 @@
 #include "editor/media_properties_dialog.h"
 
 #include "editor/link_tab.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 #include "resources/sound.h"
 
@@ -67,5 +68,9 @@ void TfrmMediaProperties::ChooseFile() {
 void TfrmMediaProperties::TestSound() {
     resources::TWavePlayer::Instance().Play(m_edtFile->text());
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    return new TfrmMediaProperties(album::TMediaPropertiesInfo{}, parent);
+})
 
 } // namespace folivo::editor

@@ -1,6 +1,7 @@
 #include "editor/page_properties_dialog.h"
 
 #include "editor/image_preview_dialog.h"
+#include "lang/xlm_forms.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,5 +63,9 @@ void TfrmPageProperties::ChooseBackground() {
     if (!file.isEmpty())
         m_edtBackground->setText(file);
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    return new TfrmPageProperties(album::TPageInfo{}, parent);
+})
 
 } // namespace folivo::editor

@@ -49,32 +49,31 @@ TPixmendLoader::~TPixmendLoader() = default;
 
 const enhance::TPMBaseFormClass* TPixmendLoader::FormClass() {
     if (!m_library.isLoaded() && !m_library.load())
-        throw PixmendException(m_xlm->GetMessage(QStringLiteral("NotInstalled"),
-                                                 QStringLiteral("Pixmend not installed yet!")));
+        throw PixmendException(m_xlm->GetMessage(
+            XLM_MSG("TPixmendLoader", "NotInstalled", "Pixmend not installed yet!")));
     if (m_export == nullptr) {
         m_export = reinterpret_cast<enhance::TGetPMBaseFormClass>(
             m_library.resolve(enhance::kGetPMBaseFormClassExport));
         if (m_export == nullptr)
-            throw PixmendException(
-                m_xlm->GetMessage(QStringLiteral("NotSupportMethod"),
-                                  QStringLiteral("Pixmend not support this method!")));
+            throw PixmendException(m_xlm->GetMessage(
+                XLM_MSG("TPixmendLoader", "NotSupportMethod", "Pixmend not support this method!")));
     }
     const enhance::TPMBaseFormClass* formClass = m_export();
     if (formClass == nullptr)
         throw PixmendException(m_xlm->GetMessage(
-            QStringLiteral("NotSupportClass"), QStringLiteral("Pixmend not support this class!")));
+            XLM_MSG("TPixmendLoader", "NotSupportClass", "Pixmend not support this class!")));
     // The version is the class reference's first member in every version; nothing else of
     // a library built for another interface is touched.
     if (formClass->InterfaceVersion != enhance::kPixmendInterfaceVersion)
         throw PixmendException(m_xlm->FormatMessage(
-            QStringLiteral("WrongVersion"),
-            QStringLiteral("Pixmend is built for interface version %s, this editor needs version "
-                           "%s. Install the Pixmend that came with the editor!"),
+            XLM_MSG("TPixmendLoader", "WrongVersion",
+                    "Pixmend is built for interface version %s, this editor needs version "
+                    "%s. Install the Pixmend that came with the editor!"),
             {QString::number(formClass->InterfaceVersion),
              QString::number(enhance::kPixmendInterfaceVersion)}));
     if (formClass->Create == nullptr)
         throw PixmendException(m_xlm->GetMessage(
-            QStringLiteral("NotSupportClass"), QStringLiteral("Pixmend not support this class!")));
+            XLM_MSG("TPixmendLoader", "NotSupportClass", "Pixmend not support this class!")));
     return formClass;
 }
 
@@ -86,7 +85,7 @@ std::optional<QString> TPixmendLoader::Retouch(QWidget* owner, const QString& fi
     std::unique_ptr<enhance::TPMBaseForm> form(formClass->Create(owner));
     if (form == nullptr)
         throw PixmendException(m_xlm->GetMessage(
-            QStringLiteral("NotSupportClass"), QStringLiteral("Pixmend not support this class!")));
+            XLM_MSG("TPixmendLoader", "NotSupportClass", "Pixmend not support this class!")));
     form->setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     form->SetSourceImage(fileName, picture);

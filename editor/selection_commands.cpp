@@ -161,8 +161,8 @@ bool EditSelected(TPhotoPage& page) {
     folivo::album::TRdItem* item = OnlySelected(page);
     if (item == nullptr) {
         folivo::pages::RaisePhotoPage(
-            QStringLiteral("TMultiSelecter"), QStringLiteral("MultiProperties"),
-            QStringLiteral("Can not show item properties for multi selections!"));
+            XLM_MSG("TMultiSelecter", "MultiProperties",
+                    "Can not show item properties for multi selections!"));
     }
     return item->ShowProperties();
 }
@@ -187,9 +187,8 @@ bool ExtensionCaption(TPhotoPage& page, int n, QString& caption) {
 void RunExtension(TPhotoPage& page, int n) {
     folivo::album::TRdItem* item = OnlySelected(page);
     if (item == nullptr) {
-        folivo::pages::RaisePhotoPage(
-            QStringLiteral("TMultiSelecter"), QStringLiteral("MultiExtend"),
-            QStringLiteral("Can not do extend function for multi-selection!"));
+        folivo::pages::RaisePhotoPage(XLM_MSG("TMultiSelecter", "MultiExtend",
+                                              "Can not do extend function for multi-selection!"));
     }
     switch (n) {
     case 1:

@@ -1,6 +1,7 @@
 #include "editor/shape_properties_dialog.h"
 
 #include "editor/link_tab.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 #include "pages/photo_item.h"
 
@@ -130,8 +131,8 @@ bool TfrmShapeProperties::CanAccept() {
     bool ok = false;
     const int width = m_edtWidth->text().trimmed().toInt(&ok);
     if (!ok) {
-        pages::ShowWarning(Message(QStringLiteral("LineWidthError"),
-                                   QStringLiteral("Line width not an correct numeric!")),
+        pages::ShowWarning(Message(XLM_MSG("TfrmShapeProperties", "LineWidthError",
+                                           "Line width not an correct numeric!")),
                            this);
         m_edtWidth->setFocus();
         m_edtWidth->selectAll();
@@ -159,5 +160,9 @@ void TfrmShapeProperties::ChangeColor() {
     if (color.isValid())
         SetLineColor(color);
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    return new TfrmShapeProperties(album::TShapePropertiesInfo{}, parent);
+})
 
 } // namespace folivo::editor

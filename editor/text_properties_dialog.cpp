@@ -1,6 +1,7 @@
 #include "editor/text_properties_dialog.h"
 
 #include "editor/link_tab.h"
+#include "lang/xlm_forms.h"
 #include "pages/photo_item.h"
 
 #include <QCheckBox>
@@ -157,5 +158,9 @@ void TfrmTextProperties::ChangeBackColor() {
     if (color.isValid())
         SetBackColor(color);
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    return new TfrmTextProperties(album::TTextPropertiesInfo{}, parent);
+})
 
 } // namespace folivo::editor

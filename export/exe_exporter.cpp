@@ -7,6 +7,7 @@
 #include "album/path_macro.h"
 #include "album/picture_key.h"
 #include "album/rd_page.h"
+#include "lang/xlm_document.h"
 #include "lang/xlm_object.h"
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
@@ -232,9 +233,9 @@ void TExeExporter::Warn(const QString& text) {
     }
 }
 
-void TExeExporter::SetProgress(const QString& identifier, const QString& text, int percent) {
+void TExeExporter::SetProgress(const lang::TxlmMessageId& message, int percent) {
     if (m_progress != nullptr) {
-        m_progress->SetProgress(m_xlm->GetMessage(identifier, text), percent);
+        m_progress->SetProgress(m_xlm->GetMessage(message), percent);
     }
     if (ProcessMessages) {
         ProcessMessages();
@@ -296,14 +297,13 @@ void TExeExporter::CreateTables(leafdb::TLeafDatabase& database, const ExportOpt
 
 TImageJobList TExeExporter::CollectJobs(const ExportOptions& options) {
     TImageJobList list;
-    SetProgress(QStringLiteral("ExportingThemes"), QStringLiteral("Exporting themes..."), 0);
+    SetProgress(XLM_MSG("TExeExporter", "ExportingThemes", "Exporting themes..."), 0);
     CollectThemeJobs(list, PageBoxFor(options.OptimizeLevel));
-    SetProgress(QStringLiteral("ExportingFlipSound"), QStringLiteral("Exporting flip sound..."), 0);
-    SetProgress(QStringLiteral("ExportingMusic"), QStringLiteral("Exporting background music..."),
-                0);
+    SetProgress(XLM_MSG("TExeExporter", "ExportingFlipSound", "Exporting flip sound..."), 0);
+    SetProgress(XLM_MSG("TExeExporter", "ExportingMusic", "Exporting background music..."), 0);
     CollectSoundJobs(list);
-    SetProgress(QStringLiteral("ExportingBackground"),
-                QStringLiteral("Exporting background image..."), 0);
+    CollectLanguageJobs(list);
+    SetProgress(XLM_MSG("TExeExporter", "ExportingBackground", "Exporting background image..."), 0);
     CollectPageJobs(list, options);
     return list;
 }
@@ -325,6 +325,28 @@ void TExeExporter::CollectThemeJobs(TImageJobList& list, QSize pageBox) {
     }
 }
 
+void TExeExporter::CollectLanguageJobs(TImageJobList& list) {
+    // The player reads no files beside itself: its translations travel in the album. Only
+    // files that read as language files go along.
+    const QDir folder(album::AppHome() + QStringLiteral("lang"));
+    const QStringList names =
+        folder.entryList({QLatin1StringView(album::kPlayerLanguageName) + QStringLiteral(".*")},
+                         QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        QFile file(folder.filePath(name));
+        if (file.size() > lang::TxlmDocument::kMaxFileSize || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        const auto document = lang::TxlmDocument::Parse(bytes);
+        if (!document || document->Root().Name != QLatin1String("XLMPack"))
+            continue;
+        if (TImageJob* job = list.Add(album::LanguageRow(name))) {
+            job->What = TImageJob::Kind::Bytes;
+            job->Value = bytes;
+        }
+    }
+}
+
 void TExeExporter::CollectSoundJobs(TImageJobList& list) {
     const album::TCustomAlbumProperties& properties = m_manager.Properties();
     const std::pair<const char*, QString> sounds[] = {{album::kFlipSoundRow, properties.FlipSound},
@@ -339,9 +361,9 @@ void TExeExporter::CollectSoundJobs(TImageJobList& list) {
             resources::ReadSoundFile(file, resources::kMaxSoundFileBytes, nullptr);
         if (bytes.isEmpty()) {
             Warn(m_xlm->FormatMessage(
-                QStringLiteral("SoundLeftOut"),
-                QStringLiteral("The sound file [%s] is left out: it is not a sound file, or "
-                               "it is larger than 100 MB."),
+                XLM_MSG("TExeExporter", "SoundLeftOut",
+                        "The sound file [%s] is left out: it is not a sound file, or "
+                        "it is larger than 100 MB."),
                 {file}));
             continue;
         }
@@ -396,10 +418,10 @@ void TExeExporter::StoreImages(leafdb::TLeafDatabase& database, TImageJobList& l
         const std::size_t end = std::min(list.Jobs.size(), start + chunk);
         if (m_progress != nullptr) {
             const int page = list.Jobs[start].Page;
-            m_progress->SetProgress(m_xlm->FormatMessage(QStringLiteral("ExportingPage"),
-                                                         QStringLiteral("Exporting page %d ..."),
-                                                         {page}),
-                                    pageCount > 0 ? page * 100 / pageCount : 0);
+            m_progress->SetProgress(
+                m_xlm->FormatMessage(
+                    XLM_MSG("TExeExporter", "ExportingPage", "Exporting page %d ..."), {page}),
+                pageCount > 0 ? page * 100 / pageCount : 0);
         }
         if (ProcessMessages) {
             ProcessMessages();
@@ -453,8 +475,7 @@ void TExeExporter::ExportTo(const QString& fileName, const ExportOptions& option
     }
 
     const QByteArray database = BuildDatabase(options);
-    SetProgress(QStringLiteral("CreatingExecutable"), QStringLiteral("Creating executable file..."),
-                100);
+    SetProgress(XLM_MSG("TExeExporter", "CreatingExecutable", "Creating executable file..."), 100);
 
     // Written beside the target under a unique name, flushed, made executable and renamed
     // over the target in one step: the target is either the old file or the whole new one.

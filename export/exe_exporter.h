@@ -15,6 +15,8 @@
 // the image and mask sources are used from it only).
 #pragma once
 
+#include "lang/xlm_messages.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -111,7 +113,7 @@ public:
 
 private:
     // Progress with a message looked up by identifier (English text as the default).
-    void SetProgress(const QString& identifier, const QString& text, int percent);
+    void SetProgress(const lang::TxlmMessageId& message, int percent);
     void Warn(const QString& text);
 
     // BuildDatabase's steps: the tables with the player's settings; the rows of IMAGE to
@@ -121,6 +123,7 @@ private:
     TImageJobList CollectJobs(const ExportOptions& options);
     void CollectThemeJobs(TImageJobList& list, QSize pageBox);
     void CollectSoundJobs(TImageJobList& list);
+    void CollectLanguageJobs(TImageJobList& list);
     void CollectPageJobs(TImageJobList& list, const ExportOptions& options);
     void StoreImages(leafdb::TLeafDatabase& database, TImageJobList& list, int quality);
     void EncodePictures(TImageJobList& list, std::size_t start, std::size_t end, int quality,

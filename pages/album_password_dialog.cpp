@@ -1,5 +1,7 @@
 #include "pages/album_password_dialog.h"
 
+#include "lang/xlm_forms.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,5 +38,7 @@ TfrmAlbumPassword::~TfrmAlbumPassword() {
 QString TfrmAlbumPassword::Password() const {
     return m_edtPassword->text();
 }
+
+XLM_REGISTER_FORM(lang::kXlmBoth, [](QWidget* parent) { return new TfrmAlbumPassword(parent); })
 
 } // namespace folivo::pages

@@ -1,6 +1,5 @@
-#include "pages/app_shell.h"
-
 #include "leafdb/leafdb_error.h"
+#include "pages/app_shell.h"
 #include "pages/messages.h"
 #include "pages/photo_page_exception.h"
 #include "resources/theme.h"

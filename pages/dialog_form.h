@@ -7,6 +7,8 @@
 // first; a form that refuses stays open.
 #pragma once
 
+#include "lang/xlm_messages.h"
+
 #include <QDialog>
 #include <QVariantList>
 
@@ -34,6 +36,13 @@ public:
     QString Message(const QString& identifier, const QString& text) const;
     QString FormatMessage(const QString& identifier, const QString& format,
                           const QVariantList& args) const;
+    // The same for a registered message (XLM_MSG under the form's class name).
+    QString Message(const lang::TxlmMessageId& message) const {
+        return Message(message.Identifier, message.Text);
+    }
+    QString FormatMessage(const lang::TxlmMessageId& message, const QVariantList& args) const {
+        return FormatMessage(message.Identifier, message.Text, args);
+    }
 
 protected:
     // The "OK" / "Cancel" row, right-aligned, appended to layout. Without a cancel button

@@ -1,6 +1,7 @@
 #include "pages/image_viewer.h"
 
 #include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
 #include "lang/xlm_object.h"
 #include "pages/image_photo_item.h"
 #include "pages/messages.h"
@@ -125,8 +126,7 @@ TImageViewer* TImageViewer::ForView(const QWidget* view) {
 }
 
 void TImageViewer::ApplyHint() {
-    m_button->setToolTip(
-        m_lang->GetMessage(QStringLiteral("ViewImage"), QStringLiteral("View Image...")));
+    m_button->setToolTip(m_lang->GetMessage(XLM_MSG("TImageViewer", "ViewImage", "View Image...")));
 }
 
 QMenu* TImageViewer::Popup() const {
@@ -146,8 +146,8 @@ void TImageViewer::contextMenuEvent(QContextMenuEvent* event) {
 
 void TImageViewer::ShowFor(TImagePhotoItem* item) {
     if (item == nullptr) {
-        RaisePhotoPage(kViewerSection, QStringLiteral("ImagePhotoItemNil"),
-                       QStringLiteral("ImagePhotoItem can not be nil"));
+        RaisePhotoPage(
+            XLM_MSG("TImageViewer", "ImagePhotoItemNil", "ImagePhotoItem can not be nil"));
     }
     if (m_item != nullptr && m_item != item) {
         m_item->OnDestroying = nullptr;
@@ -198,8 +198,8 @@ void TImageViewer::Tick() {
 
 void TImageViewer::ViewRememberedImage() {
     if (m_item == nullptr) {
-        RaisePhotoPage(kViewerSection, QStringLiteral("ImagePhotoItemNotAssigned"),
-                       QStringLiteral("ImagePhotoItem not assigned yet!"));
+        RaisePhotoPage(XLM_MSG("TImageViewer", "ImagePhotoItemNotAssigned",
+                               "ImagePhotoItem not assigned yet!"));
     }
     if (OnViewImage) {
         OnViewImage(m_item->FileName());
@@ -349,5 +349,7 @@ bool ViewImage(QWidget* owner, const QString& fileName) {
     form.SetPicture(picture);
     return form.exec() == QDialog::Accepted;
 }
+
+XLM_REGISTER_FORM(lang::kXlmBoth, [](QWidget* parent) { return new TfrmImageViewer(parent); })
 
 } // namespace folivo::pages

@@ -52,8 +52,9 @@ bool OpenLinkTarget(QWidget* parent, const QString& value) {
         return OpenUrl(QUrl(target, QUrl::StrictMode));
     }
     const QString question = folivo::lang::XlmFormat(
-        kSection, QStringLiteral("AskOpenLink"),
-        QStringLiteral("This album links to [%s], which is not a web address. Open it?"), {target});
+        XLM_MSG("TPhotoPage", "AskOpenLink",
+                "This album links to [%s], which is not a web address. Open it?"),
+        {target});
     if (!AskYesNo(question, parent)) {
         return true;
     }

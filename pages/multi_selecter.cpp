@@ -323,8 +323,7 @@ void TMultiSelecter::Click(TPhotoItem* item, bool shift) {
 
 void TMultiSelecter::Select(TPhotoItem* item, bool add) {
     if (item == nullptr) {
-        RaisePhotoPage(kSection, QStringLiteral("CanNotSelectNil"),
-                       QStringLiteral("Can not select an nil item!"));
+        RaisePhotoPage(XLM_MSG("TMultiSelecter", "CanNotSelectNil", "Can not select an nil item!"));
     }
     if (Find(item) != nullptr) {
         return;
@@ -339,8 +338,8 @@ void TMultiSelecter::Select(TPhotoItem* item, bool add) {
 
 void TMultiSelecter::Deselect(TPhotoItem* item) {
     if (item == nullptr) {
-        RaisePhotoPage(kSection, QStringLiteral("CanNotDeselectNil"),
-                       QStringLiteral("Can not deselect an nil item!"));
+        RaisePhotoPage(
+            XLM_MSG("TMultiSelecter", "CanNotDeselectNil", "Can not deselect an nil item!"));
     }
     const auto it = std::find_if(m_entries.begin(), m_entries.end(),
                                  [item](const auto& e) { return e->Item() == item; });

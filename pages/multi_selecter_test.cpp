@@ -1,7 +1,6 @@
-#include "pages/multi_selecter.h"
-
 #include "album/rd_item.h"
 #include "pages/image_photo_item.h"
+#include "pages/multi_selecter.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
@@ -118,17 +117,14 @@ TEST_F(SelecterTest, HandlesResizeWithinTheMarginsAndNeverBelowTenPixels) {
         int handle, dx, dy;
         QRect frame;
     } cases[] = {
-        {0, 500, 500, {230, 290, 10, 10}},      // past the opposite corner: 10 x 10
-        {4, -500, -500, {120, 150, 10, 10}},    // the same from the other side
-        {0, -1000, -1000, {38, 30, 202, 270}},  // stops at the top-left margin
-        {4, 1000, 1000, {120, 150, 322, 420}},  // stops at the bottom-right margin
-        {1, 0, -50, {120, 100, 120, 200}},      // edges move one side only
-        {2, 10, -10, {120, 140, 130, 160}},
-        {3, 30, 0, {120, 150, 150, 150}},
-        {5, 0, 20, {120, 150, 120, 170}},
-        {6, -10, 10, {110, 150, 130, 160}},
-        {7, -20, 0, {100, 150, 140, 150}},
-        {7, 400, 0, {230, 150, 10, 150}},
+        {0, 500, 500, {230, 290, 10, 10}},     // past the opposite corner: 10 x 10
+        {4, -500, -500, {120, 150, 10, 10}},   // the same from the other side
+        {0, -1000, -1000, {38, 30, 202, 270}}, // stops at the top-left margin
+        {4, 1000, 1000, {120, 150, 322, 420}}, // stops at the bottom-right margin
+        {1, 0, -50, {120, 100, 120, 200}},     // edges move one side only
+        {2, 10, -10, {120, 140, 130, 160}},    {3, 30, 0, {120, 150, 150, 150}},
+        {5, 0, 20, {120, 150, 120, 170}},      {6, -10, 10, {110, 150, 130, 160}},
+        {7, -20, 0, {100, 150, 140, 150}},     {7, 400, 0, {230, 150, 10, 150}},
     };
     for (const auto& c : cases) {
         m_page.Selection().Click(view, false);
@@ -222,8 +218,7 @@ TEST_F(SelecterTest, TheMouseOnAHandleResizesAndKeepsTheSelection) {
                           Qt::MouseButtons buttons) {
         // The handle moves with the frame, so every point is mapped where it is now.
         const QPoint local = handle->mapFrom(&m_page, pagePoint);
-        QMouseEvent event(type, local, handle->mapToGlobal(local), button, buttons,
-                          Qt::NoModifier);
+        QMouseEvent event(type, local, handle->mapToGlobal(local), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(handle, &event);
     };
     const QPoint grab = handle->geometry().center();

@@ -116,8 +116,7 @@ TLeftPagger::TLeftPagger(QWidget* parent) : TPagger(parent) {
 }
 
 void TLeftPagger::UpdateHint() {
-    setToolTip(Xlm().GetMessage(QStringLiteral("FlipToPrevious"),
-                                QStringLiteral("Flip to Previous Page")));
+    setToolTip(Xlm().GetMessage(XLM_MSG("TPagger", "FlipToPrevious", "Flip to Previous Page")));
 }
 
 void TLeftPagger::Flip() {
@@ -156,7 +155,7 @@ TRightPagger::TRightPagger(QWidget* parent) : TPagger(parent) {
 }
 
 void TRightPagger::UpdateHint() {
-    setToolTip(Xlm().GetMessage(QStringLiteral("FlipToNext"), QStringLiteral("Flip to Next Page")));
+    setToolTip(Xlm().GetMessage(XLM_MSG("TPagger", "FlipToNext", "Flip to Next Page")));
 }
 
 void TRightPagger::Flip() {

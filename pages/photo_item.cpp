@@ -139,12 +139,12 @@ void TPhotoItem::UpdateLinkHint() {
     const TLinkParts link = SplitLink(m_item->Link);
     if (link.Kind.compare(QLatin1String("P"), Qt::CaseInsensitive) == 0) {
         setCursor(HandPointCursor());
-        setToolTip(folivo::lang::XlmFormat(kSection, QStringLiteral("FlipToPage"),
-                                           QStringLiteral("Flip to Page: %s"), {link.Value}));
+        setToolTip(folivo::lang::XlmFormat(XLM_MSG("TPhotoItem", "FlipToPage", "Flip to Page: %s"),
+                                           {link.Value}));
     } else if (link.Kind.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) {
         setCursor(HandPointCursor());
-        setToolTip(folivo::lang::XlmFormat(kSection, QStringLiteral("GoToURL"),
-                                           QStringLiteral("Go to URL: \"%s\""), {link.Value}));
+        setToolTip(folivo::lang::XlmFormat(XLM_MSG("TPhotoItem", "GoToURL", "Go to URL: \"%s\""),
+                                           {link.Value}));
     } else {
         unsetCursor();
         setToolTip(QString());

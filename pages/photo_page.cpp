@@ -35,8 +35,7 @@ const QString kItemsSection = QStringLiteral("TPhotoItems");
 constexpr int kDragThreshold = 5;
 
 [[noreturn]] void RaiseNoView() {
-    RaisePhotoPage(kPageSection, QStringLiteral("NoPhotoItemImplemented"),
-                   QStringLiteral("No photo item implemented!"));
+    RaisePhotoPage(XLM_MSG("TPhotoPage", "NoPhotoItemImplemented", "No photo item implemented!"));
 }
 
 QString ErrorText(const std::exception& error) {
@@ -102,8 +101,8 @@ TPhotoItem* TPhotoItems::CreateView(TRdItem* item) {
 void TPhotoItems::Delete(TPhotoItem* view) {
     const auto it = std::find(m_views.begin(), m_views.end(), view);
     if (it == m_views.end()) {
-        RaisePhotoPage(kItemsSection, QStringLiteral("CanNotFoundItemToDelete"),
-                       QStringLiteral("Can not found item to delete!"));
+        RaisePhotoPage(
+            XLM_MSG("TPhotoItems", "CanNotFoundItemToDelete", "Can not found item to delete!"));
     }
     view->OnMouseDown = nullptr;
     view->OnMouseMove = nullptr;
@@ -114,8 +113,7 @@ void TPhotoItems::Delete(TPhotoItem* view) {
 
 TPhotoItem* TPhotoItems::Get(int index) const {
     if (index < 0 || index >= Count()) {
-        RaisePhotoPage(kItemsSection, QStringLiteral("IndexOutOfBound"),
-                       QStringLiteral("index out of bound!"));
+        RaisePhotoPage(XLM_MSG("TPhotoItems", "IndexOutOfBound", "index out of bound!"));
     }
     return m_views[index];
 }
@@ -233,8 +231,7 @@ void TPhotoPage::SetRdPage(TRdPage* page) {
 
 void TPhotoPage::ReloadBackground() {
     if (m_rdPage == nullptr) {
-        RaisePhotoPage(kPageSection, QStringLiteral("FRdPageNotAssigned"),
-                       QStringLiteral("FRdPage not assigned!"));
+        RaisePhotoPage(XLM_MSG("TPhotoPage", "FRdPageNotAssigned", "FRdPage not assigned!"));
     }
     bool loaded = false;
     if (!m_rdPage->Background.isEmpty()) {
@@ -393,13 +390,12 @@ void TPhotoPage::FollowLink(TPhotoItem* item) {
     }
     if (parts.Kind.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0) {
         if (!OpenLinkTarget(window(), parts.Value)) {
-            RaisePhotoPage(kPageSection, QStringLiteral("ErrorWhenLink"),
-                           QStringLiteral("Error when link to [%s]!"), {parts.Value});
+            RaisePhotoPage(XLM_MSG("TPhotoPage", "ErrorWhenLink", "Error when link to [%s]!"),
+                           {parts.Value});
         }
         return;
     }
-    RaisePhotoPage(kPageSection, QStringLiteral("UnknownLink"),
-                   QStringLiteral("Unknown link to [%s]!"), {parts.Value});
+    RaisePhotoPage(XLM_MSG("TPhotoPage", "UnknownLink", "Unknown link to [%s]!"), {parts.Value});
 }
 
 void TPhotoPage::PopupMenu(QMenu* menu, QObject* component, const QPoint& globalPos) {

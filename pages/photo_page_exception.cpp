@@ -4,12 +4,11 @@
 
 namespace folivo::pages {
 
-void RaisePhotoPage(const QString& section, const QString& identifier, const QString& defText,
-                    const QVariantList& args) {
+void RaisePhotoPage(const lang::TxlmMessageId& message, const QVariantList& args) {
     if (args.isEmpty()) {
-        throw PhotoPageException(folivo::lang::XlmMessage(section, identifier, defText));
+        throw PhotoPageException(folivo::lang::XlmMessage(message));
     }
-    throw PhotoPageException(folivo::lang::XlmFormat(section, identifier, defText, args));
+    throw PhotoPageException(folivo::lang::XlmFormat(message, args));
 }
 
 } // namespace folivo::pages

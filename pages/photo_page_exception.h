@@ -2,6 +2,8 @@
 // user-visible text, looked up through the language system by identifier.
 #pragma once
 
+#include "lang/xlm_messages.h"
+
 #include <QString>
 #include <QVariantList>
 #include <stdexcept>
@@ -18,9 +20,8 @@ private:
     QString m_message;
 };
 
-// Throws PhotoPageException with the message identifier looked up under section (the class
-// that raises it); defText is the English text, formatted with args.
-[[noreturn]] void RaisePhotoPage(const QString& section, const QString& identifier,
-                                 const QString& defText, const QVariantList& args = {});
+// Throws PhotoPageException with the message (XLM_MSG under the class that raises it),
+// formatted with args.
+[[noreturn]] void RaisePhotoPage(const lang::TxlmMessageId& message, const QVariantList& args = {});
 
 } // namespace folivo::pages

@@ -1,6 +1,7 @@
 #include "pages/progress_window.h"
 
 #include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -106,5 +107,7 @@ void TProgressWindow::SetProgress(const QString& text, int percent) {
 void TProgressWindow::HideProgress() {
     pages::HideProgress();
 }
+
+XLM_REGISTER_FORM(lang::kXlmBoth, [](QWidget* parent) { return new TfrmProgress(parent); })
 
 } // namespace folivo::pages

@@ -2,6 +2,7 @@
 
 #include "album/album_types.h"
 #include "album/exe_format.h"
+#include "lang/xlm_xml_filter.h"
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/memory_registry.h"
@@ -11,9 +12,12 @@
 #include "player/frm_main.h"
 #include "player/player_image_manager.h"
 #include "resources/db_resource_managers.h"
+#include "resources/file_theme_manager.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 
 namespace folivo::player {
 
@@ -114,8 +118,36 @@ void TAppLoader::Start() {
     masks->SetDatabase(*m_database);
     UseMaskSource(std::move(masks));
     m_window = std::make_unique<TfrmMain>();
+    UseAlbumLanguage();
     m_window->OpenAlbum(*m_database);
     EndPreparing();
+}
+
+void TAppLoader::UseAlbumLanguage() {
+    // The reader's language, when the album carries it; English otherwise. The player's
+    // language files travel in the album (exe_format.h) and the choice is never saved.
+    const QStringList ui = QLocale::system().uiLanguages();
+    const QString ext =
+        folivo::lang::LanguageAbbreviation(ui.isEmpty() ? QLocale::system().name() : ui.first());
+    const QString fileName =
+        QLatin1StringView(folivo::album::kPlayerLanguageName) + QLatin1Char('.') + ext;
+    m_filter = new folivo::lang::TxlmXmlFilter(m_window.get());
+    m_filter->LanguagePath = QString();
+    m_filter->SetLanguageFiles({fileName});
+    m_filter->SetLanguageExt(QLatin1Char('.') + ext);
+    m_filter->SaveSettings = false;
+    const std::string database = folivo::leafdb::MemoryDatabaseName(*m_stream);
+    m_filter->ReadFile = [database](const QString& file) -> std::optional<QByteArray> {
+        const QByteArray bytes = folivo::resources::ReadNamedBlob(
+            database, true, folivo::album::kImageTable,
+            folivo::album::LanguageRow(QFileInfo(file).fileName()));
+        if (bytes.isEmpty())
+            return std::nullopt;
+        return bytes;
+    };
+    if (folivo::lang::TxlmSystem::Instance().Filter() != nullptr)
+        m_filter->SetActive(false);
+    m_filter->Loaded();
 }
 
 void TAppLoader::EndPreparing() {

@@ -26,6 +26,10 @@ namespace folivo::pages {
 class TProgressWindow;
 }
 
+namespace folivo::lang {
+class TxlmXmlFilter;
+}
+
 namespace folivo::player {
 
 class TfrmMain;
@@ -61,12 +65,14 @@ public:
     TfrmMain* MainWindow() const { return m_window.get(); }
 
 private:
+    void UseAlbumLanguage();
     void Start();
     void EndPreparing();
 
     std::unique_ptr<folivo::leafdb::TMemoryStream> m_stream;
     std::unique_ptr<folivo::leafdb::TLeafDatabase> m_database;
     std::unique_ptr<TfrmMain> m_window;
+    folivo::lang::TxlmXmlFilter* m_filter = nullptr;             // owned by the window
     std::unique_ptr<folivo::pages::TProgressWindow> m_preparing; // large albums: while loading
 };
 

@@ -1,5 +1,7 @@
 #include "player/frm_about.h"
 
+#include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 #include "player/link_label.h"
 
@@ -27,13 +29,18 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(48, 48));
     grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
     auto* caption = new QLabel(QStringLiteral("Folivo (Player)"), this);
+    caption->setObjectName(QStringLiteral("lblCaption"));
     QFont f = caption->font();
     f.setBold(true);
     f.setPointSize(f.pointSize() + 4);
     caption->setFont(f);
     grid->addWidget(caption, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Web Site:"), this), 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Mail:"), this), 2, 1);
+    auto* webSite = new QLabel(QStringLiteral("Web Site:"), this);
+    webSite->setObjectName(QStringLiteral("lblWebSite"));
+    grid->addWidget(webSite, 1, 1);
+    auto* mail = new QLabel(QStringLiteral("Mail:"), this);
+    mail->setObjectName(QStringLiteral("lblMail"));
+    grid->addWidget(mail, 2, 1);
     m_link1 = new TLinkLabel(this);
     m_link1->setObjectName(QStringLiteral("lblLink1"));
     m_link1->setText(QStringLiteral(FOLIVO_HOME_URL));
@@ -51,6 +58,11 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     close->setObjectName(QStringLiteral("btnClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     grid->addWidget(close, 3, 2, Qt::AlignRight);
+    auto* xlm = new folivo::lang::TxlmController(this);
+    xlm->IgnoreControls << QStringLiteral("lblLink1") << QStringLiteral("lblLink2");
+    xlm->Loaded();
 }
+
+XLM_REGISTER_FORM(lang::kXlmPlayer, [](QWidget* parent) { return new TfrmAbout(parent); })
 
 } // namespace folivo::player

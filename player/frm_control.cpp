@@ -1,6 +1,8 @@
 #include "player/frm_control.h"
 
 #include "album/album_manager.h"
+#include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 
 #include <QApplication>
@@ -123,6 +125,9 @@ TfrmControl::TfrmControl(QWidget* parent)
             OnExit();
         }
     });
+    auto* xlm = new folivo::lang::TxlmController(this);
+    xlm->IgnoreControls << QStringLiteral("imgTitle"); // the album's name
+    xlm->Loaded();
 }
 
 QToolButton* TfrmControl::Button(int number) const {
@@ -264,5 +269,7 @@ void TfrmControl::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), 5, 5);
 }
+
+XLM_REGISTER_FORM(lang::kXlmPlayer, [](QWidget* parent) { return new TfrmControl(parent); })
 
 } // namespace folivo::player

@@ -2,6 +2,8 @@
 
 #include "album/album_manager.h"
 #include "album/album_properties.h"
+#include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
 #include "pages/album_sound.h"
 #include "pages/image_cache.h"
 #include "pages/messages.h"
@@ -77,6 +79,7 @@ TfrmMain::TfrmMain()
     BuildPopupMenu();
     // Key preview: the window sees the page keys before the page views do.
     qApp->installEventFilter(this);
+    (new folivo::lang::TxlmController(this))->Loaded();
 }
 
 TfrmMain::~TfrmMain() {
@@ -198,5 +201,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::contextMenuEvent(QContextMenuEvent* event) {
     m_popup->popup(event->globalPos());
 }
+
+XLM_REGISTER_FORM(lang::kXlmPlayer, [](QWidget*) { return new TfrmMain(); })
 
 } // namespace folivo::player

@@ -283,8 +283,8 @@ bool ReadMarker(QIODevice& device, uchar& marker) {
     return false;
 }
 
-QString Message(const QString& identifier, const QString& text) {
-    return lang::XlmMessage(kSection, identifier, text);
+QString Message(const lang::TxlmMessageId& message) {
+    return lang::XlmMessage(message);
 }
 
 } // namespace
@@ -379,9 +379,9 @@ TExifReader::TExifReader(const QString& fileName) {
     // Other programs may read and write the file meanwhile: Qt opens files shared.
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw EExifException(lang::XlmFormat(kSection, QStringLiteral("CannotOpenFile"),
-                                             QStringLiteral("Cannot open file \"%s\". %s"),
-                                             {fileName, file.errorString()}));
+        throw EExifException(
+            lang::XlmFormat(XLM_MSG("TExifReader", "CannotOpenFile", "Cannot open file \"%s\". %s"),
+                            {fileName, file.errorString()}));
     }
     Read(file);
 }
@@ -394,11 +394,11 @@ void TExifReader::Read(QIODevice& device) {
     QByteArray segment;
     switch (FindExifSegment(device, segment)) {
     case TExifSearch::NotJpeg:
-        throw EExifException(Message(QStringLiteral("NotJpegImage"),
-                                     QStringLiteral("File is not an correct jpeg image!")));
+        throw EExifException(
+            Message(XLM_MSG("TExifReader", "NotJpegImage", "File is not an correct jpeg image!")));
     case TExifSearch::NoExif:
         throw EExifException(
-            Message(QStringLiteral("NoExifInfo"), QStringLiteral("File havn't exit information!")));
+            Message(XLM_MSG("TExifReader", "NoExifInfo", "File havn't exit information!")));
     case TExifSearch::Found:
         break;
     }

@@ -156,7 +156,7 @@ QString TFileImageManager::ExtensionOf(const QString& fileName) {
 const TDecoderEntry& TFileImageManager::EntryFor(const QString& fileName) {
     if (!QFileInfo(fileName).isFile()) {
         throw ImageException(m_lang.FormatMessage(
-            QStringLiteral("FileNotExists"), QStringLiteral("File [%s] not exists!"), {fileName}));
+            XLM_MSG("TFileImageManager", "FileNotExists", "File [%s] not exists!"), {fileName}));
     }
     const QString extension = ExtensionOf(fileName);
     for (const TDecoderEntry& entry : m_entries) {
@@ -164,9 +164,8 @@ const TDecoderEntry& TFileImageManager::EntryFor(const QString& fileName) {
             return entry;
         }
     }
-    throw ImageException(m_lang.FormatMessage(QStringLiteral("NotSupportFile"),
-                                              QStringLiteral("Not support the file [%s]!"),
-                                              {fileName}));
+    throw ImageException(m_lang.FormatMessage(
+        XLM_MSG("TFileImageManager", "NotSupportFile", "Not support the file [%s]!"), {fileName}));
 }
 
 void TFileImageManager::LoadImage(const QString& fileName, QImage& bitmap) {

@@ -102,14 +102,14 @@ void TFileThemeManager2::LoadThemeImage(const QString& themeId, const QString& p
                                         QImage& bitmap) {
     const QString file = FindThemeFile(themeId);
     if (file.isEmpty() || !QFileInfo(file).isFile())
-        throw ThemeException(m_xlm.FormatMessage(QStringLiteral("ThemeFileNotExists"),
-                                                 QStringLiteral("Theme file [%s] not exists!"),
-                                                 {file}));
+        throw ThemeException(m_xlm.FormatMessage(
+            XLM_MSG("TFileThemeManager2", "ThemeFileNotExists", "Theme file [%s] not exists!"),
+            {file}));
     const QByteArray jpeg = ReadNamedBlob(Local(file), false, "IMAGES", pictureName);
     if (jpeg.isEmpty())
-        throw ThemeException(m_xlm.FormatMessage(QStringLiteral("CanNotLocateImage"),
-                                                 QStringLiteral("Can not locate theme image [%s]!"),
-                                                 {pictureName}));
+        throw ThemeException(m_xlm.FormatMessage(
+            XLM_MSG("TFileThemeManager2", "CanNotLocateImage", "Can not locate theme image [%s]!"),
+            {pictureName}));
     bitmap = DecodeJpeg(jpeg, 0, 0);
 }
 

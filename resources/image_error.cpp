@@ -9,9 +9,9 @@ const QString kSection = QStringLiteral("TImageLoader");
 }
 
 void RaiseDamagedPicture(const QString& name, const QString& detail) {
-    throw ImageException(lang::XlmFormat(kSection, QStringLiteral("DamagedPicture"),
-                                         QStringLiteral("Can not read the picture [%s]: %s"),
-                                         {name, detail}));
+    throw ImageException(lang::XlmFormat(
+        XLM_MSG("TImageLoader", "DamagedPicture", "Can not read the picture [%s]: %s"),
+        {name, detail}));
 }
 
 void CheckPictureSize(const QString& name, std::int64_t width, std::int64_t height) {
@@ -20,8 +20,8 @@ void CheckPictureSize(const QString& name, std::int64_t width, std::int64_t heig
     }
     if (width * height > kMaxPixels) {
         throw ImageException(
-            lang::XlmFormat(kSection, QStringLiteral("PictureTooLarge"),
-                            QStringLiteral("The picture [%s] is too large (%s x %s pixels)!"),
+            lang::XlmFormat(XLM_MSG("TImageLoader", "PictureTooLarge",
+                                    "The picture [%s] is too large (%s x %s pixels)!"),
                             {name, QString::number(width), QString::number(height)}));
     }
 }

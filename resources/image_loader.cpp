@@ -20,9 +20,8 @@ TCustomImageManager* ImageSource() {
 namespace {
 TCustomImageManager& Source() {
     if (!g_source) {
-        throw ImageException(lang::XlmMessage(
-            QStringLiteral("TImageLoader"), QStringLiteral("DecoderManagerNotInit"),
-            QStringLiteral("DecoderManager not initialized yet!")));
+        throw ImageException(lang::XlmMessage(XLM_MSG("TImageLoader", "DecoderManagerNotInit",
+                                                      "DecoderManager not initialized yet!")));
     }
     return *g_source;
 }

@@ -32,9 +32,8 @@ QString TFileMaskManager::GetMaskFile(const QString& maskName) {
     for (int i = 0; i < m_names.size(); ++i)
         if (m_names[i].compare(maskName, Qt::CaseInsensitive) == 0)
             return QDir(m_dir).filePath(QStringLiteral("masks/") + m_files[i]);
-    throw MaskException(lang::XlmFormat(QStringLiteral("TFileMaskManager"),
-                                        QStringLiteral("MaskNotExists"),
-                                        QStringLiteral("Mask %s not exists!"), {maskName}));
+    throw MaskException(lang::XlmFormat(
+        XLM_MSG("TFileMaskManager", "MaskNotExists", "Mask %s not exists!"), {maskName}));
 }
 
 void TFileMaskManager::LoadMask(const QString& maskName, QImage& bitmap) {

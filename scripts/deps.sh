@@ -16,6 +16,7 @@ FOLIVO_RUNTIME_PACKAGES=(
     libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6multimedia6
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     fonts-dejavu-core
+    fonts-noto-cjk
 )
 # To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot.
 FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)

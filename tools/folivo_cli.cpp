@@ -2,6 +2,7 @@
 #include "tools/cli_album.h"
 #include "tools/cli_exif.h"
 #include "tools/cli_export.h"
+#include "tools/cli_lang.h"
 #include "tools/cli_make.h"
 #include "tools/cli_pdf.h"
 #include "tools/cli_render.h"
@@ -23,6 +24,12 @@ int main(int argc, char** argv) {
         return render ? folivo::tools::RunRenderCommand(argc, argv, rest)
                       : folivo::tools::RunExportPdfCommand(argc, argv, rest);
     }
+    if (argc >= 2 && std::strcmp(argv[1], "lang") == 0) {
+        QStringList rest;
+        for (int i = 2; i < argc; ++i)
+            rest << QString::fromLocal8Bit(argv[i]);
+        return folivo::tools::RunLangCommand(argc, argv, rest);
+    }
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QStringList args = app.arguments();
@@ -40,7 +47,9 @@ int main(int argc, char** argv) {
                "  exif      the EXIF note of photos (exif PHOTO...)\n"
                "  export-exe  an album as a self-running program (export-exe ALBUM.fvl -o OUT)\n"
                "  export-pdf  an album as a PDF file (export-pdf ALBUM.fvl -o OUT.pdf\n"
-               "              [--pages all|odd|even|FROM-TO] [--dpi N])\n";
+               "              [--pages all|odd|even|FROM-TO] [--dpi N])\n"
+               "  lang      translator's tools: the template and the check of a language file\n"
+               "            (lang template [--player] > Folivo.ENU, lang check FILE)\n";
         return args.size() < 2 ? 1 : 0;
     }
     if (args[1] == QLatin1String("export-exe"))
