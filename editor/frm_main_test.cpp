@@ -443,3 +443,62 @@ TEST(AppLoader, StartsWithSplashTextsAndOpensTheArgument) {
 }
 
 } // namespace
+
+// ---- Languages -----------------------------------------------------------------------------
+
+#include "editor/flip_to_page_dialog.h"
+#include "lang/xlm_xml_filter.h"
+
+#include <QMenu>
+
+namespace {
+
+void WriteLanguage(const QString& path, const QString& name, const QString& newAlbum,
+                   const QString& flipCaption) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<?xml version=\"1.0\"?><XLMPack><General><Language _=\"%1\"/>"
+                              "</General><TfrmMain><Act_NewAlbum Caption=\"%2\"/></TfrmMain>"
+                              "<TfrmFlipToPage><self Caption=\"%3\"/></TfrmFlipToPage></XLMPack>")
+                   .arg(name, newAlbum, flipCaption)
+                   .toUtf8());
+}
+
+TEST(EditorLanguage, MenuListsTheLanguagesAndSwitchesOpenWindows) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("lang")));
+    WriteLanguage(dir.filePath(QStringLiteral("lang/Folivo.DEU")), QStringLiteral("Deutsch"),
+                  QStringLiteral("Neues Album"), QStringLiteral("Gehe zu Seite"));
+    WriteLanguage(dir.filePath(QStringLiteral("lang/Folivo.CHS")), QStringLiteral("简体中文"),
+                  QStringLiteral("新建相册"), QStringLiteral("转到页面"));
+    const QString settings = dir.filePath(QStringLiteral("LangManager.ini"));
+    {
+        folivo::editor::TfrmMain window(dir.path(), nullptr, {QStringLiteral("DEU"), settings});
+        EXPECT_EQ(window.Action("Act_NewAlbum")->text(), "Neues Album");
+        EXPECT_TRUE(window.Action("Act_Language0")->isVisible());
+        EXPECT_EQ(window.Action("Act_Language0")->text(), QStringLiteral("简体中文"));
+        EXPECT_TRUE(window.Action("Act_Language1")->isChecked());
+        EXPECT_FALSE(window.Action("Act_Language2")->isVisible());
+        // An open dialog follows the switch.
+        folivo::editor::TfrmFlipToPage dialog(1, 9, &window);
+        EXPECT_EQ(dialog.windowTitle(), "Gehe zu Seite");
+        window.Action("Act_Language0")->trigger();
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("转到页面"));
+        EXPECT_EQ(window.Action("Act_NewAlbum")->text(), QStringLiteral("新建相册"));
+        EXPECT_TRUE(window.Action("Act_Language0")->isChecked());
+    }
+    // The menu's choice is remembered; "--lang DEU" was not.
+    folivo::editor::TfrmMain window(dir.path(), nullptr, {QString(), settings});
+    EXPECT_EQ(window.LanguageFilter().GetLanguageIndex(), 0);
+}
+
+TEST(EditorLanguage, WithoutLanguageFilesTheMenuIsHidden) {
+    QTemporaryDir dir;
+    folivo::editor::TfrmMain window(dir.path());
+    EXPECT_EQ(window.LanguageFilter().GetLanguageIndex(), -1);
+    for (QMenu* menu : window.findChildren<QMenu*>())
+        if (menu->objectName() == QLatin1String("Menu_Language"))
+            EXPECT_FALSE(menu->menuAction()->isVisible());
+}
+
+} // namespace
