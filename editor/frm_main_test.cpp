@@ -12,6 +12,7 @@
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
 #include "lang/test_filter.h"
+#include "lang/xlm_xml_filter.h"
 #include "pages/messages.h"
 #include "pages/multi_selecter.h"
 #include "pages/page_container.h"
@@ -334,6 +335,7 @@ TEST_F(MainWindowTest, MessagesAndFlipCaptionsFollowTheLanguage) {
     french.Messages["TMultiSelecter/MultiProperties"] = "Une seule à la fois !";
     french.Properties["TfrmExeExport/lblScreen/Caption"] = "Écran :";
     folivo::lang::TxlmSystem& system = folivo::lang::TxlmSystem::Instance();
+    m_window->LanguageFilter().SetActive(false); // the window's own language files step aside
     system.SetFilter(&french);
     system.NotifyClients();
     Act("Act_HelpContents")->trigger(); // no help in the program folder
@@ -447,7 +449,6 @@ TEST(AppLoader, StartsWithSplashTextsAndOpensTheArgument) {
 // ---- Languages -----------------------------------------------------------------------------
 
 #include "editor/flip_to_page_dialog.h"
-#include "lang/xlm_xml_filter.h"
 
 #include <QMenu>
 
