@@ -2,6 +2,7 @@
 
 #include "album/album_manager.h"
 #include "album/album_types.h"
+#include "lang/xlm_messages.h"
 #include "lang/xlm_system.h"
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
@@ -27,10 +28,11 @@ TPageRenderer::~TPageRenderer() {
 
 pages::TPhotoPage& TPageRenderer::Bind(int index, QSize size) {
     if (index < 0 || index >= m_album.PageCount()) {
-        const QString text = QStringLiteral("Page index out of bound!");
-        throw PageRenderException(m_messages != nullptr
-                                      ? m_messages->GetMessage(QStringLiteral("PageIndexErr"), text)
-                                      : text);
+        // Looked up in the caller's section; the PDF export is the one that passes its own.
+        const lang::TxlmMessageId& message =
+            XLM_MSG("TPdfExporter", "PageIndexErr", "Page index out of bound!");
+        throw PageRenderException(m_messages != nullptr ? m_messages->GetMessage(message)
+                                                        : message.Text);
     }
     if (!m_view) {
         m_view = std::make_unique<pages::TPhotoPage>(nullptr);

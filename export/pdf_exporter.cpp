@@ -6,6 +6,7 @@
 #include "album/rd_item.h"
 #include "album/safe_file.h"
 #include "export/pdf_file.h"
+#include "lang/xlm_messages.h"
 #include "lang/xlm_object.h"
 #include "pages/link_target.h"
 #include "pages/photo_item.h"
@@ -123,18 +124,18 @@ std::vector<int> TPdfExporter::ChoosePages(const TPdfExportOptions& options) {
     std::vector<int> pages =
         SelectPages(m_album.PageCount(), options.Range, options.FromPage, options.ToPage);
     if (pages.empty()) {
-        throw PdfExportException(m_xlm->GetMessage(QStringLiteral("NoPage"),
-                                                   QStringLiteral("The range selects no page.")));
+        throw PdfExportException(
+            m_xlm->GetMessage(XLM_MSG("TPdfExporter", "NoPage", "The range selects no page.")));
     }
     return pages;
 }
 
 void TPdfExporter::SetProgress(int position, int count) {
     if (m_progress != nullptr) {
-        m_progress->SetProgress(m_xlm->FormatMessage(QStringLiteral("WritingPage"),
-                                                     QStringLiteral("Writing Page %d ..."),
-                                                     {position}),
-                                position * 100 / count);
+        m_progress->SetProgress(
+            m_xlm->FormatMessage(XLM_MSG("TPdfExporter", "WritingPage", "Writing Page %d ..."),
+                                 {position}),
+            position * 100 / count);
     }
     if (ProcessMessages) {
         ProcessMessages();
@@ -182,8 +183,8 @@ void TPdfExporter::ExportTo(const QString& fileName, const TPdfExportOptions& op
         (target.absoluteFilePath() == albumFile.absoluteFilePath() ||
          (target.exists() && target.canonicalFilePath() == albumFile.canonicalFilePath()))) {
         throw PdfExportException(m_xlm->FormatMessage(
-            QStringLiteral("SameAsAlbum"),
-            QStringLiteral("The PDF file can not replace the album [%s]!"), {m_albumFileName}));
+            XLM_MSG("TPdfExporter", "SameAsAlbum", "The PDF file can not replace the album [%s]!"),
+            {m_albumFileName}));
     }
     const std::vector<int> pages = ChoosePages(options);
     if (m_progress != nullptr) {

@@ -1,6 +1,7 @@
 #include "lang/xlm_document.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace folivo::lang {
@@ -24,12 +25,26 @@ TxlmElement ElementOf(const QXmlStreamReader& reader) {
     const QXmlStreamAttributes attributes = reader.attributes();
     element.Attributes.reserve(attributes.size());
     for (const QXmlStreamAttribute& attribute : attributes)
-        element.Attributes.emplace_back(attribute.qualifiedName().toString(),
+        element.Attributes.emplace_back(PropertyOfAttribute(attribute.qualifiedName().toString()),
                                         attribute.value().toString());
     return element;
 }
 
 } // namespace
+
+QString XmlAttributeName(const QString& property) {
+    static const QRegularExpression kLine(QStringLiteral("^([A-Za-z_][\\w.-]*)\\[(\\d+)\\]$"));
+    const QRegularExpressionMatch match = kLine.match(property);
+    return match.hasMatch() ? match.captured(1) + QLatin1Char('.') + match.captured(2) : property;
+}
+
+QString PropertyOfAttribute(const QString& attribute) {
+    static const QRegularExpression kLine(QStringLiteral("^([A-Za-z_][\\w-]*)\\.(\\d+)$"));
+    const QRegularExpressionMatch match = kLine.match(attribute);
+    return match.hasMatch()
+               ? match.captured(1) + QLatin1Char('[') + match.captured(2) + QLatin1Char(']')
+               : attribute;
+}
 
 const TxlmElement* TxlmElement::Child(const QString& name) const {
     for (const TxlmElement& child : Children)

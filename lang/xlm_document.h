@@ -30,6 +30,11 @@ struct TxlmElement {
     std::optional<QString> Attribute(const QString& name) const;
 };
 
+// A string-list line's property key, "Items[0]", is no legal XML attribute name: a language file
+// spells it "Items.0". Elements hold the property keys, so lookups use "Items[0]" either way.
+QString XmlAttributeName(const QString& property);
+QString PropertyOfAttribute(const QString& attribute);
+
 struct TxlmParseError {
     QString Message;
     int Line = 0;

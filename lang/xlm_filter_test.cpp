@@ -22,6 +22,7 @@ const QByteArray kGerman = R"(<?xml version="1.0" encoding="UTF-8"?>
     <ACT_NEWALBUM caption="Neues Album" Caption="zweiter Treffer"/>
     <HelpErr _="Hilfe fehlt!"/>
     <NoText Hint="kein Unterstrich"/>
+    <cboScreen Items.0="erste Zeile" Items.1="zweite Zeile"/>
     <Nested><Deep _="zu tief"/></Nested>
   </TfrmMain>
   <tfrmmain><Late _="zweiter Abschnitt"/></tfrmmain>
@@ -196,10 +197,11 @@ TEST_F(LanguageFolder, LookupsMatchAnyCaseFirstMatchAndDirectChildrenOnly) {
         {"TFRMMAIN", "act_newalbum", "CAPTION", "Neues Album"}, // any case, first match
         {"TfrmMain", "HelpErr", nullptr, "Hilfe fehlt!"},
         {"tfrmmain", "helperr", nullptr, "Hilfe fehlt!"},
-        {"TfrmMain", "NoText", nullptr, "default"},      // no "_"
-        {"TfrmMain", "Act_NewAlbum", "Hint", "default"}, // no such property
-        {"TfrmMain", "Late", nullptr, "default"},        // only the first section counts
-        {"TfrmMain", "Deep", nullptr, "default"},        // not a direct child of the section
+        {"TfrmMain", "NoText", nullptr, "default"},            // no "_"
+        {"TfrmMain", "cboScreen", "Items[1]", "zweite Zeile"}, // a list line, spelt Items.1
+        {"TfrmMain", "Act_NewAlbum", "Hint", "default"},       // no such property
+        {"TfrmMain", "Late", nullptr, "default"},              // only the first section counts
+        {"TfrmMain", "Deep", nullptr, "default"},              // not a direct child of the section
         {"General", "Deep", nullptr, "default"},
         {"Missing", "self", "Caption", "default"},
     };
@@ -262,10 +264,12 @@ TEST(TxlmTemplate, CheckFindsMissingUnusedAndWrongPlaceholders) {
     english.AddMessage("TAlbumManager", "LoadingPage", "Loading page %d of %d");
     english.AddMessage("TAlbumManager", "FileNotExists", "The file [%s] not exists!");
     english.AddMessage("TAlbumManager", "Percent", "100%% done");
+    english.Add({"TfrmExeExport", "cboScreen", "Items[0]", "no optimize"});
     const auto document = TxlmDocument::Parse(R"(<XLMPack>
       <General><Language _="Deutsch"/></General>
       <tfrmmain><SELF caption="Folivo"/><Gone Caption="weg"/></tfrmmain>
       <TAlbumManager><LoadingPage _="Seite %d von %s"/><Percent _="100 %% fertig"/></TAlbumManager>
+      <TfrmExeExport><cboScreen Items.0="nicht optimieren"/></TfrmExeExport>
     </XLMPack>)");
     ASSERT_TRUE(document);
     const TxlmCheckResult result = CheckLanguage(english, *document);
@@ -273,9 +277,9 @@ TEST(TxlmTemplate, CheckFindsMissingUnusedAndWrongPlaceholders) {
     EXPECT_EQ(result.Unused, QStringList{"tfrmmain/Gone.Caption"});
     ASSERT_EQ(result.Placeholders.size(), 1);
     EXPECT_TRUE(result.Placeholders[0].startsWith("TAlbumManager/LoadingPage"));
-    // The template written out reads back as a complete language file.
+    // The template written out reads back as a complete language file (list lines included).
     const auto written = TxlmDocument::Parse(english.ToXml());
-    ASSERT_TRUE(written);
+    ASSERT_TRUE(written) << english.ToXml().constData();
     EXPECT_TRUE(CheckLanguage(english, *written).Ok());
 }
 

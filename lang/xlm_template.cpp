@@ -71,7 +71,7 @@ QByteArray TxlmTemplate::ToXml(const QString& languageName) const {
             writer.writeEmptyElement(name);
             for (const TxlmEntry& entry : m_entries)
                 if (entry.Section == section && entry.Name == name)
-                    writer.writeAttribute(entry.Attribute, entry.Text);
+                    writer.writeAttribute(XmlAttributeName(entry.Attribute), entry.Text);
         }
         writer.writeEndElement();
     }
