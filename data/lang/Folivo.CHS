@@ -1,0 +1,364 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<XLMPack>
+  <General>
+    <Language _="简体中文"/>
+    <FontName _="Noto Sans CJK SC"/>
+  </General>
+  <TfrmAlbumProperties>
+    <self Caption="相册属性..."/>
+    <chk3_1 Caption="启用翻页效果"/>
+    <chk3_2 Caption="在图片上显示图片查看按钮"/>
+    <btn3_1 Caption="播放"/>
+    <btn3_2 Caption="打开"/>
+    <btn3_3 Caption="播放"/>
+    <btn3_4 Caption="打开"/>
+    <btn3_5 Caption="打开"/>
+    <lbl3_1 Caption="翻页声音："/>
+    <lbl3_2 Caption="背景音乐："/>
+    <lbl3_3 Caption="背景图片："/>
+    <lbl3_4 Caption="打开密码："/>
+    <btn2_1 Caption="获取更多主题..."/>
+    <lbl2_1 Caption="主题："/>
+    <lbl1_1 Caption="相册名称："/>
+    <lbl1_2 Caption="备注："/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+    <tsh1 Caption="常规"/>
+    <tsh2 Caption="主题"/>
+    <tsh3 Caption="其他"/>
+  </TfrmAlbumProperties>
+  <TfrmAlbumStatistics>
+    <self Caption="相册统计..."/>
+    <grp1 Caption="信息："/>
+    <lbl1_1 Caption="名称："/>
+    <lbl1_2 Caption="页数："/>
+    <lbl1_3 Caption="注释数："/>
+    <lbl1_4 Caption="图片数："/>
+    <lbl1_5 Caption="图形数："/>
+    <btnClose Caption="关闭"/>
+  </TfrmAlbumStatistics>
+  <TfrmFlipToPage>
+    <self Caption="翻到指定页..."/>
+    <grp1 Caption="页码："/>
+    <lbl1_2 Caption="翻到："/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+    <FromTo _="从 %d 到 %d"/>
+    <PageNoError _="页码不是有效的数字！"/>
+    <PageNoOverrange _="页码超出了页面范围！"/>
+  </TfrmFlipToPage>
+  <TfrmImageProperties>
+    <self Caption="图片属性..."/>
+    <rdo2_1 Caption="无链接"/>
+    <rdo2_2 Caption="链接到页面："/>
+    <rdo2_3 Caption="链接到网址："/>
+    <lbl1_1 Caption="文件名："/>
+    <lbl1_2 Caption="蒙版："/>
+    <btn1_2 Caption="Pixmend..."/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+    <tsh1 Caption="常规"/>
+    <tsh2 Caption="链接"/>
+  </TfrmImageProperties>
+  <TfrmMediaProperties>
+    <self Caption="媒体属性..."/>
+    <rdo2_1 Caption="无链接"/>
+    <rdo2_2 Caption="链接到页面："/>
+    <rdo2_3 Caption="链接到网址："/>
+    <lbl1_1 Caption="文件名："/>
+    <btn1_2 Caption="测试"/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+    <tsh1 Caption="常规"/>
+    <tsh2 Caption="链接"/>
+  </TfrmMediaProperties>
+  <TfrmPageProperties>
+    <self Caption="页面属性..."/>
+    <grp1 Caption="页面属性："/>
+    <lbl1_1 Caption="序号："/>
+    <lbl1_2 Caption="名称："/>
+    <lbl1_3 Caption="背景："/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+  </TfrmPageProperties>
+  <TfrmShapeProperties>
+    <self Caption="图形属性..."/>
+    <rdo2_1 Caption="无链接"/>
+    <rdo2_2 Caption="链接到页面："/>
+    <rdo2_3 Caption="链接到网址："/>
+    <spb1_1 Caption="矩形"/>
+    <spb1_2 Caption="圆角矩形"/>
+    <spb1_3 Caption="椭圆"/>
+    <spb1_4 Caption="三角形"/>
+    <spb1_5 Caption="竖线"/>
+    <spb1_6 Caption="横线"/>
+    <spb1_7 Caption="左上斜线"/>
+    <spb1_8 Caption="右上斜线"/>
+    <lbl1_1 Caption="线条颜色："/>
+    <btn1_1 Caption="更改..."/>
+    <lbl1_2 Caption="线条宽度："/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+    <tsh1 Caption="常规"/>
+    <tsh2 Caption="链接"/>
+    <LineWidthError _="线条宽度不是有效的数字！"/>
+  </TfrmShapeProperties>
+  <TfrmTextProperties>
+    <self Caption="文本属性..."/>
+    <rdo2_1 Caption="无链接"/>
+    <rdo2_2 Caption="链接到页面："/>
+    <rdo2_3 Caption="链接到网址："/>
+    <lbl1_1 Caption="文本："/>
+    <lbl1_2 Caption="字体："/>
+    <btn1_1 Caption="单击以更改..."/>
+    <lbl1_3 Caption="颜色："/>
+    <btn1_2 Caption="单击以更改..."/>
+    <lbl1_4 Caption="背景："/>
+    <btn1_3 Caption="单击以更改..."/>
+    <chk1_1 Caption="透明"/>
+    <chk1_2 Caption="自动换行"/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+    <tsh1 Caption="常规"/>
+    <tsh2 Caption="链接"/>
+  </TfrmTextProperties>
+  <TfrmExeExport>
+    <self Caption="导出为可执行文件..."/>
+    <cboScreen Items.0="不优化"/>
+    <lblScreen Caption="屏幕："/>
+    <lblImageQuality Caption="图片质量："/>
+    <chkFullScreen Caption="全屏"/>
+    <chkAutoFlip Caption="启动时自动翻页"/>
+    <spnDelay Hint="自动翻页的间隔秒数：至少为 1。"/>
+    <lblDelay Caption="自动翻页间隔："/>
+    <btnExport Caption="导出..."/>
+    <btnClose Caption="关闭"/>
+  </TfrmExeExport>
+  <TPagger>
+    <FlipToPrevious _="翻到上一页"/>
+    <FlipToNext _="翻到下一页"/>
+  </TPagger>
+  <TImageViewer>
+    <ViewImage _="查看图片..."/>
+    <ImagePhotoItemNil _="未指定图片项目。"/>
+    <ImagePhotoItemNotAssigned _="尚未指定图片项目！"/>
+  </TImageViewer>
+  <TfrmProgress>
+    <self Caption="正在处理..."/>
+  </TfrmProgress>
+  <TAlbumManager>
+    <CreatingPage _="正在创建页面..."/>
+    <IndexOutOfRange _="索引 %d 超出范围！"/>
+    <InitializingPage _="正在初始化第 %d 页..."/>
+    <InitializingContents _="正在初始化内容..."/>
+    <CanNotInsertBefortFrontCover _="不能在封面之前插入页面！"/>
+    <CanNotInsertAfterBackCover _="不能在封底之后插入页面！"/>
+    <CanNotDeleteFrontCover _="不能删除封面！"/>
+    <CanNotDeleteBackCover _="不能删除封底！"/>
+    <CanNotInsertImage _="无法在第 [%d] 页插入图片！"/>
+    <CanNotInsertText _="无法在第 [%d] 页插入文本！"/>
+    <CanNotInsertShape _="无法在第 [%d] 页插入图形！"/>
+    <CanNotEditPage _="无法编辑第 [%d] 页的属性！"/>
+    <CanNotFlipToPage _="无法翻到第 [%d] 页！"/>
+    <SavingPage _="正在保存第 %d 页..."/>
+    <FileNotExists _="文件 [%s] 不存在！"/>
+    <FileNotCorrect _="文件 [%s] 不是有效的相册文件！"/>
+    <VersionError _="此文件由更新版本的 Folivo 创建，无法打开！"/>
+    <CheckingPassword _="正在验证密码..."/>
+    <MustEnterPassword _="必须输入密码！"/>
+    <WrongPassword _="密码不正确！"/>
+    <LoadingPage _="正在加载第 %d 页..."/>
+  </TAlbumManager>
+  <TFileManager>
+    <NewAlbum _="新建相册"/>
+    <FileModified _="文件“%s”已被修改，是否保存？"/>
+    <FileAlreadyOpened _="此文件已经打开，仍要打开吗？"/>
+  </TFileManager>
+  <TfrmMain>
+    <Menu_InsertNote _="插入注释(&amp;I)"/>
+    <Menu_InsertImage _="插入图片(&amp;S)"/>
+    <Menu_InsertPage _="插入页面(&amp;N)"/>
+    <Menu_CopyItem _="复制项目(&amp;O)"/>
+    <Menu_CutItem _="剪切项目(&amp;C)"/>
+    <Menu_PasteItem _="粘贴项目(&amp;P)"/>
+    <Menu_Help _="帮助(&amp;H)"/>
+    <Menu_DeletePage _="删除页面(&amp;D)"/>
+    <Menu_RecentFile _="最近的文件(&amp;C)"/>
+    <Menu_Edit _="编辑(&amp;E)"/>
+    <Menu_Tools _="工具(&amp;T)"/>
+    <Menu_Language _="语言(&amp;L)"/>
+    <Menu_InsertShape _="插入图形(&amp;R)"/>
+    <Menu_PageProperties _="页面属性(&amp;G)"/>
+    <Menu_FlipTo _="翻到(&amp;L)"/>
+    <Menu_HelpVisit _="访问(&amp;V)"/>
+    <Menu_File _="文件(&amp;F)"/>
+    <Menu_PreviousPage _="上一页(&amp;P)    PageDown"/>
+    <Menu_NextPage _="下一页(&amp;N)         PageUp"/>
+    <Menu_FrontCover _="封面(&amp;F)       Home"/>
+    <Menu_BackCover _="封底(&amp;B)       End"/>
+    <self Caption="Folivo - [新建相册]"/>
+    <lblHomePage Caption="https://folivo.example.org/"/>
+    <btnViewImage Hint="查看图片..."/>
+    <Act_NewAlbum Caption="新建相册" Hint="创建新相册"/>
+    <Act_OpenAlbum Caption="打开相册..." Hint="打开现有的相册"/>
+    <Act_QuickWizard Caption="快速向导..." Hint="引导您创建新相册"/>
+    <Act_SaveAlbum Caption="保存相册" Hint="保存相册文件"/>
+    <Act_SaveAsAlbum Caption="另存为(&amp;A)..." Hint="以其他名称保存相册文件"/>
+    <Act_PrintPreview Caption="打印预览..." Hint="打印预览"/>
+    <Act_Print Caption="打印..." Hint="打印相册"/>
+    <Act_Exit Caption="退出" Hint="退出程序"/>
+    <Act_Selectable Caption="可选择" Hint="切换项目是否可选择"/>
+    <Act_Mute Caption="静音" Hint="静音"/>
+    <Act_AlbumProperties Caption="相册属性..." Hint="编辑相册属性"/>
+    <Act_FlipToPrevious Caption="上一页(&amp;P)    PageDown" Hint="翻到上一页"/>
+    <Act_FlipToNext Caption="下一页(&amp;N)         PageUp" Hint="翻到下一页"/>
+    <Act_FlipToFront Caption="封面(&amp;F)       Home" Hint="翻到封面"/>
+    <Act_FlipToBack Caption="封底(&amp;B)       End" Hint="翻到封底"/>
+    <Act_FlipToPageNo Caption="页码..." Hint="翻到指定的页面"/>
+    <Act_ImportFromTwain Caption="从扫描仪导入..." Hint="从扫描仪或相机导入图片"/>
+    <Act_ExportExe Caption="导出为可执行文件..." Hint="将相册导出为可执行文件"/>
+    <Act_ExportHtml Caption="导出为网页..." Hint="将相册导出为网页"/>
+    <Act_AlbumStatics Caption="相册统计..." Hint="查看相册统计"/>
+    <Act_HelpContents Caption="帮助主题" Hint="显示帮助主题"/>
+    <Act_HelpWebSite Caption="网站..." Hint="访问 Folivo 网站"/>
+    <Act_HelpForum Caption="论坛..." Hint="访问 Folivo 论坛"/>
+    <Act_HelpMainSite Caption="主站点..." Hint="访问我们的主站点"/>
+    <Act_HelpSendMail Caption="发送邮件..." Hint="给我们发送邮件"/>
+    <Act_About Caption="关于..." Hint="关于本软件"/>
+    <Act_InsertPage_Left Caption="左页" Hint="在左页之前插入页面"/>
+    <Act_InsertPage_Right Caption="右页" Hint="在右页之前插入页面"/>
+    <Act_DeletePage_Left Caption="左页" Hint="删除左页"/>
+    <Act_DeletePage_Right Caption="右页" Hint="删除右页"/>
+    <Act_InsertNote_Left Caption="左页" Hint="在左页插入注释"/>
+    <Act_InsertNote_Right Caption="右页" Hint="在右页插入注释"/>
+    <Act_InsertImage_Left Caption="左页" Hint="在左页插入图片"/>
+    <Act_InsertImage_Right Caption="右页" Hint="在右页插入图片"/>
+    <Act_InsertShape_Left Caption="左页" Hint="在左页插入图形"/>
+    <Act_InsertShape_Right Caption="右页" Hint="在右页插入图形"/>
+    <Act_CutItems_Left Caption="左页" Hint="左页"/>
+    <Act_CutItems_Right Caption="右页" Hint="右页"/>
+    <Act_CopyItems_Left Caption="左页" Hint="左页"/>
+    <Act_CopyItems_Right Caption="右页" Hint="右页"/>
+    <Act_PasteItems_Left Caption="左页" Hint="将项目粘贴到左页"/>
+    <Act_PasteItems_Right Caption="右页" Hint="将项目粘贴到右页"/>
+    <Act_PageProperties_Left Caption="左页" Hint="编辑左页属性"/>
+    <Act_PageProperties_Right Caption="右页" Hint="编辑右页属性"/>
+    <PageInsertPageLeft Caption="插入页面" Hint="插入页面"/>
+    <PageDeletePageLeft Caption="删除页面" Hint="删除页面"/>
+    <PageInsertNoteLeft Caption="插入注释" Hint="插入注释"/>
+    <PageInsertImageLeft Caption="插入图片" Hint="插入图片"/>
+    <PageInsertShapeLeft Caption="插入图形" Hint="插入图形"/>
+    <PagePasteItemsLeft Caption="粘贴项目" Hint="粘贴项目"/>
+    <PagePagePropertiesLeft Caption="页面属性..." Hint="页面属性"/>
+    <PageInsertPageRight Caption="插入页面" Hint="插入页面"/>
+    <PageDeletePageRight Caption="删除页面" Hint="删除页面"/>
+    <PageInsertNoteRight Caption="插入注释" Hint="插入注释"/>
+    <PageInsertImageRight Caption="插入图片" Hint="插入图片"/>
+    <PageInsertShapeRight Caption="插入图形" Hint="插入图形"/>
+    <PagePasteItemsRight Caption="粘贴项目" Hint="粘贴项目"/>
+    <PagePagePropertiesRight Caption="页面属性..." Hint="页面属性"/>
+    <ItemProperties Caption="属性..." Hint="属性"/>
+    <ItemExtend1 Caption="扩展功能 1" Hint="扩展功能 1"/>
+    <ItemExtend2 Caption="扩展功能 2" Hint="扩展功能 2"/>
+    <ItemExtend3 Caption="扩展功能 3" Hint="扩展功能 3"/>
+    <ItemBringToFront Caption="置于顶层" Hint="置于顶层"/>
+    <ItemSendToBack Caption="置于底层" Hint="置于底层"/>
+    <ItemCut Caption="剪切" Hint="剪切"/>
+    <ItemCopy Caption="复制" Hint="复制"/>
+    <ItemPaste Caption="粘贴" Hint="粘贴"/>
+    <ItemDelete Caption="删除项目" Hint="删除项目"/>
+    <HideImgViewerBtn Caption="隐藏图片查看按钮..." Hint="隐藏图片查看按钮"/>
+    <HelpErr _="打开帮助文件时出错！"/>
+  </TfrmMain>
+  <TfrmAlbumPassword>
+    <self Caption="相册密码..."/>
+    <grp1 Caption="请输入密码："/>
+    <lbl1_1 Caption="密码："/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+  </TfrmAlbumPassword>
+  <TfrmImageViewer>
+    <self Caption="图片查看器..."/>
+  </TfrmImageViewer>
+  <TPixmendLoader>
+    <NotInstalled _="尚未安装 Pixmend！"/>
+    <NotSupportMethod _="Pixmend 不支持此方法！"/>
+    <NotSupportClass _="Pixmend 不支持此类型！"/>
+    <WrongVersion _="Pixmend 是为接口版本 %s 构建的，而此编辑器需要版本 %s。请安装编辑器附带的 Pixmend！"/>
+  </TPixmendLoader>
+  <TMultiSelecter>
+    <MultiProperties _="选择了多个项目时无法显示属性！"/>
+    <MultiExtend _="选择了多个项目时无法执行扩展功能！"/>
+    <CanNotSelectNil _="无法选择空项目！"/>
+    <CanNotDeselectNil _="无法取消选择空项目！"/>
+  </TMultiSelecter>
+  <TExeExporter>
+    <ExportingThemes _="正在导出主题..."/>
+    <ExportingFlipSound _="正在导出翻页声音..."/>
+    <ExportingMusic _="正在导出背景音乐..."/>
+    <ExportingBackground _="正在导出背景图片..."/>
+    <SoundLeftOut _="已跳过声音文件 [%s]：它不是声音文件，或大于 100 MB。"/>
+    <ExportingPage _="正在导出第 %d 页..."/>
+    <CreatingExecutable _="正在创建可执行文件..."/>
+  </TExeExporter>
+  <TPdfExporter>
+    <PageIndexErr _="页码超出范围！"/>
+    <NoPage _="所选范围不包含任何页面。"/>
+    <WritingPage _="正在写入第 %d 页..."/>
+    <SameAsAlbum _="PDF 文件不能替换相册 [%s]！"/>
+  </TPdfExporter>
+  <TPhotoPage>
+    <AskOpenLink _="此相册链接到 [%s]，它不是网址。要打开吗？"/>
+    <NoPhotoItemImplemented _="此项目没有可用的显示方式！"/>
+    <FRdPageNotAssigned _="视图尚未关联页面！"/>
+    <ErrorWhenLink _="打开链接 [%s] 时出错！"/>
+    <UnknownLink _="未知的链接 [%s]！"/>
+  </TPhotoPage>
+  <TPhotoItem>
+    <FlipToPage _="翻到页面：%s"/>
+    <GoToURL _="转到网址：“%s”"/>
+  </TPhotoItem>
+  <TPhotoItems>
+    <CanNotFoundItemToDelete _="找不到要删除的项目！"/>
+    <IndexOutOfBound _="索引超出范围！"/>
+  </TPhotoItems>
+  <TExifReader>
+    <CannotOpenFile _="无法打开文件“%s”。%s"/>
+    <NotJpegImage _="文件不是有效的 JPEG 图片！"/>
+    <NoExifInfo _="文件中没有 EXIF 信息！"/>
+  </TExifReader>
+  <TFileImageManager>
+    <FileNotExists _="文件 [%s] 不存在！"/>
+    <NotSupportFile _="不支持文件 [%s]！"/>
+  </TFileImageManager>
+  <TFileThemeManager2>
+    <ThemeFileNotExists _="主题文件 [%s] 不存在！"/>
+    <CanNotLocateImage _="找不到主题图片 [%s]！"/>
+  </TFileThemeManager2>
+  <TImageLoader>
+    <DamagedPicture _="无法读取图片 [%s]：%s"/>
+    <PictureTooLarge _="图片 [%s] 太大（%s x %s 像素）！"/>
+    <DecoderManagerNotInit _="图片解码器尚未初始化！"/>
+  </TImageLoader>
+  <TFileMaskManager>
+    <MaskNotExists _="蒙版 %s 不存在！"/>
+  </TFileMaskManager>
+  <TImageRdItem>
+    <NotSupportFunction _="不支持此功能！"/>
+    <ViewImage _="查看图片..."/>
+    <Pixmend _="Pixmend..."/>
+    <CreateExifNote _="创建 EXIF 信息注释"/>
+  </TImageRdItem>
+  <TRdItem>
+    <InvalidInteger _="“%s”不是有效的整数"/>
+    <NotEnableExtendFunction _="扩展功能不可用！"/>
+  </TRdItem>
+  <TRdItemClassManager>
+    <LoadingClass _="正在加载 %s"/>
+  </TRdItemClassManager>
+  <TRdPage>
+    <UnknownItemClass _="未知的项目类型 %s！"/>
+    <IndexOutOfRange _="索引 %d 超出范围！"/>
+    <CanNotFoundItem _="找不到项目！"/>
+  </TRdPage>
+</XLMPack>
