@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace folivo::tools {
@@ -51,7 +53,8 @@ lang::TxlmTemplate CollectTemplate(int program) {
     return result;
 }
 
-int Check(const QString& fileName) {
+// Checks one file against the template of its program (collected once per program).
+int Check(const QString& fileName, std::map<int, lang::TxlmTemplate>& templates) {
     QTextStream out(stdout);
     lang::TxlmParseError error;
     const auto document = lang::TxlmDocument::ParseFile(fileName, &error);
@@ -65,8 +68,10 @@ int Check(const QString& fileName) {
     }
     const bool player = QFileInfo(fileName).completeBaseName().compare(
                             QLatin1String(album::kPlayerLanguageName), Qt::CaseInsensitive) == 0;
-    const lang::TxlmTemplate english =
-        CollectTemplate(player ? lang::kXlmPlayer : lang::kXlmEditor);
+    const int program = player ? lang::kXlmPlayer : lang::kXlmEditor;
+    if (!templates.count(program))
+        templates.emplace(program, CollectTemplate(program));
+    const lang::TxlmTemplate& english = templates.at(program);
     const lang::TxlmCheckResult result = lang::CheckLanguage(english, *document);
     const auto list = [&out](const char* title, const QStringList& items) {
         if (items.isEmpty())
@@ -85,7 +90,7 @@ int Check(const QString& fileName) {
 
 int Usage() {
     QTextStream(stderr) << "Usage: folivo-cli lang template [--player] > Folivo.ENU\n"
-                           "       folivo-cli lang check FILE\n";
+                           "       folivo-cli lang check FILE...\n";
     return 2;
 }
 
@@ -104,8 +109,13 @@ int RunLangCommand(int argc, char** argv, const QStringList& args) {
         std::fwrite(xml.constData(), 1, static_cast<std::size_t>(xml.size()), stdout);
         return 0;
     }
-    if (args[0] == QLatin1String("check") && args.size() == 2)
-        return Check(args[1]);
+    if (args[0] == QLatin1String("check") && args.size() >= 2) {
+        std::map<int, lang::TxlmTemplate> templates;
+        int status = 0;
+        for (const QString& file : args.mid(1))
+            status = std::max(status, Check(file, templates));
+        return status;
+    }
     return Usage();
 }
 

@@ -2,7 +2,7 @@
 //
 //   lang template [--player]   every text the editor (or the player) looks up, with its English
 //                              text, as a language file on stdout
-//   lang check FILE            compares a language file with the template of its program
+//   lang check FILE...         compares language files with the template of their program
 //                              (FVPlayer.* files: the player's)
 #pragma once
 
