@@ -8,6 +8,7 @@
 #include "editor/exe_export_dialog.h"
 #include "editor/file_manager.h"
 #include "editor/form_setting.h"
+#include "editor/html_export_dialog.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
 #include "lang/xlm_controller.h"
@@ -355,7 +356,14 @@ void TfrmMain::CreateActions() {
                  pages::ShowError(QString::fromStdString(e.what()));
              }
          }},
-        {"Act_ExportHtml", "Export Html...", "Export web file", nullptr},
+        {"Act_ExportHtml", "Export Html...", "Export web file",
+         [](TfrmMain& w) {
+             try {
+                 ExportHtml(&w, *w.m_album);
+             } catch (const std::exception& e) {
+                 pages::ShowError(QString::fromStdString(e.what()));
+             }
+         }},
         {"Act_AlbumStatics", "Album Statistics...", "See album's statistics",
          [](TfrmMain& w) { w.m_dialogs->ShowAlbumStatistics(*w.m_album); }},
         {"Act_HelpContents", "Help Contents", "Help contents", [](TfrmMain& w) { w.OpenHelp(); },
@@ -873,10 +881,11 @@ void TfrmMain::UpdateActions() {
     set("Act_FlipToPrevious", index >= 0);
     set("Act_FlipToNext", index < count - 1);
     for (const char* later : {"Act_PrintPreview", "Act_Print", "Act_QuickWizard",
-                              "Act_ImportFromTwain", "Act_ExportHtml", "Act_Recent0"}) {
+                              "Act_ImportFromTwain", "Act_Recent0"}) {
         set(later, false);
     }
     set("Act_ExportExe", count > 0);
+    set("Act_ExportHtml", count > 0);
     Action(QStringLiteral("Act_Selectable"))->setChecked(selectable);
     if (auto* music = Music()) {
         Action(QStringLiteral("Act_Mute"))->setChecked(music->IsMuted());

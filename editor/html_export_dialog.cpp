@@ -1,0 +1,183 @@
+#include "editor/html_export_dialog.h"
+
+#include "album/path_macro.h"
+#include "editor/config_file.h"
+#include "export/html_exporter.h"
+#include "lang/xlm_controller.h"
+#include "lang/xlm_object.h"
+#include "pages/messages.h"
+#include "resources/ini_file.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace folivo::editor {
+
+namespace {
+
+const QString kSection = QStringLiteral("frmHtmlExport");
+const QString kDefaultFilterKey = QStringLiteral("DefaultFilter");
+
+} // namespace
+
+TfrmHtmlExport::TfrmHtmlExport(exporting::THtmlExporter& exporter, QString configFile,
+                               QWidget* parent)
+    : QDialog(parent), m_exporter(exporter), m_configFile(std::move(configFile)) {
+    setObjectName(QStringLiteral("frmHtmlExport"));
+    setWindowTitle(QStringLiteral("Export Html..."));
+    auto* label = new QLabel(QStringLiteral("Exporter Lists:"), this);
+    label->setObjectName(QStringLiteral("lblFilters"));
+    m_lvFilters = new QTreeWidget(this);
+    m_lvFilters->setObjectName(QStringLiteral("lvFilters"));
+    m_lvFilters->setRootIsDecorated(false);
+    m_lvFilters->setColumnCount(2);
+    m_lvFilters->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Description")});
+    m_lvFilters->setColumnWidth(0, 70);
+    m_lvFilters->setColumnWidth(1, 85);
+    m_lvFilters->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lvFilters->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lvFilters->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lvFilters->setMinimumWidth(175);
+    m_pnlOptions = new QFrame(this);
+    m_pnlOptions->setObjectName(QStringLiteral("pnlOptions"));
+    m_pnlOptions->setFrameShape(QFrame::StyledPanel);
+    m_pnlOptions->setMinimumSize(320, 260);
+    auto* panelLayout = new QVBoxLayout(m_pnlOptions);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    m_btnExport = new QPushButton(QStringLiteral("Export..."), this);
+    m_btnExport->setObjectName(QStringLiteral("btnExport"));
+    m_btnExport->setDefault(true);
+    m_btnExport->setEnabled(false);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+
+    auto* listColumn = new QVBoxLayout;
+    listColumn->addWidget(label);
+    listColumn->addWidget(m_lvFilters, 1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(listColumn);
+    top->addWidget(m_pnlOptions, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnExport);
+    buttons->addWidget(close);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(top, 1);
+    outer->addLayout(buttons);
+
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnExport, &QPushButton::clicked, this, [this] {
+        try {
+            ExportSelected();
+        } catch (const std::exception& error) {
+            pages::ShowError(QString::fromUtf8(error.what()), this);
+        }
+    });
+    connect(m_lvFilters, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+
+    // Filling: every exporter in list order, the remembered one (or else the first) selected.
+    const QString remembered = resources::TIniFile(m_configFile).Value(kSection, kDefaultFilterKey);
+    QTreeWidgetItem* select = nullptr;
+    for (int i = 0; i < m_exporter.Count(); ++i) {
+        exporting::THtmlExportFilter& filter = *m_exporter.Exporter(i);
+        auto* item = new QTreeWidgetItem(
+            m_lvFilters, {exporting::FilterName(filter), exporting::FilterDescription(filter)});
+        item->setData(0, Qt::UserRole, i);
+        if (select == nullptr || (item->text(0) == remembered && select->text(0) != remembered)) {
+            select = item;
+        }
+    }
+    if (select != nullptr) {
+        select->setSelected(true);
+        m_lvFilters->setCurrentItem(select);
+    }
+
+    auto* xlm = new lang::TxlmController(this);
+    xlm->Loaded();
+}
+
+TfrmHtmlExport::~TfrmHtmlExport() {
+    if (!m_saved) {
+        SaveSettings();
+    }
+    ReleaseOptionsForm();
+}
+
+void TfrmHtmlExport::done(int result) {
+    SaveSettings();
+    m_saved = true;
+    ReleaseOptionsForm();
+    QDialog::done(result);
+}
+
+void TfrmHtmlExport::SaveSettings() const {
+    const QList<QTreeWidgetItem*> selected = m_lvFilters->selectedItems();
+    resources::TIniFile ini(m_configFile);
+    ini.SetValue(kSection, kDefaultFilterKey,
+                 selected.isEmpty() ? QString() : selected.first()->text(0));
+    ini.Save(m_configFile); // a settings file that cannot be written is not worth an error box
+}
+
+// The options window goes back to its exporter, so the dialog's destruction never frees it.
+void TfrmHtmlExport::ReleaseOptionsForm() {
+    if (m_optionsForm != nullptr) {
+        m_optionsForm->hide();
+        m_optionsForm->setParent(nullptr);
+        m_optionsForm = nullptr;
+    }
+}
+
+void TfrmHtmlExport::SelectionChanged() {
+    const QList<QTreeWidgetItem*> selected = m_lvFilters->selectedItems();
+    m_btnExport->setEnabled(!selected.isEmpty());
+    if (selected.isEmpty()) {
+        ReleaseOptionsForm();
+        if (m_current != nullptr) {
+            m_current->HideOptionsForm();
+        }
+        m_current = nullptr;
+        return;
+    }
+    exporting::THtmlExportFilter* next =
+        m_exporter.Exporter(selected.first()->data(0, Qt::UserRole).toInt());
+    if (next == m_current) {
+        return;
+    }
+    ReleaseOptionsForm();
+    if (m_current != nullptr) {
+        m_current->HideOptionsForm();
+    }
+    m_current = next;
+    if (QWidget* form = m_current->GetOptionsForm()) {
+        form->setParent(m_pnlOptions);
+        m_pnlOptions->layout()->addWidget(form);
+        form->show();
+        m_optionsForm = form;
+    }
+}
+
+void TfrmHtmlExport::ExportSelected() {
+    if (m_current == nullptr) {
+        lang::TxlmObject xlm(this, QStringLiteral("TfrmHtmlExport"));
+        throw exporting::HtmlExportException(xlm.GetMessage(
+            QStringLiteral("NotSelectFlt"), QStringLiteral("Not select an exporter yet!")));
+    }
+    m_current->Export(&m_exporter.Host());
+}
+
+bool ExportHtml(QWidget* parent, folivo::album::TAlbumManager& album) {
+    exporting::THtmlExporter exporter(album);
+    bool accepted = false;
+    {
+        TfrmHtmlExport dialog(exporter, ConfigFilePath(album::AppHome()), parent);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    return accepted;
+}
+
+} // namespace folivo::editor
