@@ -1,0 +1,75 @@
+// The flip-book web page: a folder that opens from file:// and from any static web server,
+// with no network access and no third-party code.
+//
+//   index.html        the book: one element per page (its picture at 1x and 2x through
+//                     srcset, the notes' text as an invisible layer, links as areas)
+//   flipbook.css      layout, the page turn (a 3D rotation of the turning page with a shadow)
+//   flipbook.js       turning (page edges, arrow keys, Home/End, swipe, the page-number box,
+//                     page links, auto-flip), sound, lazy pictures, one page on narrow screens
+//   pages/pNNN.jpg    each page at the chosen height; pages/pNNN@2x.jpg at twice that
+//   sounds/           the page-turn sound and the background music, when chosen and present
+//
+// The site is written into a temporary folder beside the output folder and moved into place
+// when complete, so a failed export leaves no half site and an earlier site stays as it was.
+// Text from the album (title, notes) is escaped; only http, https and mailto links become
+// links (the host's AddressIsWebSafe).
+//
+// Threading: Write runs on the user-interface thread (the host's); pictures are scaled and
+// encoded on worker threads while the next page renders.
+#pragma once
+
+#include "export/html_export_api.h"
+
+#include <QString>
+#include <functional>
+
+namespace folivo::flipbook {
+
+struct TFlipbookOptions {
+    QString OutputFolder;
+    int PageHeight = 800;    // pixels of the 1x pictures; the 2x pictures have twice that
+    int Quality = 85;        // JPEG quality, 1..100
+    QString Title;           // empty: the album's name
+    int AutoFlipSeconds = 0; // 0: off
+    bool FlipSound = true;
+    bool Music = true;
+
+    static constexpr int kMinPageHeight = 100;
+    static constexpr int kMaxPageHeight = 4000;
+    static constexpr int kMaxAutoFlipSeconds = 3600;
+};
+
+// Text for HTML content and attribute values: & < > " ' escaped.
+QString EscapeHtml(const QString& text);
+
+// The page width that goes with a page height (pages are 467 : 594).
+int PageWidthFor(int pageHeight);
+
+class TFlipbookWriter {
+public:
+    TFlipbookWriter(exporting::IHtmlExportHost& host, TFlipbookOptions options);
+
+    // Asked when the output folder exists and is not empty; true lets the export replace
+    // it. Unset: such a folder is refused.
+    std::function<bool(const QString& folder)> ConfirmReplace;
+    // Worker threads for pictures; 0 uses every core.
+    int Threads = 0;
+
+    // Writes the site. False when the user declined to replace the folder; throws
+    // exporting::HtmlExportException (options out of range, files that cannot be written)
+    // and passes the host's errors on. The progress window shows while it works.
+    bool Write();
+
+private:
+    void CheckOptions() const;
+    void WritePages(const QString& folder);
+    void WriteAssets(const QString& folder, QString& soundFile, QString& musicFile);
+    QString BuildIndex(const QString& soundFile, const QString& musicFile);
+    void Publish(const QString& staging);
+
+    exporting::IHtmlExportHost& m_host;
+    exporting::IHtmlExportHost2* m_host2;
+    TFlipbookOptions m_options;
+};
+
+} // namespace folivo::flipbook
