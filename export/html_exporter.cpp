@@ -8,9 +8,9 @@
 #include "album/rd_page.h"
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
+#include "export/page_renderer.h"
 #include "lang/xlm_object.h"
 #include "pages/link_target.h"
-#include "pages/photo_page.h"
 #include "pages/progress_window.h"
 #include "resources/shared_library.h"
 
@@ -24,18 +24,6 @@ namespace {
 
 // Larger pages than this are refused rather than allocated.
 constexpr int kMaxRenderSide = 16384;
-
-// The page record painted through a temporary page view with the album's theme.
-QImage PaintPage(album::TAlbumManager& manager, int pageIndex, QSize size) {
-    pages::TPhotoPage view(nullptr);
-    view.resize(size);
-    view.SetTheme(manager.Theme());
-    view.SetRdPage(manager.Pages(pageIndex));
-    QImage bitmap;
-    view.PaintToBitmap(bitmap);
-    view.SetRdPage(nullptr);
-    return bitmap;
-}
 
 THtmlItemKind KindOf(const album::TRdItem& item) {
     if (dynamic_cast<const album::TTextRdItem*>(&item) != nullptr) {
@@ -114,16 +102,14 @@ void THtmlExporterAdapter::CheckIndex(int pageIndex) const {
 }
 
 void THtmlExporterAdapter::RenderPage(int pageIndex, int width, int height, QImage& bitmap) {
-    CheckIndex(pageIndex);
     if (width < 1 || height < 1 || width > kMaxRenderSide || height > kMaxRenderSide) {
         throw HtmlExportException(
             m_xlm->FormatMessage(QStringLiteral("PageSizeOutOfRange"),
                                  QStringLiteral("A page can be rendered at 1 to %s pixels a side!"),
                                  {QString::number(kMaxRenderSide)}));
     }
-    bitmap = PaintPage(m_manager, pageIndex, QSize(width, height));
-    // The temporary view took over the record's events: the shown pages get them back.
-    m_manager.RefreshViews();
+    // Raises "Page index out of bound!" itself and shows the current pages again afterwards.
+    bitmap = RenderAlbumPage(m_manager, pageIndex, QSize(width, height), m_xlm.get());
 }
 
 void THtmlExporterAdapter::ShowProgress(QWidget* owner) {

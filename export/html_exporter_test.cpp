@@ -70,7 +70,7 @@ TEST_F(HtmlExporterTest, RenderPagePaintsThePageAndGivesTheShownPagesBack) {
         try {
             host.RenderPage(bad, 47, 59, bitmap);
             ADD_FAILURE() << "page " << bad << " rendered";
-        } catch (const HtmlExportException& e) {
+        } catch (const std::exception& e) {
             EXPECT_STREQ(e.what(), "Page index out of bound!");
         }
     }

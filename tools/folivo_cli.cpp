@@ -2,6 +2,7 @@
 #include "tools/cli_album.h"
 #include "tools/cli_exif.h"
 #include "tools/cli_export.h"
+#include "tools/cli_export_html.h"
 #include "tools/cli_lang.h"
 #include "tools/cli_make.h"
 #include "tools/cli_pdf.h"
@@ -11,24 +12,26 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstring>
+#include <utility>
 
 int main(int argc, char** argv) {
-    // Drawing pages needs widgets and so a QApplication; every other command runs on Qt Core.
-    const bool render = argc >= 2 && std::strcmp(argv[1], "render") == 0;
-    const bool pdf = argc >= 2 && std::strcmp(argv[1], "export-pdf") == 0;
-    if (render || pdf) {
-        QStringList rest;
-        for (int i = 2; i < argc; ++i) {
-            rest << QString::fromLocal8Bit(argv[i]);
+    // Drawing pages and listing windows need widgets and so a QApplication; every other
+    // command runs on Qt Core.
+    using TWidgetCommand = int (*)(int, char**, const QStringList&);
+    const std::pair<const char*, TWidgetCommand> widgetCommands[] = {
+        {"render", folivo::tools::RunRenderCommand},
+        {"export-pdf", folivo::tools::RunExportPdfCommand},
+        {"export-html", folivo::tools::RunExportHtmlCommand},
+        {"lang", folivo::tools::RunLangCommand},
+    };
+    for (const auto& [name, run] : widgetCommands) {
+        if (argc >= 2 && std::strcmp(argv[1], name) == 0) {
+            QStringList rest;
+            for (int i = 2; i < argc; ++i) {
+                rest << QString::fromLocal8Bit(argv[i]);
+            }
+            return run(argc, argv, rest);
         }
-        return render ? folivo::tools::RunRenderCommand(argc, argv, rest)
-                      : folivo::tools::RunExportPdfCommand(argc, argv, rest);
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "lang") == 0) {
-        QStringList rest;
-        for (int i = 2; i < argc; ++i)
-            rest << QString::fromLocal8Bit(argv[i]);
-        return folivo::tools::RunLangCommand(argc, argv, rest);
     }
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
@@ -48,9 +51,16 @@ int main(int argc, char** argv) {
                "  export-exe  an album as a self-running program (export-exe ALBUM.fvl -o OUT)\n"
                "  export-pdf  an album as a PDF file (export-pdf ALBUM.fvl -o OUT.pdf\n"
                "              [--pages all|odd|even|FROM-TO] [--dpi N])\n"
-               "  lang      translator's tools: the template and the check of a language file\n"
-               "            (lang template [--player] > Folivo.ENU, lang check FILE)\n";
-        return args.size() < 2 ? 1 : 0;
+               "  export-html an album as a flip-book web page (export-html ALBUM.fvl -o DIR)
+               "
+               "  lang      translator's tools: the template and the check of a language file
+               "
+               "            (lang template [--player] > Folivo.ENU, lang check FILE)
+               ";
+                    return args.size() <
+                2
+            ? 1
+            : 0;
     }
     if (args[1] == QLatin1String("export-exe"))
         return folivo::tools::RunExportExeCommand(args.mid(2));

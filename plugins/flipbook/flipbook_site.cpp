@@ -17,6 +17,12 @@
 #include <mutex>
 #include <thread>
 
+// The page's CSS and JavaScript live in this static library's resources, which register
+// only when asked (Q_INIT_RESOURCE works outside namespaces only).
+static void InitFlipbookAssets() {
+    Q_INIT_RESOURCE(flipbook);
+}
+
 namespace folivo::flipbook {
 
 namespace {
@@ -245,6 +251,8 @@ private:
 };
 
 QByteArray Asset(const QString& name) {
+    static const bool registered = (InitFlipbookAssets(), true);
+    (void)registered;
     QFile file(QStringLiteral(":/flipbook/") + name);
     if (!file.open(QIODevice::ReadOnly)) {
         Fail(QStringLiteral("MissingAsset"), QStringLiteral("The exporter lacks its file [%s]!"),
