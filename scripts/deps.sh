@@ -24,6 +24,8 @@ FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)
 FOLIVO_FIXTURE_PACKAGES=(netpbm)
 # The PDF tests read pages and text back with poppler's tools; the PDF benchmark's peer.
 FOLIVO_PDF_PACKAGES=(poppler-utils img2pdf)
+# The browser the exported web pages are tested in (headless); scripts/test installs it.
+FOLIVO_BROWSER_TEST_PACKAGES=(chromium)
 
 folivo_install_deps() {
     local missing=() pkg

@@ -456,7 +456,8 @@ QString TFlipbookWriter::BuildIndex(const QString& soundFile, const QString& mus
     html += QStringLiteral(
                 "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                "<title>%1</title>\n<link rel=\"stylesheet\" href=\"flipbook.css\">\n</head>\n"
+                "<title>%1</title>\n<link rel=\"icon\" href=\"data:,\">\n"
+                "<link rel=\"stylesheet\" href=\"flipbook.css\">\n</head>\n"
                 "<body>\n<header id=\"bar\"><h1 id=\"title\">%1</h1>\n"
                 "<nav><button id=\"prev\" type=\"button\" aria-label=\"Previous page\">&#8249;"
                 "</button><label>Page <input id=\"pageno\" type=\"number\" min=\"1\" max=\"%2\" "
