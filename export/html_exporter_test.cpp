@@ -4,6 +4,7 @@
 #include "pages/pages_test_support.h"
 #include "pages/photo_page.h"
 
+#include <QSpinBox>
 #include <QWidget>
 
 namespace folivo::exporting {
@@ -111,6 +112,21 @@ TEST_F(HtmlExporterTest, PageInfoGivesKindsBoxesLinksAndNoteText) {
     EXPECT_EQ(info.Items[3].Font.Color, qRgb(255, 0, 0));
     EXPECT_TRUE(info.Items[3].AddressIsWebSafe);
     EXPECT_THROW(host.GetPageInfo(4), HtmlExportException);
+}
+
+// The built flipbook.flt of the program folder, as the editor loads it.
+TEST_F(HtmlExporterTest, TheShippedFlipBookLoadsWithItsOptionsWindow) {
+    THtmlExporter exporter(m_album, QStringLiteral(FOLIVO_HTMLXPTS_DIR));
+    THtmlExportFilter* flipbook = exporter.FindByName(QStringLiteral("Flip-book web page"));
+    ASSERT_NE(flipbook, nullptr);
+    QWidget* form = flipbook->GetOptionsForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->objectName(), "frmFlipbookOptions");
+    auto* height = form->findChild<QSpinBox*>(QStringLiteral("spnHeight"));
+    ASSERT_NE(height, nullptr);
+    EXPECT_EQ(height->value(), 800);
+    // Export without a folder: the exporter's error reaches the host's caller.
+    EXPECT_THROW(flipbook->Export(&exporter.Host()), std::exception);
 }
 
 } // namespace

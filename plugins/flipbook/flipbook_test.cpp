@@ -1,13 +1,10 @@
 // The flip-book site writer with a stand-in host: files, escaping, links, lazy pictures,
 // sounds, and the folder that is only replaced when the site is complete.
-#include "album/album_manager.h"
-#include "export/html_exporter.h"
 #include "plugins/flipbook/flipbook_site.h"
 #include "resources/jpeg_codec.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -241,22 +238,6 @@ TEST_F(FlipbookTest, OptionsOutOfRangeAreRefused) {
     file.close();
     TFakeHost host(2);
     EXPECT_THROW(TFlipbookWriter(host, m_options).Write(), HtmlExportException);
-}
-
-// The built flipbook.flt of the program folder, as the editor loads it.
-TEST(FlipbookPlugInTest, TheShippedPlugInLoadsWithItsOptionsWindow) {
-    folivo::album::TAlbumManager album;
-    THtmlExporter exporter(album, QStringLiteral(FOLIVO_HTMLXPTS_DIR));
-    THtmlExportFilter* flipbook = exporter.FindByName(QStringLiteral("Flip-book web page"));
-    ASSERT_NE(flipbook, nullptr);
-    QWidget* form = flipbook->GetOptionsForm();
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->objectName(), "frmFlipbookOptions");
-    auto* height = form->findChild<QSpinBox*>(QStringLiteral("spnHeight"));
-    ASSERT_NE(height, nullptr);
-    EXPECT_EQ(height->value(), 800);
-    // Export without a folder: the exporter's error reaches the host's caller.
-    EXPECT_THROW(flipbook->Export(&exporter.Host()), std::exception);
 }
 
 } // namespace
