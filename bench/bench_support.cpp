@@ -1,5 +1,9 @@
 #include "bench/bench_support.h"
 
+#include "resources/jpeg_codec.h"
+
+#include <QDir>
+#include <QPainter>
 #include <QProcess>
 #include <algorithm>
 #include <cmath>
@@ -98,6 +102,20 @@ std::vector<QStringList> SplitList(const QStringList& list, int parts) {
         std::remove_if(out.begin(), out.end(), [](const QStringList& l) { return l.isEmpty(); }),
         out.end());
     return out;
+}
+
+QStringList WriteStripedPhotos(const QString& folder, const QImage& base, int count) {
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        QImage image = base.copy();
+        QPainter(&image).fillRect(0, i * 20, image.width(), 20,
+                                  QColor::fromHsv(i * 7 % 360, 200, 200));
+        const QString name =
+            QDir(folder).filePath(QStringLiteral("photo%1.jpeg").arg(i, 3, 10, QLatin1Char('0')));
+        folivo::resources::SaveJpeg(image, name, 90);
+        files << name;
+    }
+    return files;
 }
 
 } // namespace folivo::bench

@@ -70,6 +70,10 @@ double TimeCommands(const std::string& bench, const std::vector<TCommand>& comma
 // that it compresses, decodes and scales like a camera's JPEG rather than flat colour.
 QImage SyntheticPhoto(int width, int height, unsigned seed);
 
+// count JPEG files photoNNN.jpeg (quality 90) in folder, each base with a stripe of its own
+// colour, so every file differs while decoding, scaling and encoding them costs the same.
+QStringList WriteStripedPhotos(const QString& folder, const QImage& base, int count);
+
 // Splits a list into `parts` nearly equal runs, in order (for one peer process per core).
 std::vector<QStringList> SplitList(const QStringList& list, int parts);
 

@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -71,18 +70,8 @@ int main(int argc, char** argv) {
     }
     std::printf("making %d photos of %d x %d...\n", count, kPhotoWidth, kPhotoHeight);
     std::fflush(stdout);
-    QStringList files;
     const QImage base = folivo::bench::SyntheticPhoto(kPhotoWidth, kPhotoHeight, 1);
-    for (int i = 0; i < count; ++i) {
-        // One picture drawn, each file made different by a stripe, so the work is the same.
-        QImage image = base.copy();
-        QPainter(&image).fillRect(0, i * 20, kPhotoWidth, 20,
-                                  QColor::fromHsv(i * 7 % 360, 200, 200));
-        const QString name =
-            dir.filePath(QStringLiteral("photo%1.jpeg").arg(i, 3, 10, QLatin1Char('0')));
-        folivo::resources::SaveJpeg(image, name, 90);
-        files << name;
-    }
+    const QStringList files = folivo::bench::WriteStripedPhotos(dir.path(), base, count);
 
     // ---- ours ----
     folivo::resources::TFileImageManager images;

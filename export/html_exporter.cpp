@@ -14,7 +14,7 @@
 #include "pages/progress_window.h"
 #include "resources/shared_library.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -114,7 +114,8 @@ void THtmlExporterAdapter::RenderPage(int pageIndex, int width, int height, QIma
 
 void THtmlExporterAdapter::ShowProgress(QWidget* owner) {
     if (!m_progressSink) {
-        pages::ShowProgress(owner);
+        // Without an owner, over the window the user works in: the export dialog.
+        pages::ShowProgress(owner != nullptr ? owner : QApplication::activeModalWidget());
     }
 }
 
