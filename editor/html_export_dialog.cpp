@@ -1,9 +1,12 @@
 #include "editor/html_export_dialog.h"
 
+#include "album/album_manager.h"
 #include "album/path_macro.h"
 #include "editor/config_file.h"
 #include "export/html_exporter.h"
 #include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
+#include "lang/xlm_messages.h"
 #include "lang/xlm_object.h"
 #include "pages/messages.h"
 #include "resources/ini_file.h"
@@ -13,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -165,7 +169,7 @@ void TfrmHtmlExport::ExportSelected() {
     if (m_current == nullptr) {
         lang::TxlmObject xlm(this, QStringLiteral("TfrmHtmlExport"));
         throw exporting::HtmlExportException(xlm.GetMessage(
-            QStringLiteral("NotSelectFlt"), QStringLiteral("Not select an exporter yet!")));
+            XLM_MSG("TfrmHtmlExport", "NotSelectFlt", "Not select an exporter yet!")));
     }
     m_current->Export(&m_exporter.Host());
 }
@@ -179,5 +183,26 @@ bool ExportHtml(QWidget* parent, folivo::album::TAlbumManager& album) {
     }
     return accepted;
 }
+
+namespace {
+
+// What a sample dialog for the translator's template works on: an empty album and no
+// plug-ins.
+class TSampleHtmlExport : public QObject {
+public:
+    QTemporaryDir Folder;
+    album::TAlbumManager Album;
+    exporting::THtmlExporter Exporter{Album, Folder.filePath(QStringLiteral("htmlxpts"))};
+};
+
+} // namespace
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    auto* sample = new TSampleHtmlExport;
+    auto* form = new TfrmHtmlExport(sample->Exporter,
+                                    sample->Folder.filePath(QStringLiteral("config.ini")), parent);
+    sample->setParent(form);
+    return form;
+})
 
 } // namespace folivo::editor

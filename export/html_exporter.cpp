@@ -9,6 +9,7 @@
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
 #include "export/page_renderer.h"
+#include "lang/xlm_messages.h"
 #include "lang/xlm_object.h"
 #include "pages/link_target.h"
 #include "pages/progress_window.h"
@@ -96,16 +97,16 @@ int THtmlExporterAdapter::GetPageCount() {
 
 void THtmlExporterAdapter::CheckIndex(int pageIndex) const {
     if (pageIndex < 0 || pageIndex >= m_manager.PageCount()) {
-        throw HtmlExportException(m_xlm->GetMessage(QStringLiteral("PageIndexOutOfBound"),
-                                                    QStringLiteral("Page index out of bound!")));
+        throw HtmlExportException(m_xlm->GetMessage(
+            XLM_MSG("THtmlExporterAdapter", "PageIndexOutOfBound", "Page index out of bound!")));
     }
 }
 
 void THtmlExporterAdapter::RenderPage(int pageIndex, int width, int height, QImage& bitmap) {
     if (width < 1 || height < 1 || width > kMaxRenderSide || height > kMaxRenderSide) {
         throw HtmlExportException(
-            m_xlm->FormatMessage(QStringLiteral("PageSizeOutOfRange"),
-                                 QStringLiteral("A page can be rendered at 1 to %s pixels a side!"),
+            m_xlm->FormatMessage(XLM_MSG("THtmlExporterAdapter", "PageSizeOutOfRange",
+                                         "A page can be rendered at 1 to %s pixels a side!"),
                                  {QString::number(kMaxRenderSide)}));
     }
     // Raises "Page index out of bound!" itself and shows the current pages again afterwards.

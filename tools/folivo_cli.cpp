@@ -51,16 +51,10 @@ int main(int argc, char** argv) {
                "  export-exe  an album as a self-running program (export-exe ALBUM.fvl -o OUT)\n"
                "  export-pdf  an album as a PDF file (export-pdf ALBUM.fvl -o OUT.pdf\n"
                "              [--pages all|odd|even|FROM-TO] [--dpi N])\n"
-               "  export-html an album as a flip-book web page (export-html ALBUM.fvl -o DIR)
-               "
-               "  lang      translator's tools: the template and the check of a language file
-               "
-               "            (lang template [--player] > Folivo.ENU, lang check FILE)
-               ";
-                    return args.size() <
-                2
-            ? 1
-            : 0;
+               "  export-html an album as a flip-book web page (export-html ALBUM.fvl -o DIR)\n"
+               "  lang      translator's tools: the template and the check of a language file\n"
+               "            (lang template [--player] > Folivo.ENU, lang check FILE)\n";
+        return args.size() < 2 ? 1 : 0;
     }
     if (args[1] == QLatin1String("export-exe"))
         return folivo::tools::RunExportExeCommand(args.mid(2));

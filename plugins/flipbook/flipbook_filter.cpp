@@ -1,5 +1,6 @@
 #include "plugins/flipbook/flipbook_filter.h"
 
+#include "lang/xlm_messages.h"
 #include "lang/xlm_object.h"
 
 #include <QCheckBox>
@@ -138,8 +139,8 @@ void TFlipbookFilter::Export(exporting::IHtmlExportHost* host) {
     lang::TxlmObject xlm(this, QStringLiteral("TFlipbookFilter"));
     writer.ConfirmReplace = [form, &xlm](const QString& folder) {
         const QString question = xlm.FormatMessage(
-            QStringLiteral("ReplaceFolder"),
-            QStringLiteral("The folder [%s] is not empty. Replace its contents with the web page?"),
+            XLM_MSG("TFlipbookFilter", "ReplaceFolder",
+                    "The folder [%s] is not empty. Replace its contents with the web page?"),
             {QDir::toNativeSeparators(folder)});
         return QMessageBox::question(form->window(), form->window()->windowTitle(), question) ==
                QMessageBox::Yes;
@@ -147,7 +148,7 @@ void TFlipbookFilter::Export(exporting::IHtmlExportHost* host) {
     form->SetStatus(QString());
     if (writer.Write()) {
         form->SetStatus(xlm.FormatMessage(
-            QStringLiteral("Written"), QStringLiteral("Written to %s"),
+            XLM_MSG("TFlipbookFilter", "Written", "Written to %s"),
             {QDir::toNativeSeparators(QDir(form->Options().OutputFolder)
                                           .absoluteFilePath(QStringLiteral("index.html")))}));
     }

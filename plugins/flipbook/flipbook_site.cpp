@@ -1,5 +1,6 @@
 #include "plugins/flipbook/flipbook_site.h"
 
+#include "lang/xlm_messages.h"
 #include "lang/xlm_object.h"
 #include "resources/jpeg_codec.h"
 #include "resources/parallel_for.h"
@@ -52,9 +53,9 @@ lang::TxlmObject& Xlm() {
     return xlm;
 }
 
-[[noreturn]] void Fail(const QString& identifier, const QString& text, const QString& value = {}) {
-    throw HtmlExportException(value.isNull() ? Xlm().GetMessage(identifier, text)
-                                             : Xlm().FormatMessage(identifier, text, {value}));
+[[noreturn]] void Fail(const lang::TxlmMessageId& message, const QString& value = {}) {
+    throw HtmlExportException(value.isNull() ? Xlm().GetMessage(message)
+                                             : Xlm().FormatMessage(message, {value}));
 }
 
 // Any thread.
@@ -65,7 +66,7 @@ bool TryWriteFile(const QString& path, const QByteArray& bytes) {
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
     if (!TryWriteFile(path, bytes)) {
-        Fail(QStringLiteral("CannotWrite"), QStringLiteral("Can not write the file [%s]!"), path);
+        Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"), path);
     }
 }
 
@@ -182,7 +183,7 @@ private:
     // On the caller's thread, where messages are looked up.
     void RethrowLocked() {
         if (!m_failedFile.isEmpty()) {
-            Fail(QStringLiteral("CannotWrite"), QStringLiteral("Can not write the file [%s]!"),
+            Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
                  m_failedFile);
         }
         if (m_error) {
@@ -255,8 +256,7 @@ QByteArray Asset(const QString& name) {
     (void)registered;
     QFile file(QStringLiteral(":/flipbook/") + name);
     if (!file.open(QIODevice::ReadOnly)) {
-        Fail(QStringLiteral("MissingAsset"), QStringLiteral("The exporter lacks its file [%s]!"),
-             name);
+        Fail(XLM_MSG("TFlipbookWriter", "MissingAsset", "The exporter lacks its file [%s]!"), name);
     }
     return file.readAll();
 }
@@ -270,7 +270,7 @@ QString CopySound(const QString& source, const QString& folder, const QString& b
     }
     const QString name = QStringLiteral("sounds/") + baseName + QLatin1Char('.') + suffix;
     if (!QFile::copy(source, folder + QLatin1Char('/') + name)) {
-        Fail(QStringLiteral("CannotWrite"), QStringLiteral("Can not write the file [%s]!"),
+        Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
              folder + QLatin1Char('/') + name);
     }
     return name;
@@ -322,23 +322,22 @@ TFlipbookWriter::TFlipbookWriter(exporting::IHtmlExportHost& host, TFlipbookOpti
 
 void TFlipbookWriter::CheckOptions() const {
     if (m_options.OutputFolder.trimmed().isEmpty()) {
-        Fail(QStringLiteral("NoFolder"), QStringLiteral("Choose a folder for the web page!"));
+        Fail(XLM_MSG("TFlipbookWriter", "NoFolder", "Choose a folder for the web page!"));
     }
     if (m_options.PageHeight < TFlipbookOptions::kMinPageHeight ||
         m_options.PageHeight > TFlipbookOptions::kMaxPageHeight) {
-        Fail(QStringLiteral("BadHeight"),
-             QStringLiteral("The page height must be 100 to 4000 pixels, not %s!"),
+        Fail(XLM_MSG("TFlipbookWriter", "BadHeight",
+                     "The page height must be 100 to 4000 pixels, not %s!"),
              QString::number(m_options.PageHeight));
     }
     if (m_options.Quality < 1 || m_options.Quality > 100) {
-        Fail(QStringLiteral("BadQuality"),
-             QStringLiteral("The JPEG quality must be 1 to 100, not %s!"),
+        Fail(XLM_MSG("TFlipbookWriter", "BadQuality", "The JPEG quality must be 1 to 100, not %s!"),
              QString::number(m_options.Quality));
     }
     if (m_options.AutoFlipSeconds < 0 ||
         m_options.AutoFlipSeconds > TFlipbookOptions::kMaxAutoFlipSeconds) {
-        Fail(QStringLiteral("BadAutoFlip"),
-             QStringLiteral("Auto-flip takes 0 (off) to 3600 seconds, not %s!"),
+        Fail(XLM_MSG("TFlipbookWriter", "BadAutoFlip",
+                     "Auto-flip takes 0 (off) to 3600 seconds, not %s!"),
              QString::number(m_options.AutoFlipSeconds));
     }
 }
@@ -348,7 +347,7 @@ bool TFlipbookWriter::Write() {
     const QFileInfo target(
         QDir::cleanPath(QDir::current().absoluteFilePath(m_options.OutputFolder)));
     if (target.exists() && !target.isDir()) {
-        Fail(QStringLiteral("NotAFolder"), QStringLiteral("[%s] is a file, not a folder!"),
+        Fail(XLM_MSG("TFlipbookWriter", "NotAFolder", "[%s] is a file, not a folder!"),
              target.absoluteFilePath());
     }
     if (target.isDir() &&
@@ -359,14 +358,14 @@ bool TFlipbookWriter::Write() {
         }
     }
     if (!QDir().mkpath(target.absolutePath())) {
-        Fail(QStringLiteral("CannotWrite"), QStringLiteral("Can not write the file [%s]!"),
+        Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
              target.absolutePath());
     }
     // Beside the target, so that moving it into place is a rename on the same file system.
     QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                           QStringLiteral("-XXXXXX"));
     if (!staging.isValid()) {
-        Fail(QStringLiteral("CannotWrite"), QStringLiteral("Can not write the file [%s]!"),
+        Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
              target.absolutePath());
     }
     m_host.ShowProgress(nullptr);
@@ -397,15 +396,15 @@ void TFlipbookWriter::WritePages(const QString& folder) {
     const QSize one(PageWidthFor(m_options.PageHeight), m_options.PageHeight);
     const QSize twice = one * 2;
     if (!QDir(folder).mkpath(QStringLiteral("pages"))) {
-        Fail(QStringLiteral("CannotWrite"), QStringLiteral("Can not write the file [%s]!"),
+        Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
              folder + QStringLiteral("/pages"));
     }
     // The calling thread renders; the others scale and encode.
     TPictureWriters writers(std::max(1, resources::ThreadCountFor(Threads) - 1), one,
                             m_options.Quality);
     for (int i = 0; i < count; ++i) {
-        m_host.UpdateProgress(Xlm().FormatMessage(QStringLiteral("ExportingPage"),
-                                                  QStringLiteral("Exporting page %s ..."),
+        m_host.UpdateProgress(Xlm().FormatMessage(XLM_MSG("TFlipbookWriter", "ExportingPage",
+                                                          "Exporting page %s ..."),
                                                   {QString::number(i + 1)}),
                               i * 100 / std::max(1, count));
         QImage picture;
@@ -418,7 +417,7 @@ void TFlipbookWriter::WritePages(const QString& folder) {
     }
     writers.Finish();
     m_host.UpdateProgress(
-        Xlm().GetMessage(QStringLiteral("WritingPage"), QStringLiteral("Writing the web page ...")),
+        Xlm().GetMessage(XLM_MSG("TFlipbookWriter", "WritingPage", "Writing the web page ...")),
         100);
 }
 
@@ -519,21 +518,21 @@ void TFlipbookWriter::Publish(const QString& staging) {
         // site is in place.
         QTemporaryDir aside(target + QStringLiteral("-old-XXXXXX"));
         if (!aside.isValid() || !QDir().rmdir(aside.path())) {
-            Fail(QStringLiteral("CannotReplace"),
-                 QStringLiteral("Can not replace the folder [%s]!"), target);
+            Fail(XLM_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
+                 target);
         }
         aside.setAutoRemove(false);
         old = aside.path();
         if (!QDir().rename(target, old)) {
-            Fail(QStringLiteral("CannotReplace"),
-                 QStringLiteral("Can not replace the folder [%s]!"), target);
+            Fail(XLM_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
+                 target);
         }
     }
     if (!QDir().rename(staging, target)) {
         if (!old.isEmpty()) {
             QDir().rename(old, target);
         }
-        Fail(QStringLiteral("CannotReplace"), QStringLiteral("Can not replace the folder [%s]!"),
+        Fail(XLM_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
              target);
     }
     if (!old.isEmpty()) {
