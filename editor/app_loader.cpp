@@ -7,6 +7,7 @@
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
 #include "resources/mask_manager.h"
+#include "resources/user_folders.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -70,8 +71,9 @@ void TAppLoader::Start(const QStringList& args) {
     images->LoadPlugins();
     UseImageSource(std::move(images));
 
-    auto themes = std::make_unique<folivo::resources::TFileThemeManager2>(m_programDir +
-                                                                          QStringLiteral("themes"));
+    auto themes = std::make_unique<folivo::resources::TFileThemeManager2>(
+        m_programDir + QStringLiteral("themes"),
+        folivo::resources::UserDataFolder(QStringLiteral("themes")));
     themes->OnProgress = [this](const QString& text, int pause) {
         SplashProgress(QStringLiteral("TFileThemeManager2"), text, pause);
     };
@@ -79,7 +81,8 @@ void TAppLoader::Start(const QStringList& args) {
     UseThemeSource(std::move(themes));
 
     SplashProgress({}, QStringLiteral("Loading Masks"), 5);
-    UseMaskSource(std::make_unique<folivo::resources::TFileMaskManager>(m_programDir));
+    UseMaskSource(std::make_unique<folivo::resources::TFileMaskManager>(
+        m_programDir, folivo::resources::UserDataFolder(QStringLiteral("masks"))));
 
     SplashProgress({}, QStringLiteral("Ending..."), 0);
     // "--lang EXT" chooses the language for this run only.

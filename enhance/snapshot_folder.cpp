@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -55,15 +56,19 @@ QString TempsFolder(const QString& programFolder) {
 
 } // namespace
 
+// temps/ of the program folder where it exists and takes files (a build folder or a copied
+// program folder), otherwise the user's temporary folder: an installed copy has no temps/,
+// so nothing is written beside the programs, even by a user who could.
 TSnapshotFolder::TSnapshotFolder(const QString& programFolder) {
     const QString temps = TempsFolder(programFolder);
+    const QString userTemps = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     RemoveLeftovers(temps);
-    RemoveLeftovers(QDir::tempPath());
-    if (TryMake(temps) || TryMake(QDir::tempPath()))
+    RemoveLeftovers(userTemps);
+    if ((QFileInfo(temps).isDir() && TryMake(temps)) || TryMake(userTemps))
         return;
     throw EStreamError(lang::XlmFormat(kSection, QStringLiteral("NoSnapshotFolder"),
                                        QStringLiteral("Can not create a folder for undo in [%s]!"),
-                                       {QDir::tempPath()}));
+                                       {userTemps}));
 }
 
 TSnapshotFolder::~TSnapshotFolder() {
@@ -72,7 +77,7 @@ TSnapshotFolder::~TSnapshotFolder() {
 }
 
 bool TSnapshotFolder::TryMake(const QString& root) {
-    QDir().mkpath(root); // temps/ may be missing from a copied program folder
+    QDir().mkpath(root); // the user's temporary folder may not exist yet
     QTemporaryDir folder(QDir(root).filePath(kFolderPrefix + QStringLiteral("XXXXXX")));
     if (!folder.isValid())
         return false;

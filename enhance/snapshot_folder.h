@@ -1,6 +1,7 @@
 // Where the undo snapshots of one enhance window live: a private folder made for this window
-// alone, "pixmend-XXXXXX" with random letters, in temps/ of the program folder, or, when
-// that cannot be written (an installed copy), in the user's temporary folder. The folder
+// alone, "pixmend-XXXXXX" with random letters, in temps/ of the program folder where that
+// exists (a build folder), or else in the user's temporary folder (an installed copy has no
+// temps/, and a temps/ that cannot be written is passed over too). The folder
 // holds a lock file for as long as the window lives, so a later run can tell the folder of a
 // run that crashed (its lock names a process that is gone) from one still in use, and
 // remove it. Folders are made with owner-only permissions; names are never guessable.

@@ -25,7 +25,8 @@ QStringList SnapshotFiles(const QString& folder) {
 
 class UndoTest : public testing::Test {
 protected:
-    QTemporaryDir m_program; // the program folder: snapshots go to temps/ in it
+    UndoTest() { QDir(m_program.path()).mkdir(QStringLiteral("temps")); }
+    QTemporaryDir m_program; // a program folder as the build lays it out: snapshots go to temps/
 };
 
 TEST_F(UndoTest, SnapshotIsALengthAndAZlibStreamOfTheBitmapFile) {
@@ -98,6 +99,7 @@ TEST_F(UndoTest, EveryManagerHasItsOwnFolderAndRemovesItWhenDone) {
 
 TEST_F(UndoTest, FallsBackToAPrivateFolderWhenTempsCannotBeMade) {
     // A file where temps/ should be: nothing can be made in it, even by root.
+    QDir(m_program.path()).rmdir(QStringLiteral("temps"));
     QFile blocker(m_program.filePath("temps"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -110,6 +112,13 @@ TEST_F(UndoTest, FallsBackToAPrivateFolderWhenTempsCannotBeMade) {
               0);
     one.Add(QStringLiteral("Original"), Filled(3, 3, qRgb(9, 9, 9)));
     EXPECT_EQ(one.LoadBitmap(0).pixel(1, 1), qRgb(9, 9, 9));
+}
+
+TEST_F(UndoTest, AnInstalledCopyWithoutTempsWritesNothingBesideThePrograms) {
+    QTemporaryDir installed;
+    TBitmapUndoManager undo(installed.path());
+    EXPECT_TRUE(undo.FolderPath().startsWith(QDir::tempPath() + "/pixmend-"));
+    EXPECT_FALSE(QFileInfo::exists(installed.filePath("temps")));
 }
 
 // The lock a run leaves when it crashes: its process is gone.

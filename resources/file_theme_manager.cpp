@@ -46,17 +46,21 @@ QByteArray ReadNamedBlob(const std::string& databaseName, bool memory, const cha
                       static_cast<qsizetype>(bytes.size()));
 }
 
-TFileThemeManager2::TFileThemeManager2(QString themesDir)
-    : m_dir(std::move(themesDir)), m_xlm(this, kSection) {}
+TFileThemeManager2::TFileThemeManager2(QString themesDir, QString userDir)
+    : m_dir(std::move(themesDir)), m_userDir(std::move(userDir)), m_xlm(this, kSection) {}
 
 TFileThemeManager2::~TFileThemeManager2() = default;
 
 void TFileThemeManager2::LoadThemes() {
     m_themes.clear();
-    const QFileInfoList files = QDir(m_dir).entryInfoList(
-        QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& file : files)
-        RegisterThemeFile(file.absoluteFilePath());
+    for (const QString& dir : {m_dir, m_userDir}) {
+        if (dir.isEmpty())
+            continue;
+        const QFileInfoList files = QDir(dir).entryInfoList(
+            QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QFileInfo& file : files)
+            RegisterThemeFile(file.absoluteFilePath());
+    }
 }
 
 void TFileThemeManager2::RegisterThemeFile(const QString& path) {

@@ -17,12 +17,14 @@ namespace folivo::resources {
 
 class TFileThemeManager2 : public TCustomThemeManager {
 public:
-    // themesDir: normally <program folder>/themes.
-    explicit TFileThemeManager2(QString themesDir);
+    // themesDir: normally <program folder>/themes; userDir: the user's own themes
+    // (UserDataFolder("themes")), listed after them; none when empty.
+    explicit TFileThemeManager2(QString themesDir, QString userDir = {});
     ~TFileThemeManager2() override;
 
-    // Clears the list and registers every file of the themes folder, in the order the file
-    // system lists them. The first bad file stops the scan: ThemeException
+    // Clears the list and registers every file of the themes folder, then of the user's
+    // folder (a missing folder has none), in the order the file system lists them. The
+    // first bad file stops the scan: ThemeException
     // "Error when load theme file [%s] !".
     void LoadThemes();
     // The file of a theme id; empty for an empty id or an id no theme has. An ill-formed id
@@ -40,6 +42,7 @@ private:
     void RegisterThemeFile(const QString& path);
 
     QString m_dir;
+    QString m_userDir;
     std::vector<std::unique_ptr<TThemeInfo>> m_themes;
     lang::TxlmObject m_xlm;
 };

@@ -21,17 +21,23 @@ void SetMaskSource(TCustomMaskManager* source) {
     g_maskSource = source;
 }
 
-TFileMaskManager::TFileMaskManager(const QString& programDir) : m_dir(programDir) {
-    const TIniFile ini(QDir(programDir).filePath(QStringLiteral("masks/config.ini")));
-    m_names = ini.Keys(QStringLiteral("Masks"));
-    for (const QString& name : m_names)
-        m_files << ini.Value(QStringLiteral("Masks"), name);
+TFileMaskManager::TFileMaskManager(const QString& programDir, const QString& userDir) {
+    const QString installed = QDir(programDir).filePath(QStringLiteral("masks"));
+    for (const QString& dir : {installed, userDir}) {
+        if (dir.isEmpty())
+            continue;
+        const TIniFile ini(QDir(dir).filePath(QStringLiteral("config.ini")));
+        for (const QString& name : ini.Keys(QStringLiteral("Masks"))) {
+            m_names << name;
+            m_files << QDir(dir).filePath(ini.Value(QStringLiteral("Masks"), name));
+        }
+    }
 }
 
 QString TFileMaskManager::GetMaskFile(const QString& maskName) {
     for (int i = 0; i < m_names.size(); ++i)
         if (m_names[i].compare(maskName, Qt::CaseInsensitive) == 0)
-            return QDir(m_dir).filePath(QStringLiteral("masks/") + m_files[i]);
+            return m_files[i];
     throw MaskException(lang::XlmFormat(
         XLM_MSG("TFileMaskManager", "MaskNotExists", "Mask %s not exists!"), {maskName}));
 }

@@ -41,17 +41,20 @@ void SetMaskSource(TCustomMaskManager* source);
 // in file order. A missing list file gives no masks.
 class TFileMaskManager : public TCustomMaskManager {
 public:
-    explicit TFileMaskManager(const QString& programDir);
+    // The masks of <programDir>/masks/config.ini, then those of <userDir>/config.ini (the
+    // user's own, UserDataFolder("masks"); none when empty or missing). A name both list
+    // is the installed mask.
+    explicit TFileMaskManager(const QString& programDir, const QString& userDir = {});
 
     void LoadMask(const QString& maskName, QImage& bitmap) override;
-    // <programDir>/masks/<file>; an unknown name raises "Mask %s not exists!".
+    // <programDir>/masks/<file> (or <userDir>/<file>); an unknown name raises
+    // "Mask %s not exists!".
     QString GetMaskFile(const QString& maskName) override;
     void GetMaskList(QStringList& names) override;
 
 private:
-    QString m_dir;
     QStringList m_names;
-    QStringList m_files; // m_files[i] belongs to m_names[i]
+    QStringList m_files; // m_files[i], the picture's full path, belongs to m_names[i]
 };
 
 // Per byte, with m the mask's byte: image x m + background x (1 - m), so white shows the

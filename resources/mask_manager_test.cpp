@@ -114,6 +114,26 @@ TEST(TFileMaskManager, ListsMasksInFileOrderAndFindsThemRegardlessOfCase) {
     EXPECT_TRUE(names.isEmpty());
 }
 
+// A user's own masks (their own folder and list file) come after the installed ones; an
+// installed name wins.
+TEST(TFileMaskManager, ListsTheUsersMasksAfterTheInstalledOnes) {
+    QTemporaryDir program, user;
+    QDir(program.path()).mkpath("masks");
+    for (const auto& [file, text] :
+         {std::pair{program.filePath("masks/config.ini"), "[Masks]\nOval=oval.png\n"},
+          std::pair{user.filePath("config.ini"), "[Masks]\nCloud=cloud.png\noval=mine.png\n"}}) {
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(text);
+    }
+    TFileMaskManager masks(program.path(), user.path());
+    QStringList names;
+    masks.GetMaskList(names);
+    EXPECT_EQ(names, QStringList({"Oval", "Cloud", "oval"}));
+    EXPECT_EQ(masks.GetMaskFile("cloud"), user.path() + "/cloud.png");
+    EXPECT_EQ(masks.GetMaskFile("OVAL"), program.path() + "/masks/oval.png");
+}
+
 // The whole road: the list file names a picture, the image source decodes it, the mask
 // cuts the picture.
 TEST(TMaskLoader, AppliesAListedMaskThroughTheProcessSources) {

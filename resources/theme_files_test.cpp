@@ -96,6 +96,24 @@ TEST_F(ThemeFilesTest, TheBuilderWritesAThemeTheEditorListsAndLoads) {
     EXPECT_EQ(theme.Picture(TPageKind::pkEmptyPage).size(), QSize(10, 10)); // white
 }
 
+// The user's own themes are listed after the installed ones; a missing folder has none.
+TEST_F(ThemeFilesTest, TheUsersThemesFollowTheInstalledOnes) {
+    QTemporaryDir user;
+    SaveThemeFile(themesDir + "/paper.fvt", "Paper", kDefaultThemeId, {{"FCover", Jpeg(Qt::red)}});
+    SaveThemeFile(user.filePath("night.fvt"), "Night", kOtherId, {{"FCover", Jpeg(Qt::black)}});
+    TFileThemeManager2 themes(themesDir, user.path());
+    themes.LoadThemes();
+    std::vector<const TThemeInfo*> list;
+    themes.GetThemeList(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->Name, "Paper");
+    EXPECT_EQ(themes.FindThemeFile(kOtherId), user.filePath("night.fvt"));
+    TFileThemeManager2 installedOnly(themesDir, user.filePath("missing"));
+    installedOnly.LoadThemes();
+    installedOnly.GetThemeList(list);
+    EXPECT_EQ(list.size(), 1u);
+}
+
 TEST_F(ThemeFilesTest, ABadFileInTheFolderStopsTheScanWithItsName) {
     struct Case {
         const char* name;

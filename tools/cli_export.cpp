@@ -8,6 +8,7 @@
 #include "resources/mask_manager.h"
 #include "resources/source_registration.h"
 #include "resources/theme.h"
+#include "resources/user_folders.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,8 +112,11 @@ int RunExportExeCommand(const QStringList& args) {
     }
     const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     folivo::resources::TFileImageManager images;
-    folivo::resources::TFileMaskManager masks(programDir);
-    folivo::resources::TFileThemeManager2 themes(programDir + QStringLiteral("themes"));
+    folivo::resources::TFileMaskManager masks(
+        programDir, folivo::resources::UserDataFolder(QStringLiteral("masks")));
+    folivo::resources::TFileThemeManager2 themes(
+        programDir + QStringLiteral("themes"),
+        folivo::resources::UserDataFolder(QStringLiteral("themes")));
     try {
         themes.LoadThemes();
     } catch (const std::exception& error) {

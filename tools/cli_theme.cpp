@@ -3,6 +3,7 @@
 #include "resources/bmp_codec.h"
 #include "resources/file_theme_manager.h"
 #include "resources/jpeg_codec.h"
+#include "resources/user_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,10 +90,12 @@ int Build(const QStringList& args, QTextStream& err) {
 }
 
 int List(const QStringList& args, QTextStream& out) {
+    // Without a folder: the installed themes and the user's own, as the editor lists them.
     const QString dir = args.isEmpty()
                             ? QCoreApplication::applicationDirPath() + QStringLiteral("/themes")
                             : args[0];
-    resources::TFileThemeManager2 themes(dir);
+    resources::TFileThemeManager2 themes(
+        dir, args.isEmpty() ? resources::UserDataFolder(QStringLiteral("themes")) : QString());
     themes.LoadThemes();
     std::vector<const resources::TThemeInfo*> list;
     themes.GetThemeList(list);
