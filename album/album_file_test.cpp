@@ -509,6 +509,29 @@ TEST_F(AlbumFileTest, PageCountDecidesThePagesRead) {
     EXPECT_EQ(m_album.PageCount(), 0);
 }
 
+// A glance (a file manager's thumbnail) reads the front cover alone and asks for nothing.
+TEST_F(AlbumFileTest, FrontCoverLoadReadsOnePageAndSkipsPasswordAlbums) {
+    using TCoverLoad = TAlbumManager::TCoverLoad;
+    const QString path = SavedAlbum();
+    ASSERT_EQ(m_album.LoadFrontCoverFromFile(path), TCoverLoad::clLoaded);
+    ASSERT_EQ(m_album.PageCount(), 1);
+    EXPECT_EQ(m_album.Pages(0)->Kind, TPageKind::pkFrontCover);
+    EXPECT_TRUE(m_log.filter(QStringLiteral("Loading page 1")).isEmpty());
+
+    TAlbumManager locked;
+    FillAlbum(locked);
+    locked.Properties().SetPassword(QStringLiteral("Secret"));
+    const QString lockedPath = File("locked.fvl");
+    locked.SaveToFile(lockedPath);
+    m_dialogs.Password = QStringLiteral("Secret"); // never asked
+    m_log.clear();
+    EXPECT_EQ(m_album.LoadFrontCoverFromFile(lockedPath), TCoverLoad::clPasswordProtected);
+    EXPECT_EQ(m_album.PageCount(), 0);
+    EXPECT_TRUE(m_log.filter(QStringLiteral("Checking password")).isEmpty());
+    // Damage still raises as a full load does.
+    EXPECT_THROW(m_album.LoadFrontCoverFromFile(File("missing.fvl")), AlbumManagerException);
+}
+
 TEST_F(AlbumFileTest, DamagedContentIsReportedAndLeavesNothingLoaded) {
     const QString notCorrect = "The file [%1] not an correct album file!";
     const struct {

@@ -673,6 +673,20 @@ void TAlbumManager::SaveToDatabase(folivo::leafdb::TLeafDatabase& database) {
 }
 
 void TAlbumManager::LoadFromFile(const QString& fileName) {
+    OpenAndLoad(fileName, TLoadScope::lsWholeAlbum);
+}
+
+TAlbumManager::TCoverLoad TAlbumManager::LoadFrontCoverFromFile(const QString& fileName) {
+    try {
+        OpenAndLoad(fileName, TLoadScope::lsFrontCover);
+        return TCoverLoad::clLoaded;
+    } catch (const TPasswordProtected&) {
+        Clear();
+        return TCoverLoad::clPasswordProtected;
+    }
+}
+
+void TAlbumManager::OpenAndLoad(const QString& fileName, TLoadScope scope) {
     Clear();
     const QString path = QFileInfo(fileName).absoluteFilePath();
     if (!QFileInfo(path).isFile()) {
@@ -688,11 +702,13 @@ void TAlbumManager::LoadFromFile(const QString& fileName) {
         database.SetReadOnly(true); // opening never changes the file
         database.SetKeepConnection(true);
         database.Open();
-        LoadFromDatabase(database);
+        LoadFromDatabase(database, scope);
         database.Close();
         ShowPages(-1);
     } catch (const AlbumManagerException&) {
         Clear();
+        throw;
+    } catch (const TPasswordProtected&) {
         throw;
     } catch (...) {
         Clear();
@@ -703,6 +719,27 @@ void TAlbumManager::LoadFromFile(const QString& fileName) {
 }
 
 void TAlbumManager::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) {
+    LoadFromDatabase(database, TLoadScope::lsWholeAlbum);
+}
+
+void TAlbumManager::CheckPassword(TLoadScope scope) {
+    if (!m_properties->HasPassword())
+        return;
+    if (scope == TLoadScope::lsFrontCover)
+        throw TPasswordProtected{};
+    SetProgress(
+        m_xlm->GetMessage(XLM_MSG("TAlbumManager", "CheckingPassword", "Checking password...")), 0);
+    const std::optional<QString> entered =
+        m_dialogs != nullptr ? m_dialogs->AskAlbumPassword() : std::nullopt;
+    if (!entered) {
+        Raise(XLM_MSG("TAlbumManager", "MustEnterPassword", "Must enter the password!"));
+    }
+    if (!m_properties->CheckPassword(*entered)) {
+        Raise(XLM_MSG("TAlbumManager", "WrongPassword", "Password not correct!"));
+    }
+}
+
+void TAlbumManager::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database, TLoadScope scope) {
     ShowProgress();
     TFinally hide([this] { HideProgress(); });
     try {
@@ -713,20 +750,11 @@ void TAlbumManager::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) {
                           "This file was created with a new version of Folivo, Can not "
                           "open it!"));
         }
-        if (m_properties->HasPassword()) {
-            SetProgress(m_xlm->GetMessage(
-                            XLM_MSG("TAlbumManager", "CheckingPassword", "Checking password...")),
-                        0);
-            const std::optional<QString> entered =
-                m_dialogs != nullptr ? m_dialogs->AskAlbumPassword() : std::nullopt;
-            if (!entered) {
-                Raise(XLM_MSG("TAlbumManager", "MustEnterPassword", "Must enter the password!"));
-            }
-            if (!m_properties->CheckPassword(*entered)) {
-                Raise(XLM_MSG("TAlbumManager", "WrongPassword", "Password not correct!"));
-            }
-        }
-        LoadThemeAndMusic();
+        CheckPassword(scope);
+        if (scope == TLoadScope::lsWholeAlbum)
+            LoadThemeAndMusic();
+        else if (m_theme)
+            m_theme->LoadTheme(m_properties->ThemeId); // a glance plays no music
         folivo::leafdb::TLeafTable pageCursor;
         folivo::leafdb::TLeafTable itemCursor;
         OpenTableOf(pageCursor, database, kPageTable);
@@ -734,7 +762,8 @@ void TAlbumManager::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) {
         TPageRows pages(pageCursor);
         TItemRows items(itemCursor, AlbumFolder(database.DatabaseName()));
         const int n = m_properties->PageCount;
-        for (int i = 0; i < n; ++i) {
+        const int read = scope == TLoadScope::lsWholeAlbum ? n : std::min(n, 1);
+        for (int i = 0; i < read; ++i) {
             SetProgress(m_xlm->FormatMessage(
                             XLM_MSG("TAlbumManager", "LoadingPage", "Loading page %d ..."), {i}),
                         int(qint64(i) * 100 / n));

@@ -119,6 +119,12 @@ public:
     // music, then PAGECOUNT pages with progress "Loading page %d ...". After a failure the
     // album is empty (no page kept, properties reset) and the error passes on.
     void LoadFromDatabase(folivo::leafdb::TLeafDatabase& database);
+    // A quick look at an album (a file manager's thumbnail): like LoadFromFile, but only the
+    // properties, the theme and the front cover (page 0) are read, no music is loaded, and
+    // an album with a password is not opened and nothing is asked: the album stays empty
+    // and the call returns clPasswordProtected.
+    enum class TCoverLoad { clLoaded, clPasswordProtected };
+    TCoverLoad LoadFrontCoverFromFile(const QString& fileName);
 
     // Pages and items, at shown positions (CurrentIndex for the left page, + 1 for the right).
     TRdPage* InsertPage(int index);
@@ -149,6 +155,13 @@ public:
     std::function<void(TAlbumObject* sender, int left, int right, int pageCount)> OnPageChange;
 
 private:
+    // What a load reads: everything, or the front cover alone (see LoadFrontCoverFromFile).
+    enum class TLoadScope { lsWholeAlbum, lsFrontCover };
+    struct TPasswordProtected {}; // a front-cover load met a password
+    void OpenAndLoad(const QString& fileName, TLoadScope scope);
+    void LoadFromDatabase(folivo::leafdb::TLeafDatabase& database, TLoadScope scope);
+    void CheckPassword(TLoadScope scope);
+
     std::unique_ptr<TRdPage> NewPage(const QString& name, TPageKind kind);
     TRdPage* AppendPage(const QString& name, TPageKind kind);
     void RecomputeKinds(int from, int to);

@@ -9,6 +9,7 @@
 #include "resources/mask_manager.h"
 #include "resources/source_registration.h"
 #include "resources/theme.h"
+#include "resources/user_folders.h"
 
 #include <QApplication>
 #include <QImage>
@@ -75,7 +76,8 @@ struct TCliSession::TState {
     folivo::pages::THeadlessAnswers NoBoxes; // a command never waits for a click
     std::optional<folivo::album::TAlbumManager> Album;
 
-    explicit TState(const QString& programDir) : Masks(programDir) {}
+    explicit TState(const QString& programDir)
+        : Masks(programDir, folivo::resources::UserDataFolder(QStringLiteral("masks"))) {}
 };
 
 TCliSession::TCliSession(const QString& command) : m_command(command) {
@@ -83,7 +85,8 @@ TCliSession::TCliSession(const QString& command) : m_command(command) {
     m_state = std::make_unique<TState>(programDir);
     // The shipped themes, as the editor reads them; without any, pictures drawn here.
     auto& themes = m_state->Themes;
-    themes.emplace(programDir + QStringLiteral("themes"));
+    themes.emplace(programDir + QStringLiteral("themes"),
+                   folivo::resources::UserDataFolder(QStringLiteral("themes")));
     try {
         themes->LoadThemes();
         std::vector<const folivo::resources::TThemeInfo*> list;
