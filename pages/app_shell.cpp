@@ -6,9 +6,12 @@
 #include "leafdb/data_process.h"
 #include "leafdb/leafdb_error.h"
 #include "pages/messages.h"
+#include "pages/page_resources.h"
 #include "pages/photo_page_exception.h"
 #include "resources/image_error.h"
 #include "resources/source_registration.h"
+
+#include <QApplication>
 
 namespace folivo::pages {
 
@@ -57,7 +60,9 @@ struct TAppShell::TSources {
     std::optional<resources::TMaskSourceRegistration> MaskRegistration;
 };
 
-TAppShell::TAppShell() : m_sources(std::make_unique<TSources>()) {}
+TAppShell::TAppShell() : m_sources(std::make_unique<TSources>()) {
+    QApplication::setWindowIcon(ApplicationIcon()); // every window of the program shows it
+}
 
 TAppShell::~TAppShell() {
     ReleaseSources();

@@ -10,10 +10,11 @@ static void InitPagesResources() {
 namespace folivo::pages {
 
 namespace {
-QImage LoadResource(const char* name) {
+// name: the picture's path below ":/folivo/" ("pages/background", "icons/app16").
+QImage LoadResource(const QString& name) {
     static std::once_flag once;
     std::call_once(once, InitPagesResources);
-    QImage image(QString::fromLatin1(":/folivo/pages/") + QLatin1String(name));
+    QImage image(QStringLiteral(":/folivo/") + name);
     if (image.isNull()) {
         // Never happens in a good build; a plain grey picture keeps the views drawing.
         image = QImage(16, 16, QImage::Format_RGB888);
@@ -23,23 +24,37 @@ QImage LoadResource(const char* name) {
 }
 } // namespace
 
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(LoadResource(QStringLiteral("icons/app%1").arg(size))));
+    return icon;
+}
+
+QImage AlbumDocumentPicture() {
+    return LoadResource(QStringLiteral("icons/album256"));
+}
+
 QImage BackgroundPicture() {
-    static const QImage picture = LoadResource("background").convertToFormat(QImage::Format_RGB888);
+    static const QImage picture =
+        LoadResource(QStringLiteral("pages/background")).convertToFormat(QImage::Format_RGB888);
     return picture;
 }
 
 QImage MediaIconPicture() {
-    static const QImage picture = LoadResource("MediaIcon");
+    static const QImage picture = LoadResource(QStringLiteral("pages/MediaIcon"));
     return picture;
 }
 
 QCursor HandPointCursor() {
-    static const QCursor cursor(QPixmap::fromImage(LoadResource("select")), 11, 1);
+    static const QCursor cursor(QPixmap::fromImage(LoadResource(QStringLiteral("pages/select"))),
+                                11, 1);
     return cursor;
 }
 
 QCursor HandCursor() {
-    static const QCursor cursor(QPixmap::fromImage(LoadResource("hand")), 15, 15);
+    static const QCursor cursor(QPixmap::fromImage(LoadResource(QStringLiteral("pages/hand"))), 15,
+                                15);
     return cursor;
 }
 

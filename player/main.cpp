@@ -5,6 +5,7 @@
 // how many (default 3). Error boxes are then written to the error output instead.
 // FOLIVO_QUIT_AFTER_START=1 ends after the first turn of the message loop.
 #include "album/album_manager.h"
+#include "folivo_version.h"
 #include "pages/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
@@ -46,9 +47,18 @@ int Snapshot(folivo::player::TfrmMain& window, const QString& prefix, qint64 sta
     return 0;
 }
 
+constexpr const char* kUsage =
+    "Usage: FVPlayer [/p WINDOW]\n"
+    "Shows the photo album appended to this program file (an album exported by Folivo).\n"
+    "  /p WINDOW  show the about box only (the preview of the desktop's screen-saver settings)\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (folivo::AnswerStandardOption(argc, argv, "fvplayer", kUsage))
+        return 0;
     QElapsedTimer started;
     started.start();
     QApplication app(argc, argv);

@@ -7,31 +7,24 @@ FOLIVO_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libvips-dev libvips-tools # the benchmarks' picture peers (in-process and as programs)
 )
-# What the programs load at run time rather than link, so that no build step would notice it
-# missing: Qt's platform, image-format and multimedia plug-ins (the JPEG reader and the
-# offscreen and xcb platforms live in libqt6gui6, the GStreamer media backend in
-# libqt6multimedia6), the GStreamer elements that backend builds its players from (base) and
-# the WAV and MP3 decoders and audio sinks (good), and the fonts pages are drawn with.
-FOLIVO_RUNTIME_PACKAGES=(
-    libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6multimedia6
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-    fonts-dejavu-core
-    fonts-noto-cjk
-)
+# What the programs load at run time rather than link (the list and why: see the file).
+mapfile -t FOLIVO_RUNTIME_PACKAGES < <(grep -E '^[a-z0-9]' "$(dirname "${BASH_SOURCE[0]}")/runtime-packages.txt")
 # To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot.
 FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)
 # The writers scripts/make_bmp_fixtures.sh makes the committed bitmap test files with.
-FOLIVO_FIXTURE_PACKAGES=(netpbm)
+FOLIVO_FIXTURE_PACKAGES=(netpbm librsvg2-bin) # librsvg2-bin: scripts/make_icons.sh
 # The PDF tests read pages and text back with poppler's tools; the PDF benchmark's peer.
 FOLIVO_PDF_PACKAGES=(poppler-utils img2pdf)
 # The browser the exported web pages are tested in (headless); scripts/test installs it.
 FOLIVO_BROWSER_TEST_PACKAGES=(chromium)
+# Checking and packaging the desktop files and the Debian package (scripts/package_test.sh).
+FOLIVO_DESKTOP_PACKAGES=(desktop-file-utils appstream shared-mime-info dpkg-dev lintian file)
 
 folivo_install_deps() {
     local missing=() pkg
     for pkg in "${FOLIVO_PACKAGES[@]}" "${FOLIVO_RUNTIME_PACKAGES[@]}" \
         "${FOLIVO_LOOK_PACKAGES[@]}" "${FOLIVO_FIXTURE_PACKAGES[@]}" "${FOLIVO_PDF_PACKAGES[@]}" \
-        "$@"; do
+        "${FOLIVO_DESKTOP_PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$pkg")
     done

@@ -1,4 +1,5 @@
 // folivo-cli: drives Folivo from scripts and without a display.
+#include "folivo_version.h"
 #include "tools/cli_album.h"
 #include "tools/cli_exif.h"
 #include "tools/cli_export.h"
@@ -13,6 +14,31 @@
 #include <QTextStream>
 #include <cstring>
 #include <utility>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: folivo-cli COMMAND [ARGS]\n"
+    "Commands:\n"
+    "  version   print the version\n"
+    "  demo      run the headless demo: make, save, reopen and draw an album\n"
+    "  new       save a new album (new ALBUM.fvl [--name NAME] [--force])\n"
+    "  info      name, author, dates, theme, pages and items of an album\n"
+    "  dump      an album as JSON (dump ALBUM.fvl [--password P])\n"
+    "  render    draw the book view or one page into a PNG (render --help)\n"
+    "  make      an album from pictures or folders of pictures (make --help)\n"
+    "  theme     build theme files from pictures, list themes (theme --help)\n"
+    "  exif      the EXIF note of photos (exif PHOTO...)\n"
+    "  export-exe  an album as a self-running program (export-exe ALBUM.fvl -o OUT)\n"
+    "  export-pdf  an album as a PDF file (export-pdf ALBUM.fvl -o OUT.pdf\n"
+    "              [--pages all|odd|even|FROM-TO] [--dpi N])\n"
+    "  export-html an album as a flip-book web page (export-html ALBUM.fvl -o DIR)\n"
+    "  lang      translator's tools: the template and the check of a language file\n"
+    "            (lang template [--player] > Folivo.ENU, lang check FILE)\n"
+    "Options: --help, --version. Errors go to the error output as \"folivo-cli: ...\";\n"
+    "the exit status is 1 for an error and 2 for a wrong command line.\n";
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Drawing pages and listing windows need widgets and so a QApplication; every other
@@ -34,28 +60,17 @@ int main(int argc, char** argv) {
         }
     }
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
     QStringList args = app.arguments();
-    if (args.size() < 2 || args[1] == QLatin1String("--help") || args[1] == QLatin1String("help")) {
-        out << "Usage: folivo-cli COMMAND [ARGS]\n"
-               "Commands:\n"
-               "  version   print the version\n"
-               "  demo      run the headless demo: make, save, reopen and draw an album\n"
-               "  new       save a new album (new ALBUM.fvl [--name NAME] [--force])\n"
-               "  info      name, author, dates, theme, pages and items of an album\n"
-               "  dump      an album as JSON (dump ALBUM.fvl [--password P])\n"
-               "  render    draw the book view or one page into a PNG (render --help)\n"
-               "  make      an album from pictures or folders of pictures (make --help)\n"
-               "  theme     build theme files from pictures, list themes (theme --help)\n"
-               "  exif      the EXIF note of photos (exif PHOTO...)\n"
-               "  export-exe  an album as a self-running program (export-exe ALBUM.fvl -o OUT)\n"
-               "  export-pdf  an album as a PDF file (export-pdf ALBUM.fvl -o OUT.pdf\n"
-               "              [--pages all|odd|even|FROM-TO] [--dpi N])\n"
-               "  export-html an album as a flip-book web page (export-html ALBUM.fvl -o DIR)\n"
-               "  lang      translator's tools: the template and the check of a language file\n"
-               "            (lang template [--player] > Folivo.ENU, lang check FILE)\n";
-        return args.size() < 2 ? 1 : 0;
+    if (args.size() < 2) {
+        QTextStream(stderr) << kUsage;
+        return 2;
     }
+    if (args[1] == QLatin1String("help")) {
+        QTextStream(stdout) << kUsage;
+        return 0;
+    }
+    if (folivo::AnswerStandardOption(argc, argv, "folivo-cli", kUsage))
+        return 0;
     if (args[1] == QLatin1String("export-exe"))
         return folivo::tools::RunExportExeCommand(args.mid(2));
     if (args[1] == QLatin1String("make"))
@@ -65,7 +80,7 @@ int main(int argc, char** argv) {
     if (args[1] == QLatin1String("exif"))
         return folivo::tools::RunExifCommand(args.mid(2));
     if (args[1] == QLatin1String("version")) {
-        out << "folivo-cli 0.1\n";
+        QTextStream(stdout) << "folivo-cli " << folivo::kVersion << "\n";
         return 0;
     }
     if (args[1] == QLatin1String("demo")) {
@@ -74,6 +89,7 @@ int main(int argc, char** argv) {
     if (folivo::tools::IsAlbumCommand(args[1])) {
         return folivo::tools::RunAlbumCommand(args[1], args.mid(2));
     }
-    QTextStream(stderr) << "folivo-cli: unknown command '" << args[1] << "'\n";
+    QTextStream(stderr) << "folivo-cli: unknown command '" << args[1]
+                        << "' (folivo-cli --help lists the commands)\n";
     return 2;
 }

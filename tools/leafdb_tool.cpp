@@ -12,6 +12,7 @@
 // A password may also come from the environment variable LEAFDB_PASSWORD, which other users
 // cannot read in the process list. Errors go to stderr with the engine's message; the exit
 // status is 1 for an engine or input error and 2 for a usage error.
+#include "folivo_version.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 #include "leafdb/verify.h"
@@ -42,6 +43,7 @@ constexpr const char* kUsage =
     "       leafdb add-index FILE TABLE INDEX FIELD[,FIELD..] [--primary] [--unique] "
     "[--descending] [--case-insensitive]\n"
     "       leafdb insert FILE TABLE [--password P] < rows.jsonl\n"
+    "       leafdb --help | --version\n"
     "The password may also be given in the environment variable LEAFDB_PASSWORD.\n";
 
 struct EUsage {
@@ -489,6 +491,8 @@ int Insert(const TArgs& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (folivo::AnswerStandardOption(argc, argv, "leafdb", kUsage))
+        return 0;
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return 2;
