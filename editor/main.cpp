@@ -13,8 +13,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: folivo [ALBUM.fvl]\n"
+    "Usage: folivo [--lang EXT] [ALBUM.fvl]\n"
     "Folivo, the flip-book photo album editor. Opens ALBUM.fvl, or an empty window.\n"
+    "  --lang EXT the language for this run (DEU, FRA, ESP, CHS, JPN, ...), not saved\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
 
