@@ -134,6 +134,17 @@
     <btnExport Caption="导出..."/>
     <btnClose Caption="关闭"/>
   </TfrmExeExport>
+  <TfrmHtmlExport>
+    <self Caption="导出 HTML..."/>
+    <lblFilters Caption="导出器列表："/>
+    <btnExport Caption="导出..."/>
+    <btnClose Caption="关闭"/>
+    <NotSelectFlt _="尚未选择导出器！"/>
+  </TfrmHtmlExport>
+  <THtmlExporterAdapter>
+    <PageIndexOutOfBound _="页索引越界！"/>
+    <PageSizeOutOfRange _="页面每边只能渲染 1 到 %s 像素！"/>
+  </THtmlExporterAdapter>
   <TPagger>
     <FlipToPrevious _="翻到上一页"/>
     <FlipToNext _="翻到下一页"/>

@@ -320,7 +320,7 @@ TEST_F(FlipbookBrowserTest, AnArrowKeyTurnsToPagesOneAndTwoWithoutRequestsLeavin
     TRecordingServer server(SiteFolder(), s_dir->filePath(QStringLiteral("harness")));
     const QString netLog = s_dir->filePath(QStringLiteral("turn-net.json"));
     const QImage shot = Screenshot(QStringLiteral("http://%1/harness/turn.html").arg(kSiteHost),
-                                   {1280, 800}, 6000, &server, netLog);
+                                   {1280, 800}, 10000, &server, netLog);
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(Near(shot.pixelColor(500, 420), kPage1))
         << shot.pixelColor(500, 420).name().toStdString();

@@ -1,6 +1,7 @@
 #include "plugins/flipbook/flipbook_filter.h"
 
 #include "lang/xlm_messages.h"
+#include "plugins/flipbook/flipbook_messages.h"
 #include "lang/xlm_object.h"
 
 #include <QCheckBox>
@@ -139,7 +140,7 @@ void TFlipbookFilter::Export(exporting::IHtmlExportHost* host) {
     lang::TxlmObject xlm(this, QStringLiteral("TFlipbookFilter"));
     writer.ConfirmReplace = [form, &xlm](const QString& folder) {
         const QString question = xlm.FormatMessage(
-            XLM_MSG("TFlipbookFilter", "ReplaceFolder",
+            FLIPBOOK_MSG("TFlipbookFilter", "ReplaceFolder",
                     "The folder [%s] is not empty. Replace its contents with the web page?"),
             {QDir::toNativeSeparators(folder)});
         return QMessageBox::question(form->window(), form->window()->windowTitle(), question) ==
@@ -148,7 +149,7 @@ void TFlipbookFilter::Export(exporting::IHtmlExportHost* host) {
     form->SetStatus(QString());
     if (writer.Write()) {
         form->SetStatus(xlm.FormatMessage(
-            XLM_MSG("TFlipbookFilter", "Written", "Written to %s"),
+            FLIPBOOK_MSG("TFlipbookFilter", "Written", "Written to %s"),
             {QDir::toNativeSeparators(QDir(form->Options().OutputFolder)
                                           .absoluteFilePath(QStringLiteral("index.html")))}));
     }

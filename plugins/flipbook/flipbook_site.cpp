@@ -1,6 +1,7 @@
 #include "plugins/flipbook/flipbook_site.h"
 
 #include "lang/xlm_messages.h"
+#include "plugins/flipbook/flipbook_messages.h"
 #include "lang/xlm_object.h"
 #include "resources/jpeg_codec.h"
 #include "resources/parallel_for.h"
@@ -66,7 +67,7 @@ bool TryWriteFile(const QString& path, const QByteArray& bytes) {
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
     if (!TryWriteFile(path, bytes)) {
-        Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"), path);
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"), path);
     }
 }
 
@@ -183,7 +184,7 @@ private:
     // On the caller's thread, where messages are looked up.
     void RethrowLocked() {
         if (!m_failedFile.isEmpty()) {
-            Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
+            Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
                  m_failedFile);
         }
         if (m_error) {
@@ -256,7 +257,7 @@ QByteArray Asset(const QString& name) {
     (void)registered;
     QFile file(QStringLiteral(":/flipbook/") + name);
     if (!file.open(QIODevice::ReadOnly)) {
-        Fail(XLM_MSG("TFlipbookWriter", "MissingAsset", "The exporter lacks its file [%s]!"), name);
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "MissingAsset", "The exporter lacks its file [%s]!"), name);
     }
     return file.readAll();
 }
@@ -270,7 +271,7 @@ QString CopySound(const QString& source, const QString& folder, const QString& b
     }
     const QString name = QStringLiteral("sounds/") + baseName + QLatin1Char('.') + suffix;
     if (!QFile::copy(source, folder + QLatin1Char('/') + name)) {
-        Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
              folder + QLatin1Char('/') + name);
     }
     return name;
@@ -322,21 +323,21 @@ TFlipbookWriter::TFlipbookWriter(exporting::IHtmlExportHost& host, TFlipbookOpti
 
 void TFlipbookWriter::CheckOptions() const {
     if (m_options.OutputFolder.trimmed().isEmpty()) {
-        Fail(XLM_MSG("TFlipbookWriter", "NoFolder", "Choose a folder for the web page!"));
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "NoFolder", "Choose a folder for the web page!"));
     }
     if (m_options.PageHeight < TFlipbookOptions::kMinPageHeight ||
         m_options.PageHeight > TFlipbookOptions::kMaxPageHeight) {
-        Fail(XLM_MSG("TFlipbookWriter", "BadHeight",
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "BadHeight",
                      "The page height must be 100 to 4000 pixels, not %s!"),
              QString::number(m_options.PageHeight));
     }
     if (m_options.Quality < 1 || m_options.Quality > 100) {
-        Fail(XLM_MSG("TFlipbookWriter", "BadQuality", "The JPEG quality must be 1 to 100, not %s!"),
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "BadQuality", "The JPEG quality must be 1 to 100, not %s!"),
              QString::number(m_options.Quality));
     }
     if (m_options.AutoFlipSeconds < 0 ||
         m_options.AutoFlipSeconds > TFlipbookOptions::kMaxAutoFlipSeconds) {
-        Fail(XLM_MSG("TFlipbookWriter", "BadAutoFlip",
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "BadAutoFlip",
                      "Auto-flip takes 0 (off) to 3600 seconds, not %s!"),
              QString::number(m_options.AutoFlipSeconds));
     }
@@ -347,7 +348,7 @@ bool TFlipbookWriter::Write() {
     const QFileInfo target(
         QDir::cleanPath(QDir::current().absoluteFilePath(m_options.OutputFolder)));
     if (target.exists() && !target.isDir()) {
-        Fail(XLM_MSG("TFlipbookWriter", "NotAFolder", "[%s] is a file, not a folder!"),
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "NotAFolder", "[%s] is a file, not a folder!"),
              target.absoluteFilePath());
     }
     if (target.isDir() &&
@@ -358,14 +359,14 @@ bool TFlipbookWriter::Write() {
         }
     }
     if (!QDir().mkpath(target.absolutePath())) {
-        Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
              target.absolutePath());
     }
     // Beside the target, so that moving it into place is a rename on the same file system.
     QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                           QStringLiteral("-XXXXXX"));
     if (!staging.isValid()) {
-        Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
              target.absolutePath());
     }
     m_host.ShowProgress(nullptr);
@@ -396,14 +397,14 @@ void TFlipbookWriter::WritePages(const QString& folder) {
     const QSize one(PageWidthFor(m_options.PageHeight), m_options.PageHeight);
     const QSize twice = one * 2;
     if (!QDir(folder).mkpath(QStringLiteral("pages"))) {
-        Fail(XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
              folder + QStringLiteral("/pages"));
     }
     // The calling thread renders; the others scale and encode.
     TPictureWriters writers(std::max(1, resources::ThreadCountFor(Threads) - 1), one,
                             m_options.Quality);
     for (int i = 0; i < count; ++i) {
-        m_host.UpdateProgress(Xlm().FormatMessage(XLM_MSG("TFlipbookWriter", "ExportingPage",
+        m_host.UpdateProgress(Xlm().FormatMessage(FLIPBOOK_MSG("TFlipbookWriter", "ExportingPage",
                                                           "Exporting page %s ..."),
                                                   {QString::number(i + 1)}),
                               i * 100 / std::max(1, count));
@@ -417,7 +418,7 @@ void TFlipbookWriter::WritePages(const QString& folder) {
     }
     writers.Finish();
     m_host.UpdateProgress(
-        Xlm().GetMessage(XLM_MSG("TFlipbookWriter", "WritingPage", "Writing the web page ...")),
+        Xlm().GetMessage(FLIPBOOK_MSG("TFlipbookWriter", "WritingPage", "Writing the web page ...")),
         100);
 }
 
@@ -518,13 +519,13 @@ void TFlipbookWriter::Publish(const QString& staging) {
         // site is in place.
         QTemporaryDir aside(target + QStringLiteral("-old-XXXXXX"));
         if (!aside.isValid() || !QDir().rmdir(aside.path())) {
-            Fail(XLM_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
+            Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
                  target);
         }
         aside.setAutoRemove(false);
         old = aside.path();
         if (!QDir().rename(target, old)) {
-            Fail(XLM_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
+            Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
                  target);
         }
     }
@@ -532,7 +533,7 @@ void TFlipbookWriter::Publish(const QString& staging) {
         if (!old.isEmpty()) {
             QDir().rename(old, target);
         }
-        Fail(XLM_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
              target);
     }
     if (!old.isEmpty()) {
