@@ -173,6 +173,7 @@ struct TQuickWizardInfo {
     QString AlbumFileName;
     bool CopyImages = false;
     bool GenerateContents = false;
+    bool TitleOnCover = false; // the album file name as a title note on the front cover
 };
 
 // Everything that needs a window: the property dialogs and the image tools. The editor

@@ -218,15 +218,7 @@ void TfrmAlbumProperties::ThemeChanged(int index) {
         m_themePreview->Clear();
         return;
     }
-    QImage cover;
-    try {
-        resources::ThemeSource()->LoadThemeImage(
-            m_themes[index]->ID.toString(QUuid::WithBraces).toUpper(),
-            QString::fromLatin1(resources::kThemePictureNames[0]), cover);
-    } catch (const std::exception&) {
-        cover = QImage(); // a theme without a readable cover previews as the bare pattern
-    }
-    m_themePreview->SetPicture(cover);
+    m_themePreview->SetThemeCover(m_themes[index]->ID);
 }
 
 void TfrmAlbumProperties::GetMoreThemes() {

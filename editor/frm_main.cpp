@@ -9,6 +9,8 @@
 #include "editor/file_manager.h"
 #include "editor/form_setting.h"
 #include "editor/html_export_dialog.h"
+#include "editor/image_dropper.h"
+#include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
 #include "lang/xlm_controller.h"
@@ -92,7 +94,9 @@ public:
         Remember(name);
         return name;
     }
-    bool ShowQuickWizard(folivo::album::TQuickWizardInfo&) override { return false; }
+    bool ShowQuickWizard(folivo::album::TQuickWizardInfo& info) override {
+        return editor::ShowQuickWizard(m_window, info);
+    }
 
 private:
     // The dialogs start in the open document's folder, else the folder of the last file
@@ -159,6 +163,9 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
     m_book = new folivo::pages::TPageContainer(this);
     m_book->setObjectName(QStringLiteral("PageContainer"));
     setCentralWidget(m_book);
+    // Pictures dragged from the file manager land on the page they are dropped on.
+    new TImageDropper(m_book->LeftPage());
+    new TImageDropper(m_book->RightPage());
 
     CreateActions();
     CreateMenus();
@@ -347,7 +354,7 @@ void TfrmMain::CreateActions() {
          [](TfrmMain& w) { w.m_album->FlipToBack(); }},
         {"Act_FlipToPageNo", "Page No...", "Flip to the indicated page",
          [](TfrmMain& w) { w.m_album->FlipToPageNo(); }},
-        {"Act_ImportFromTwain", "Import from TWAIN...", "Import images from TWAIN", nullptr},
+        {"Act_TwainImport", "Import from Scanner...", "Import images from a scanner", nullptr},
         {"Act_ExportExe", "Export Exe...", "Export executable file",
          [](TfrmMain& w) {
              try {
@@ -514,7 +521,7 @@ void TfrmMain::CreateMenus() {
     }
     QMenu* tools = menu(nullptr, "Menu_Tools", QStringLiteral("&Tools"));
     for (const char* name :
-         {"Act_ImportFromTwain", "Act_ExportExe", "Act_ExportHtml", "Act_AlbumStatics"}) {
+         {"Act_TwainImport", "Act_ExportExe", "Act_ExportHtml", "Act_AlbumStatics"}) {
         add(tools, name);
     }
     m_menuLanguage = menu(tools, "Menu_Language", QStringLiteral("&Language"));
@@ -789,7 +796,7 @@ void TfrmMain::WireFileManager() {
     };
     fm.OnWizardDocument = [this](TFileManager*, folivo::album::TQuickWizardInfo& info) {
         return RunDocumentStep([this, &info] {
-            m_album->GenerateFromWizard(info);
+            MakeWizardAlbum(*m_album, info, m_pictureLoader.get(), this);
             UpdateAuthorPanel();
         });
     };
@@ -880,8 +887,8 @@ void TfrmMain::UpdateActions() {
     set("Act_PageProperties_Right", rightVisible && !blocked);
     set("Act_FlipToPrevious", index >= 0);
     set("Act_FlipToNext", index < count - 1);
-    for (const char* later : {"Act_PrintPreview", "Act_Print", "Act_QuickWizard",
-                              "Act_ImportFromTwain", "Act_Recent0"}) {
+    for (const char* later :
+         {"Act_PrintPreview", "Act_Print", "Act_ImportFromTwain", "Act_Recent0"}) {
         set(later, false);
     }
     set("Act_ExportExe", count > 0);

@@ -9,6 +9,7 @@
 #include "editor/file_manager.h"
 #include "editor/frm_main.h"
 #include "editor/frm_splash.h"
+#include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
 #include "lang/test_filter.h"
@@ -29,8 +30,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace folivo::editor;
@@ -375,6 +379,29 @@ TEST_F(MainWindowTest, WizardAlbumsSkipDamagedPictures) {
     info.FileNames = {good, cut, good};
     Album().GenerateFromWizard(info);
     EXPECT_EQ(Album().PageCount(), 4) << "cover, two pictures, back cover";
+}
+
+TEST_F(MainWindowTest, QuickWizardMakesANewModifiedAlbumTitledWithTheName) {
+    QImage photo(64, 48, QImage::Format_RGB888);
+    photo.fill(Qt::darkGreen);
+    const QString good = m_dir.filePath("IMG_2.jpg");
+    folivo::resources::SaveJpeg(photo, good, 90);
+    ASSERT_TRUE(Enabled("Act_QuickWizard"));
+    QTimer::singleShot(0, qApp, [&] {
+        auto* wizard = qobject_cast<TfrmQuickWizard*>(QApplication::activeModalWidget());
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_EQ(wizard->findChild<QLineEdit*>("edtAlbumName")->text(), "New Album");
+        wizard->AddFiles({good});
+        wizard->findChild<QLineEdit*>("edtAlbumName")->setText("Trip");
+        wizard->findChild<QPushButton*>("btnFinish")->click();
+    });
+    Act("Act_QuickWizard")->trigger();
+    EXPECT_EQ(Album().PageCount(), 4) << "cover, contents, one picture, back cover";
+    EXPECT_EQ(Album().Pages(0)->ItemCount(), 1) << "the title on the cover";
+    const TFileManager& files = m_window->FileManager();
+    EXPECT_TRUE(files.IsNew());
+    EXPECT_TRUE(files.Modified());
+    EXPECT_EQ(files.FileName(), "Trip");
 }
 
 TEST(ItemText, TokensAndRecognition) {

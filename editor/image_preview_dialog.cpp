@@ -66,6 +66,20 @@ QString TImagePreviewDialog::Execute(QWidget* parent, const QString& current) {
     return dialog.selectedFiles().constFirst();
 }
 
+QStringList TImagePreviewDialog::ExecuteMany(QWidget* parent) {
+    if (pages::THeadlessAnswers* headless = pages::THeadlessAnswers::Current()) {
+        headless->Records.append({pages::TMessageKind::mkOpenFile, PictureFilter()});
+        const QString answer =
+            headless->OpenFile ? headless->OpenFile(PictureFilter(), {}) : QString();
+        return answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    TImagePreviewDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) { return new TImagePreviewDialog(parent); })
 
 } // namespace folivo::editor

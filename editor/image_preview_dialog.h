@@ -25,6 +25,9 @@ public:
     // Asks for a picture, starting on current when it exists; empty when cancelled.
     // Headless (tests): answered by THeadlessAnswers::OpenFile with PictureFilter().
     static QString Execute(QWidget* parent, const QString& current);
+    // As Execute with several files selectable, in the dialog's order; headless, the answer
+    // holds one name per line.
+    static QStringList ExecuteMany(QWidget* parent);
 
 private:
     void SelectionChanged(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "resources/image_loader.h"
 #include "resources/mask_manager.h"
+#include "resources/theme.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -126,6 +127,19 @@ void TImagePreviewPanel::paintEvent(QPaintEvent* event) {
 void TImagePreviewPanel::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     Invalidate();
+}
+
+void TImagePreviewPanel::SetThemeCover(const QUuid& themeId) {
+    QImage cover;
+    if (resources::TCustomThemeManager* source = resources::ThemeSource()) {
+        try {
+            source->LoadThemeImage(themeId.toString(QUuid::WithBraces).toUpper(),
+                                   QString::fromLatin1(resources::kThemePictureNames[0]), cover);
+        } catch (const std::exception&) {
+            cover = QImage();
+        }
+    }
+    SetPicture(cover);
 }
 
 } // namespace folivo::editor

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QString>
+#include <QUuid>
 
 namespace folivo::editor {
 
@@ -22,6 +23,9 @@ public:
     void SetImageFile(const QString& fileName);
     void SetPicture(const QImage& picture);
     void SetMask(const QString& maskName);
+    // The front cover of an installed theme ({GUID}); a theme without a readable cover (or
+    // no theme source) shows the bare pattern.
+    void SetThemeCover(const QUuid& themeId);
     void Clear();
 
     bool HasPicture() const { return !m_picture.isNull(); }

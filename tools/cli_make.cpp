@@ -2,16 +2,16 @@
 
 #include "album/album_manager.h"
 #include "album/album_types.h"
-#include "resources/image_probe.h"
-#include "resources/parallel_for.h"
+#include "pages/cover_title.h"
+#include "resources/probed_pictures.h"
 #include "resources/theme.h"
+#include "tools/cli_session.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
-#include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
 
 namespace folivo::tools {
 
@@ -19,56 +19,22 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: folivo-cli make ALBUM.fvl PICTURE|FOLDER... [--theme {GUID}] [--no-contents]\n"
-    "                       [--name NAME]\n"
+    "                       [--name NAME] [--title]\n"
     "  one page per picture fitted to the page, contents pages after the cover, and the\n"
-    "  theme (default: the Classic theme). Pictures whose header cannot be read are skipped.\n";
+    "  theme (default: the Classic theme). Pictures whose header cannot be read are skipped.\n"
+    "  --title puts the album's name on the front cover.\n";
 
 const QStringList kPicturePatterns = {"*.jpg",  "*.jpeg", "*.png",  "*.bmp", "*.gif",
                                       "*.webp", "*.heic", "*.heif", "*.tif", "*.tiff"};
 
-// Sizes read from the pictures' headers beforehand, on all cores; the album asks for them
-// one by one on its own thread.
-class TProbedPictures : public album::IPictureLoader {
-public:
-    explicit TProbedPictures(const QStringList& files)
-        : m_sizes(files.size()), m_errors(files.size()) {
-        resources::ParallelFor(files.size(), 0, [&](std::size_t i) {
-            m_sizes[i] = resources::ReadImageSize(files[qsizetype(i)], &m_errors[i]);
-        });
-        for (qsizetype i = 0; i < files.size(); ++i)
-            m_index.emplace(files[i], i);
-    }
-    QSize PictureSize(const QString& fileName) override {
-        auto it = m_index.find(fileName);
-        if (it == m_index.end() || !m_sizes[it->second].isValid() || m_sizes[it->second].isEmpty())
-            throw std::runtime_error("unreadable picture");
-        return m_sizes[it->second];
-    }
-    int Readable() const {
-        return static_cast<int>(std::count_if(m_sizes.begin(), m_sizes.end(),
-                                              [](QSize s) { return s.isValid() && !s.isEmpty(); }));
-    }
-
-    // Why each skipped picture was skipped, one line each.
-    void ReportSkipped(QTextStream& err) const {
-        for (const QString& error : m_errors)
-            if (!error.isEmpty())
-                err << "folivo-cli make: skipped: " << error << '\n';
-    }
-
-private:
-    std::vector<QSize> m_sizes;
-    std::vector<QString> m_errors;
-    std::unordered_map<QString, qsizetype> m_index;
-};
-
 } // namespace
 
-int RunMakeCommand(const QStringList& args) {
+int RunMakeCommand(int argc, char** argv, const QStringList& args) {
     QTextStream out(stdout), err(stderr);
     QString albumFile, name;
     QString theme = QString::fromLatin1(resources::kDefaultThemeId);
     bool contents = true;
+    bool title = false;
     QStringList pictures;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -80,6 +46,8 @@ int RunMakeCommand(const QStringList& args) {
             (a == QLatin1String("--theme") ? theme : name) = args[++i];
         } else if (a == QLatin1String("--no-contents")) {
             contents = false;
+        } else if (a == QLatin1String("--title")) {
+            title = true;
         } else if (a.startsWith(QLatin1String("--"))) {
             err << "folivo-cli make: unknown option " << a << "\n" << kUsage;
             return 2;
@@ -101,10 +69,16 @@ int RunMakeCommand(const QStringList& args) {
         err << "folivo-cli make: '" << theme << "' is not a theme id ({GUID})\n";
         return 2;
     }
+    // The title is measured in its font, and the session's themes give the cover it sits on.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     try {
-        TProbedPictures probe(pictures);
-        probe.ReportSkipped(err);
-        album::TAlbumManager manager;
+        resources::TProbedPictures probe(pictures);
+        probe.Probe();
+        probe.ReportSkipped(err, QStringLiteral("folivo-cli make: skipped: "));
+        TCliSession session(QStringLiteral("make"));
+        album::TAlbumManager& manager = session.Album();
         manager.SetPictureLoader(&probe);
         album::TQuickWizardInfo info;
         info.FileNames = pictures;
@@ -112,7 +86,10 @@ int RunMakeCommand(const QStringList& args) {
         info.AlbumFileName = albumFile;
         info.GenerateContents = contents;
         manager.GenerateFromWizard(info);
+        manager.SetPictureLoader(nullptr);
         manager.Properties().Name = name.isEmpty() ? QFileInfo(albumFile).completeBaseName() : name;
+        if (title)
+            pages::AddCoverTitle(manager, manager.Properties().Name);
         manager.SaveToFile(QFileInfo(albumFile).absoluteFilePath());
         out << "Saved " << albumFile << ": " << manager.PageCount() << " pages, "
             << probe.Readable() << " of " << pictures.size() << " pictures\n";

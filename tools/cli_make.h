@@ -6,7 +6,8 @@
 
 namespace folivo::tools {
 
-// args: what follows "make". Returns the process exit code (0 done, 1 failed, 2 usage).
-int RunMakeCommand(const QStringList& args);
+// args: what follows "make"; argc and argv make the QApplication the title is measured
+// with. Returns the process exit code (0 done, 1 failed, 2 usage).
+int RunMakeCommand(int argc, char** argv, const QStringList& args);
 
 } // namespace folivo::tools

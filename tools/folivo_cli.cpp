@@ -41,14 +41,15 @@ constexpr const char* kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
-    // Drawing pages and listing windows need widgets and so a QApplication; every other
-    // command runs on Qt Core.
+    // Drawing pages, listing windows and making albums need widgets and so a QApplication; every
+    // other command runs on Qt Core.
     using TWidgetCommand = int (*)(int, char**, const QStringList&);
     const std::pair<const char*, TWidgetCommand> widgetCommands[] = {
         {"render", folivo::tools::RunRenderCommand},
         {"export-pdf", folivo::tools::RunExportPdfCommand},
         {"export-html", folivo::tools::RunExportHtmlCommand},
         {"lang", folivo::tools::RunLangCommand},
+        {"make", folivo::tools::RunMakeCommand},
     };
     for (const auto& [name, run] : widgetCommands) {
         if (argc >= 2 && std::strcmp(argv[1], name) == 0) {
@@ -73,8 +74,6 @@ int main(int argc, char** argv) {
         return 0;
     if (args[1] == QLatin1String("export-exe"))
         return folivo::tools::RunExportExeCommand(args.mid(2));
-    if (args[1] == QLatin1String("make"))
-        return folivo::tools::RunMakeCommand(args.mid(2));
     if (args[1] == QLatin1String("theme"))
         return folivo::tools::RunThemeCommand(args.mid(2));
     if (args[1] == QLatin1String("exif"))
