@@ -354,7 +354,7 @@ void TfrmMain::CreateActions() {
          [](TfrmMain& w) { w.m_album->FlipToBack(); }},
         {"Act_FlipToPageNo", "Page No...", "Flip to the indicated page",
          [](TfrmMain& w) { w.m_album->FlipToPageNo(); }},
-        {"Act_TwainImport", "Import from Scanner...", "Import images from a scanner", nullptr},
+        {"Act_ImportFromTwain", "Import from TWAIN...", "Import images from TWAIN", nullptr},
         {"Act_ExportExe", "Export Exe...", "Export executable file",
          [](TfrmMain& w) {
              try {
@@ -521,7 +521,7 @@ void TfrmMain::CreateMenus() {
     }
     QMenu* tools = menu(nullptr, "Menu_Tools", QStringLiteral("&Tools"));
     for (const char* name :
-         {"Act_TwainImport", "Act_ExportExe", "Act_ExportHtml", "Act_AlbumStatics"}) {
+         {"Act_ImportFromTwain", "Act_ExportExe", "Act_ExportHtml", "Act_AlbumStatics"}) {
         add(tools, name);
     }
     m_menuLanguage = menu(tools, "Menu_Language", QStringLiteral("&Language"));

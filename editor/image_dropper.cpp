@@ -4,7 +4,6 @@
 #include "album/path_macro.h"
 #include "album/rd_page.h"
 #include "editor/file_lists.h"
-#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 #include "pages/photo_page.h"
 #include "resources/picture_loader.h"
@@ -172,8 +171,5 @@ void TImageDropper::DropFiles(const QStringList& files) {
                                                {static_cast<int>(files.size())}),
                            m_view->window());
 }
-
-XLM_REGISTER_FORM(lang::kXlmEditor,
-                  [](QWidget* parent) { return new TfrmDropImages(parent, true); })
 
 } // namespace folivo::editor

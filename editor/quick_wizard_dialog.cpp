@@ -4,7 +4,6 @@
 #include "editor/file_lists.h"
 #include "editor/image_preview_dialog.h"
 #include "editor/image_preview_panel.h"
-#include "lang/xlm_forms.h"
 #include "lang/xlm_object.h"
 #include "pages/cover_title.h"
 #include "pages/messages.h"
@@ -366,9 +365,5 @@ void MakeWizardAlbum(album::TAlbumManager& album, const album::TQuickWizardInfo&
     if (info.TitleOnCover)
         pages::AddCoverTitle(album, info.AlbumFileName);
 }
-
-XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
-    return new TfrmQuickWizard(parent, album::TQuickWizardInfo());
-})
 
 } // namespace folivo::editor
