@@ -111,6 +111,27 @@ public:
     virtual void HideProgress() = 0;
 };
 
+// Shows a progress window (none when nullptr) for a scope and hides it again, also when an
+// error leaves the scope.
+class TProgressScope {
+public:
+    explicit TProgressScope(IProgressWindow* progress) : m_progress(progress) {
+        if (m_progress != nullptr) {
+            m_progress->ShowProgress();
+        }
+    }
+    ~TProgressScope() {
+        if (m_progress != nullptr) {
+            m_progress->HideProgress();
+        }
+    }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+
+private:
+    IProgressWindow* m_progress;
+};
+
 // The application's main window, as far as the model touches it.
 class IWindowHost {
 public:

@@ -10,6 +10,7 @@
 #include "editor/form_setting.h"
 #include "editor/html_export_dialog.h"
 #include "editor/image_dropper.h"
+#include "editor/print_manager.h"
 #include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
@@ -316,8 +317,16 @@ void TfrmMain::CreateActions() {
          [](TfrmMain& w) { w.m_fileManager->Save(); }, Qt::CTRL | Qt::Key_S},
         {"Act_SaveAsAlbum", "S&ave As...", "Save the album file with another name",
          [](TfrmMain& w) { w.m_fileManager->SaveAs(); }, Qt::CTRL | Qt::Key_A},
-        {"Act_PrintPreview", "Preview...", "Print preview", nullptr},
-        {"Act_Print", "Print...", "Print the album", nullptr, Qt::CTRL | Qt::Key_P},
+        {"Act_PrintPreview", "Preview...", "Print preview",
+         [](TfrmMain& w) { w.RunPrintCommand([](TPrintManager& m) { m.Preview(); }); }},
+        {"Act_Print", "Print...", "Print the album",
+         [](TfrmMain& w) { w.RunPrintCommand([](TPrintManager& m) { m.Print(); }); },
+         Qt::CTRL | Qt::Key_P},
+        {"Act_ExportPdf", "Export PDF...", "Export the album as a PDF file",
+         [](TfrmMain& w) {
+             const QString album = w.m_fileManager->FileName();
+             w.RunPrintCommand([album](TPrintManager& m) { m.ExportPdf(album); });
+         }},
         {"Act_Recent0", "Empty", "", nullptr},
         {"Act_Exit", "Exit", "Exit the program", [](TfrmMain& w) { w.close(); }},
         {"Act_Selectable",
@@ -482,6 +491,7 @@ void TfrmMain::CreateMenus() {
     file->addSeparator();
     add(file, "Act_PrintPreview");
     add(file, "Act_Print");
+    add(file, "Act_ExportPdf");
     file->addSeparator();
     m_menuRecent = menu(file, "Menu_RecentFile", QStringLiteral("Re&cent File"));
     for (int i = 0; i <= TRecentFileManager::kMaxCount; ++i) {
@@ -887,12 +897,13 @@ void TfrmMain::UpdateActions() {
     set("Act_PageProperties_Right", rightVisible && !blocked);
     set("Act_FlipToPrevious", index >= 0);
     set("Act_FlipToNext", index < count - 1);
-    for (const char* later :
-         {"Act_PrintPreview", "Act_Print", "Act_ImportFromTwain", "Act_Recent0"}) {
+    for (const char* later : {"Act_ImportFromTwain", "Act_Recent0"}) {
         set(later, false);
     }
-    set("Act_ExportExe", count > 0);
-    set("Act_ExportHtml", count > 0);
+    for (const char* output :
+         {"Act_ExportExe", "Act_ExportHtml", "Act_Print", "Act_PrintPreview", "Act_ExportPdf"}) {
+        set(output, count > 0);
+    }
     Action(QStringLiteral("Act_Selectable"))->setChecked(selectable);
     if (auto* music = Music()) {
         Action(QStringLiteral("Act_Mute"))->setChecked(music->IsMuted());
@@ -993,6 +1004,15 @@ TPhotoPage* TfrmMain::PopupPage(QMenu* menu) const {
 
 bool TfrmMain::OpenAlbum(const QString& fileName) {
     return m_fileManager->OpenFile(fileName);
+}
+
+void TfrmMain::RunPrintCommand(const std::function<void(TPrintManager&)>& command) {
+    TPrintManager manager(*m_album, this);
+    manager.SetProgressWindow(m_progress.get());
+    if (OnPrintManager) {
+        OnPrintManager(manager);
+    }
+    pages::RunShowingErrors([&command, &manager] { command(manager); }, this);
 }
 
 void TfrmMain::OpenHelp() {

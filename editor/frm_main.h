@@ -44,6 +44,7 @@ class TFileManager;
 class TFormSetting;
 class TRecentFileManager;
 class TFileManagerUiImpl;
+class TPrintManager;
 
 // How the editor chooses its language at start: Ext (".DEU") for this run only, without
 // saving it; SettingsFile: where the choice is kept (empty: the user's settings).
@@ -91,6 +92,11 @@ public:
     // Switches every open window to the language of that number in the language menu.
     void SelectLanguage(int index);
     void OpenHelp();
+    // Runs a print command (print, preview, PDF) with a print manager of its own for the
+    // album; an error goes to an error box.
+    void RunPrintCommand(const std::function<void(TPrintManager&)>& command);
+    // Told of each print manager before its command runs (tests answer its dialogs).
+    std::function<void(TPrintManager&)> OnPrintManager;
 
     // Replace the file dialogs (tests): each returns the chosen file or "" for cancel.
     std::function<QString(const QString& filter)> OpenFileDialog;

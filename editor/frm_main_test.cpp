@@ -163,12 +163,12 @@ TEST_F(MainWindowTest, EnablingOnTheFrontCoverAndTheOddLastSpread) {
     }
     EXPECT_TRUE(Enabled("Act_InsertNote_Right"));
     EXPECT_TRUE(Enabled("Act_PasteItems_Right"));
-    // Later features stay off; an album with pages can be exported as a program or web pages.
-    for (const char* name : {"Act_Print", "Act_PrintPreview", "Act_ImportFromTwain"}) {
-        EXPECT_FALSE(Enabled(name)) << name;
+    // Later features stay off; an album with pages can be exported, printed and previewed.
+    EXPECT_FALSE(Enabled("Act_ImportFromTwain"));
+    for (const char* name :
+         {"Act_ExportExe", "Act_ExportHtml", "Act_Print", "Act_PrintPreview", "Act_ExportPdf"}) {
+        EXPECT_TRUE(Enabled(name)) << name;
     }
-    EXPECT_TRUE(Enabled("Act_ExportExe"));
-    EXPECT_TRUE(Enabled("Act_ExportHtml"));
 
     // Five pages: the last inner page shows with the empty page opposite.
     Key(Qt::Key_PageDown);

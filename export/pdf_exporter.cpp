@@ -1,5 +1,6 @@
 #include "export/pdf_exporter.h"
 
+#include "album/album_collaborators.h"
 #include "album/album_manager.h"
 #include "album/album_types.h"
 #include "album/image_rd_item.h"
@@ -187,17 +188,7 @@ void TPdfExporter::ExportTo(const QString& fileName, const TPdfExportOptions& op
             {m_albumFileName}));
     }
     const std::vector<int> pages = ChoosePages(options);
-    if (m_progress != nullptr) {
-        m_progress->ShowProgress();
-    }
-    struct THide {
-        album::IProgressWindow* Progress;
-        ~THide() {
-            if (Progress != nullptr) {
-                Progress->HideProgress();
-            }
-        }
-    } hide{m_progress};
+    const album::TProgressScope progress(m_progress);
     const QByteArray pdf = BuildPdf(pages, options.Dpi);
     try {
         album::TSafeFileReplace file(fileName);

@@ -13,8 +13,9 @@ mapfile -t FOLIVO_RUNTIME_PACKAGES < <(grep -E '^[a-z0-9]' "$(dirname "${BASH_SO
 FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)
 # The writers scripts/make_bmp_fixtures.sh makes the committed bitmap test files with.
 FOLIVO_FIXTURE_PACKAGES=(netpbm librsvg2-bin) # librsvg2-bin: scripts/make_icons.sh
-# The PDF tests read pages and text back with poppler's tools; the PDF benchmark's peer.
-FOLIVO_PDF_PACKAGES=(poppler-utils img2pdf)
+# The PDF tests read pages and text back with poppler's tools; the printing test prints
+# through a CUPS-PDF queue (scripts/cups_pdf_queue.sh); the PDF benchmark's peer.
+FOLIVO_PDF_PACKAGES=(poppler-utils cups printer-driver-cups-pdf img2pdf)
 # The browser the exported web pages are tested in (headless); scripts/test installs it.
 FOLIVO_BROWSER_TEST_PACKAGES=(chromium)
 # Checking and packaging the desktop files and the Debian package (scripts/package_test.sh).

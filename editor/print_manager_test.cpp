@@ -1,0 +1,269 @@
+#include "editor/print_manager.h"
+#include "editor/print_preview_dialog.h"
+#include "editor/printer_setup_dialog.h"
+#include "pages/pages_test_support.h"
+#include "pages/photo_page.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace folivo::editor {
+namespace {
+
+using exporting::TPageRangeKind;
+using pages::TMessageKind;
+
+QString RunTool(const QString& tool, const QStringList& args) {
+    QProcess process;
+    process.start(tool, args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class PrintManagerTest : public pages::testing::PagesTest {
+protected:
+    // Pages whose notes say which album page they are.
+    void MakeNamedAlbum(int count) {
+        MakeAlbum(count);
+        for (int i = 0; i < count; ++i) {
+            m_album.Pages(i)->AddNote(QStringLiteral("Album page %1").arg(i), 1000, 1000, 8000,
+                                      1500, "<$N>", 0x000000);
+        }
+        AddImage(m_album.Pages(0), pages::testing::WritePicture(m_dir, "p.png", {400, 300}), 1000,
+                 3000, 8000, 6000);
+    }
+    // The manager prints into a PDF file and answers its setup dialog with request.
+    void PrintToFile(TPrintManager& manager, const TPrintRequest& answer) {
+        manager.Printer().setOutputFormat(QPrinter::PdfFormat);
+        manager.Printer().setOutputFileName(Pdf());
+        manager.RunSetup = [answer](TPrintRequest& request, int, int, bool) {
+            request = answer;
+            return true;
+        };
+    }
+    QString Pdf() const { return m_dir.filePath("printed.pdf"); }
+    // The text of each printed sheet.
+    QStringList Sheets() {
+        const QString text = RunTool("pdftotext", {"-layout", Pdf(), "-"});
+        QStringList sheets = text.split(QLatin1Char('\f'));
+        sheets.removeAll(QString());
+        return sheets;
+    }
+};
+
+TEST_F(PrintManagerTest, PrintsTheChosenPagesOnePerSheetFromTheFirst) {
+    MakeNamedAlbum(5);
+    struct Case {
+        TPageRangeKind Kind;
+        int From, To;
+        QStringList Pages;
+    };
+    const Case cases[] = {
+        {TPageRangeKind::prOdd, 0, 4, {"1", "3"}},
+        {TPageRangeKind::prEven, 0, 4, {"0", "2", "4"}},
+        {TPageRangeKind::prPages, 1, 3, {"1", "2", "3"}},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Pdf());
+        TPrintManager manager(m_album);
+        PrintToFile(manager, {TPrintQuality::pqDraft, c.Kind, c.From, c.To});
+        manager.Print();
+        const QStringList sheets = Sheets();
+        ASSERT_EQ(sheets.size(), c.Pages.size()) << int(c.Kind);
+        for (int k = 0; k < sheets.size(); ++k) {
+            EXPECT_TRUE(sheets[k].contains("Album page " + c.Pages[k])) << sheets[k].toStdString();
+        }
+    }
+}
+
+TEST_F(PrintManagerTest, ThePageFillsTheSheetAtTheQualitysResolution) {
+    MakeNamedAlbum(3);
+    for (const auto& [quality, dpi] :
+         {std::pair{TPrintQuality::pqDraft, 150}, std::pair{TPrintQuality::pqNormal, 300},
+          std::pair{TPrintQuality::pqBest, 600}}) {
+        TPrintManager manager(m_album);
+        PrintToFile(manager, {quality, TPageRangeKind::prPages, 0, 0});
+        manager.Printer().setPageSize(QPageSize(QPageSize::A4));
+        manager.Print();
+        // The background picture: as wide as the printable area allows, at dpi.
+        const QString list = RunTool("pdfimages", {"-list", Pdf()});
+        const auto m = QRegularExpression(
+                           R"(\n\s+1\s+0\s+image\s+(\d+)\s+(\d+).*?(\d+)\s+(\d+)\s+\S+\s+\S+\s*\n)")
+                           .match(list);
+        ASSERT_TRUE(m.hasMatch()) << list.toStdString();
+        EXPECT_NEAR(m.captured(3).toInt(), dpi, 2) << list.toStdString();
+        const double widthInch = m.captured(1).toDouble() / dpi;
+        EXPECT_GT(widthInch, 7.0); // A4 is 8.27 inch wide; the margins take the rest
+    }
+}
+
+TEST_F(PrintManagerTest, NothingToPrintIsSaidAndPrintsNothing) {
+    MakeNamedAlbum(4);
+    TPrintManager manager(m_album);
+    PrintToFile(manager, {TPrintQuality::pqNormal, TPageRangeKind::prPages, 3, 1});
+    manager.Print();
+    EXPECT_EQ(Answers.LastText(TMessageKind::mkInformation), "The range selects no page.");
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    MakeAlbum(2);
+    m_album.Clear();
+    manager.Print();
+    EXPECT_EQ(Answers.LastText(TMessageKind::mkInformation), "The album has no page to print.");
+    manager.PrintPages({}, TPrintQuality::pqNormal);
+    EXPECT_FALSE(QFile::exists(Pdf()));
+}
+
+TEST_F(PrintManagerTest, ErrorsAbortTheJobAndTheShownPagesComeBack) {
+    MakeNamedAlbum(4);
+    pages::TPhotoPage left(nullptr);
+    pages::TPhotoPage right(nullptr);
+    m_album.SetLeftView(&left);
+    m_album.SetRightView(&right);
+    m_album.ShowPages(1);
+    TPrintManager manager(m_album);
+    PrintToFile(manager, {});
+    try {
+        manager.PrintPages({0, 9}, TPrintQuality::pqDraft);
+        ADD_FAILURE();
+    } catch (const exporting::PageRenderException& e) {
+        EXPECT_STREQ(e.what(), "Page index out of bound!");
+    }
+    EXPECT_EQ(left.RdPage(), m_album.Pages(1));
+    EXPECT_EQ(right.RdPage(), m_album.Pages(2));
+    // No printer to print on: a clear error.
+    TPrintManager none(m_album);
+    none.Printer().setOutputFormat(QPrinter::PdfFormat);
+    none.Printer().setOutputFileName(QString());
+    EXPECT_THROW(none.PrintPages({0}, TPrintQuality::pqNormal), PrintManagerException);
+    m_album.SetLeftView(nullptr);
+    m_album.SetRightView(nullptr);
+}
+
+TEST_F(PrintManagerTest, SetupDialogChecksTheRangeInOrder) {
+    QPrinter printer;
+    const TPrintRequest request{TPrintQuality::pqNormal, TPageRangeKind::prAll, 0, 11};
+    struct Case {
+        QString From, To;
+        QString Warning; // empty: accepted
+    };
+    const Case cases[] = {
+        {"-1", "5", "Start page can not less then 0!"},
+        {"x", "99", "Start page not a correct integer!"},
+        {"2", "y", "End page not a correct integer!"},
+        {"2", "12", "End page can not bigger then 11!"},
+        {"3", "1", ""},
+    };
+    for (const Case& c : cases) {
+        TfrmPrinterSetup form(printer, request, 0, 11, false, nullptr);
+        EXPECT_EQ(form.TotalLabel()->text(), "( Total 12 Pages )");
+        form.RangeButton(TPageRangeKind::prPages)->setChecked(true);
+        form.FromEdit()->setText(c.From);
+        form.ToEdit()->setText(c.To);
+        Answers.Records.clear();
+        form.OkButton()->click();
+        EXPECT_EQ(Answers.LastText(TMessageKind::mkWarning), c.Warning);
+        EXPECT_EQ(form.result() == QDialog::Accepted, c.Warning.isEmpty()) << c.From.toStdString();
+    }
+    // Other range kinds do not read the edits; the quality is returned.
+    TfrmPrinterSetup form(printer, request, 0, 11, false, nullptr);
+    form.RangeButton(TPageRangeKind::prOdd)->setChecked(true);
+    form.QualityButton(TPrintQuality::pqDraft)->setChecked(true);
+    form.FromEdit()->setText("junk");
+    form.OkButton()->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Request().RangeKind, TPageRangeKind::prOdd);
+    EXPECT_EQ(form.Request().Quality, TPrintQuality::pqDraft);
+    // The printer's fields: empty without printers, else name and size in inches.
+    const bool printers = !QPrinterInfo::availablePrinters().isEmpty();
+    EXPECT_EQ(form.PaperWidthLabel()->text().endsWith(" inch"), printers);
+    EXPECT_EQ(form.PrinterNameLabel()->text().isEmpty(), !printers);
+}
+
+TEST_F(PrintManagerTest, PreviewZoomsTurnsAndScrolls) {
+    MakeNamedAlbum(3);
+    TPrintManager manager(m_album);
+    TfrmPrintPreview preview(manager);
+    EXPECT_EQ(preview.PageLabel()->text(), "Page No:  [0-2]   ");
+    EXPECT_EQ(preview.ZoomLevel(), 2);
+    EXPECT_EQ(preview.PageImage()->pixmap().height(), 594);
+    for (int i = 0; i < 4; ++i) {
+        preview.ZoomIn();
+    }
+    EXPECT_EQ(preview.ZoomLevel(), 4);
+    EXPECT_EQ(preview.PageImage()->pixmap().height(), 891);
+    for (int i = 0; i < 6; ++i) {
+        preview.ZoomOut();
+    }
+    EXPECT_EQ(preview.ZoomLevel(), 0);
+    EXPECT_EQ(preview.PageImage()->pixmap().height(), 297);
+    // The sheet shows the page the way it prints: the same picture as the manager's sheet.
+    EXPECT_EQ(preview.PageImage()->pixmap().toImage().convertToFormat(QImage::Format_RGB888),
+              manager.RenderSheet(0, 297));
+    preview.Next();
+    preview.Next();
+    preview.Next();
+    EXPECT_EQ(preview.CurrentPage(), 2);
+    EXPECT_EQ(preview.PageEdit()->text(), "2");
+    preview.PageEdit()->setText("7");
+    try {
+        preview.Go();
+        ADD_FAILURE();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Page index out of range!");
+    }
+    EXPECT_EQ(preview.CurrentPage(), 7);
+    preview.Previous(); // back into the album
+    EXPECT_EQ(preview.CurrentPage(), 2);
+    // The wheel scrolls by 10.
+    preview.resize(300, 200);
+    preview.ZoomIn();
+    preview.ZoomIn();
+    preview.show();
+    QScrollBar* bar = preview.ScrollBox()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 20);
+    QWheelEvent down(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, -120), Qt::NoButton, {},
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(preview.ScrollBox()->viewport(), &down);
+    EXPECT_EQ(bar->value(), 10);
+}
+
+TEST_F(PrintManagerTest, AnEmptyAlbumPreviewsNoPage) {
+    MakeAlbum(2);
+    m_album.Clear();
+    TPrintManager manager(m_album);
+    TfrmPrintPreview preview(manager);
+    EXPECT_TRUE(preview.PageImage()->pixmap().isNull());
+    EXPECT_THROW(preview.ShowPage(0), std::exception);
+}
+
+TEST_F(PrintManagerTest, ExportsAPdfWithTheChosenPages) {
+    MakeNamedAlbum(4);
+    TPrintManager manager(m_album);
+    manager.RunSetup = [](TPrintRequest& request, int, int, bool pdf) {
+        EXPECT_TRUE(pdf);
+        request.RangeKind = TPageRangeKind::prEven;
+        request.Quality = TPrintQuality::pqDraft;
+        return true;
+    };
+    manager.AskPdfFile = [this](const QString& proposed) {
+        EXPECT_EQ(proposed, m_dir.filePath("album.pdf"));
+        return Pdf();
+    };
+    manager.ExportPdf(m_dir.filePath("album.fvl"));
+    const QStringList sheets = Sheets();
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_TRUE(sheets[1].contains("Album page 2"));
+}
+
+} // namespace
+} // namespace folivo::editor
