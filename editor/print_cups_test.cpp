@@ -7,6 +7,7 @@
 #include "album/text_rd_item.h"
 #include "editor/frm_main.h"
 #include "editor/print_manager.h"
+#include "resources/test_pictures.h"
 
 #include <QAction>
 #include <QDir>
@@ -44,20 +45,7 @@ QList<QImage> Sheets(const QString& pdf, const QString& prefix) {
     }
 }
 
-double Difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) {
-        return 1e9;
-    }
-    qint64 sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar* p = a.constScanLine(y);
-        const uchar* q = b.constScanLine(y);
-        for (int x = 0; x < a.width() * 3; ++x) {
-            sum += std::abs(int(p[x]) - int(q[x]));
-        }
-    }
-    return double(sum) / (a.width() * a.height() * 3);
-}
+using resources::testing::MeanDifference;
 
 TEST(PrintThroughCups, ThreePagesLandAsThreeSheets) {
     QTemporaryDir out(QStringLiteral("/tmp/folivo-cups-XXXXXX"));
@@ -126,11 +114,11 @@ TEST(PrintThroughCups, ThreePagesLandAsThreeSheets) {
     // Each sheet looks like its album page, and more like it than like the others.
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            const double d = Difference(printed[i], wanted[j]);
+            const double d = MeanDifference(printed[i], wanted[j]);
             if (i == j) {
                 EXPECT_LT(d, 3.0) << "sheet " << i;
             } else {
-                EXPECT_GT(d, Difference(printed[i], wanted[i]) + 1.0) << i << " vs " << j;
+                EXPECT_GT(d, MeanDifference(printed[i], wanted[i]) + 1.0) << i << " vs " << j;
             }
         }
     }

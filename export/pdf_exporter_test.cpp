@@ -2,6 +2,7 @@
 #include "export/pdf_exporter.h"
 #include "export/pdf_file.h"
 #include "pages/pages_test_support.h"
+#include "resources/test_pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,16 +87,7 @@ TEST_F(PdfExporterTest, TheCoverLooksLikeItsRendering) {
     const QImage printed(m_dir.filePath("cover.png"));
     ASSERT_FALSE(printed.isNull());
     const QImage rendered = RenderAlbumPage(m_album, 0, printed.size());
-    qint64 difference = 0;
-    for (int y = 0; y < printed.height(); ++y) {
-        for (int x = 0; x < printed.width(); ++x) {
-            const QColor a = printed.pixelColor(x, y);
-            const QColor b = rendered.pixelColor(x, y);
-            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-                          std::abs(a.blue() - b.blue());
-        }
-    }
-    const double mean = double(difference) / (3.0 * printed.width() * printed.height());
+    const double mean = folivo::resources::testing::MeanDifference(printed, rendered);
     EXPECT_LT(mean, 4.0);
 }
 
