@@ -1,0 +1,127 @@
+// pdf_bench: an album of 40 pages with one 12-megapixel photo each made into a PDF at 300
+// dpi, against img2pdf putting the same 40 JPEGs into a PDF (one page each, the JPEGs
+// passed through, as ours passes them through). Both sides run on one thread. img2pdf's
+// start-up (one run with one small JPEG) is measured and subtracted; each figure is the
+// median of several runs taken in turns. The PDF's size is compared with the photos' sum.
+//
+//   pdf_bench [count] [runs]     defaults: 40 photos, 3 runs
+#include "album/album_manager.h"
+#include "album/image_rd_item.h"
+#include "album/rd_page.h"
+#include "bench/bench_support.h"
+#include "export/pdf_exporter.h"
+#include "pages/image_cache.h"
+#include "resources/file_image_manager.h"
+#include "resources/jpeg_codec.h"
+#include "resources/source_registration.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+using folivo::bench::Fail;
+
+namespace {
+
+constexpr int kPhotoWidth = 4000, kPhotoHeight = 3000;
+constexpr int kDpi = 300;
+
+// Plain paper pages, as a theme would give them.
+class TPaperTheme : public folivo::album::ITheme {
+public:
+    void LoadTheme(const QString&) override {}
+    QImage Picture(folivo::album::TPageKind) const override {
+        QImage image(467, 594, QImage::Format_RGB888);
+        image.fill(QColor(250, 246, 234));
+        QPainter(&image).drawRect(14, 14, 438, 565);
+        return image;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(2, std::atoi(argv[1])) : 40;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const QString img2pdf = QStandardPaths::findExecutable(QStringLiteral("img2pdf"));
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        Fail("pdf_bench", "no temporary folder");
+    }
+    std::printf("making %d photos of %d x %d...\n", count, kPhotoWidth, kPhotoHeight);
+    std::fflush(stdout);
+    QStringList files;
+    qint64 photoBytes = 0;
+    const QImage base = folivo::bench::SyntheticPhoto(kPhotoWidth, kPhotoHeight, 1);
+    for (int i = 0; i < count; ++i) {
+        QImage image = base.copy();
+        QPainter(&image).fillRect(0, i * 20, kPhotoWidth, 20,
+                                  QColor::fromHsv(i * 7 % 360, 200, 200));
+        const QString name =
+            dir.filePath(QStringLiteral("photo%1.jpeg").arg(i, 3, 10, QLatin1Char('0')));
+        folivo::resources::SaveJpeg(image, name, 90);
+        files << name;
+        photoBytes += QFileInfo(name).size();
+    }
+
+    folivo::resources::TFileImageManager images;
+    const folivo::resources::TImageSourceRegistration imageSource(&images);
+    folivo::album::TAlbumManager album;
+    album.SetTheme(std::make_unique<TPaperTheme>());
+    album.SetImageCache(std::make_unique<folivo::pages::TImageCache>());
+    album.NewAlbum();
+    while (album.PageCount() < count) {
+        album.InsertPage(album.PageCount() - 1);
+    }
+    for (int i = 0; i < count; ++i) {
+        folivo::album::TImageRdItem item(nullptr);
+        item.Left = 800;
+        item.Top = 1500;
+        item.Width = 8400;
+        item.Height = 4950; // 4 : 3 on a 467 x 594 page
+        item.Link = QStringLiteral("<$N>");
+        item.SetFileNameDirect(files[i]);
+        album.Pages(i)->AddCopy(item);
+    }
+    folivo::exporting::TPdfExporter exporter(album, dir.filePath(QStringLiteral("bench.fvl")));
+    folivo::exporting::TPdfExportOptions options;
+    options.Dpi = kDpi;
+    const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
+    const QString theirs = dir.filePath(QStringLiteral("img2pdf.pdf"));
+    const QString small = dir.filePath(QStringLiteral("small.jpeg"));
+    folivo::resources::SaveJpeg(base.scaled(64, 48), small, 90);
+    const auto runOurs = [&] { exporter.ExportTo(ours, options); };
+    const auto runPeer = [&] {
+        folivo::bench::TimeCommands("pdf_bench", {{img2pdf, QStringList(files) << "-o" << theirs}});
+    };
+    if (img2pdf.isEmpty()) {
+        const double alone = folivo::bench::MedianMs(runs, runOurs);
+        std::printf("img2pdf not found (Debian package img2pdf): no comparison\n");
+        std::printf("export-pdf: ours %.0f ms, img2pdf not run\n", alone);
+        return 0;
+    }
+    std::vector<double> startups;
+    for (int r = 0; r < runs; ++r) {
+        startups.push_back(folivo::bench::TimeCommands(
+            "pdf_bench", {{img2pdf, {small, "-o", dir.filePath(QStringLiteral("small.pdf"))}}}));
+    }
+    const auto [oursMs, peerTotal] = folivo::bench::MedianMsTakingTurns(runs, runOurs, runPeer);
+    const double startup = folivo::bench::Median(startups);
+    const double peer = peerTotal - startup;
+    const double pdfMb = QFileInfo(ours).size() / 1e6;
+    const double photosMb = photoBytes / 1e6;
+    std::printf("PDF of %d pages at %d dpi: median %.0f ms of %d runs, %.1f MB; img2pdf: median "
+                "%.0f ms less %.0f ms start-up, %.1f MB; the photos: %.1f MB\n",
+                count, kDpi, oursMs, runs, pdfMb, peerTotal, startup,
+                QFileInfo(theirs).size() / 1e6, photosMb);
+    folivo::bench::PrintComparison("export-pdf size", pdfMb, "photos", photosMb, "MB", 1);
+    folivo::bench::PrintComparison("export-pdf", oursMs, "limit", peer, "ms", 0);
+    return 0;
+}
