@@ -142,8 +142,8 @@ TEST_F(PrintManagerTest, ErrorsAbortTheJobAndTheShownPagesComeBack) {
     EXPECT_EQ(right.RdPage(), m_album.Pages(2));
     // No printer to print on: a clear error.
     TPrintManager none(m_album);
-    none.Printer().setOutputFormat(QPrinter::PdfFormat);
     none.Printer().setOutputFileName(QString());
+    none.Printer().setOutputFormat(QPrinter::PdfFormat); // a file printer without a file
     EXPECT_THROW(none.PrintPages({0}, TPrintQuality::pqNormal), PrintManagerException);
     m_album.SetLeftView(nullptr);
     m_album.SetRightView(nullptr);
