@@ -133,11 +133,22 @@ private:
 
 namespace {
 
+// The short tool bar captions of the flip commands, whose menu captions name their keys.
+constexpr std::pair<const char*, const char*> kFlipToolTexts[] = {
+    {"Act_FlipToPrevious", "Previous Page"},
+    {"Act_FlipToNext", "Next Page"},
+    {"Act_FlipToFront", "Front Cover"},
+    {"Act_FlipToBack", "Back Cover"},
+};
+
 // Hands a web or mail address to the desktop; a warning when nothing could open it.
 void OpenAddress(QWidget& window, const char* address) {
     const QUrl url(QString::fromUtf8(address));
     if (!pages::OpenUrl(url)) {
-        pages::ShowWarning(QStringLiteral("Can not open %1 !").arg(url.toString()), &window);
+        pages::ShowWarning(
+            lang::XlmFormat(XLM_MSG("TfrmMain", "CanNotOpenAddress", "Can not open %s !"),
+                            {url.toString()}),
+            &window);
     }
 }
 
@@ -554,10 +565,8 @@ void TfrmMain::CreateMenus() {
     add(help, "Act_About");
 
     // The tool bar shows the short captions; the menus name the keys.
-    Action(QStringLiteral("Act_FlipToPrevious"))->setIconText(QStringLiteral("Previous Page"));
-    Action(QStringLiteral("Act_FlipToNext"))->setIconText(QStringLiteral("Next Page"));
-    Action(QStringLiteral("Act_FlipToFront"))->setIconText(QStringLiteral("Front Cover"));
-    Action(QStringLiteral("Act_FlipToBack"))->setIconText(QStringLiteral("Back Cover"));
+    for (const auto& [name, text] : kFlipToolTexts)
+        Action(QString::fromLatin1(name))->setIconText(QString::fromLatin1(text));
     QToolBar* bar = addToolBar(QStringLiteral("Tools"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setMovable(false);
@@ -1089,6 +1098,11 @@ void TfrmMain::TranslateMenus() {
         QAction* action = Action(QString::fromLatin1(name));
         action->setText(m_xlm->GetMessage(QString::fromLatin1(identifier), action->text()));
     }
+    // Their short tool bar captions: "Tool_FlipToPrevious" for "Act_FlipToPrevious".
+    for (const auto& [name, text] : kFlipToolTexts)
+        Action(QString::fromLatin1(name))
+            ->setIconText(m_xlm->GetMessage(QStringLiteral("Tool_") + QString::fromLatin1(name + 4),
+                                            QString::fromLatin1(text)));
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

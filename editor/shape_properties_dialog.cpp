@@ -58,12 +58,15 @@ TfrmShapeProperties::TfrmShapeProperties(const album::TShapePropertiesInfo& info
     auto* strip = new QWidget(m_scroll);
     auto* stripLayout = new QHBoxLayout(strip);
     stripLayout->setContentsMargins(2, 2, 2, 2);
+    // The strip grows with longer (translated) captions; the scroll bar reaches them.
+    stripLayout->setSizeConstraint(QLayout::SetFixedSize);
     m_styles = new QButtonGroup(this);
     m_styles->setExclusive(true);
     for (int i = 0; i < kStyleCount + kSpareButtons; ++i) {
         auto* button = new QToolButton(strip);
         button->setObjectName(QStringLiteral("spb1_%1").arg(i + 1));
-        button->setFixedSize(72, 64);
+        button->setMinimumSize(72, 64);
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         button->setCheckable(true);
         if (i < kStyleCount) {
             button->setText(QString::fromLatin1(kStyleCaptions[i]));

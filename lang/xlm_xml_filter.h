@@ -6,7 +6,7 @@
 //     <TfrmMain>                                   a section: the owner's class name
 //       <self Caption="..."/>                      the window itself
 //       <Act_NewAlbum Caption="..." Hint="..."/>   a component and its properties
-//       <cbo1 Items[0]="..." Items[1]="..."/>      list lines
+//       <cbo1 Items.0="..." Items.1="..."/>          list lines (the properties Items[0], ...)
 //       <HelpErr _="..."/>                         a message
 //     </TfrmMain>
 //   </XLMPack>

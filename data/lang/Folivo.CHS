@@ -186,27 +186,31 @@
     <FileAlreadyOpened _="此文件已经打开，仍要打开吗？"/>
   </TFileManager>
   <TfrmMain>
+    <Menu_CutItem _="剪切项目(&amp;C)"/>
+    <Menu_HelpVisit _="访问(&amp;V)"/>
+    <Menu_File _="文件(&amp;F)"/>
+    <Menu_PasteItem _="粘贴项目(&amp;P)"/>
     <Menu_InsertNote _="插入注释(&amp;I)"/>
     <Menu_InsertImage _="插入图片(&amp;S)"/>
     <Menu_InsertPage _="插入页面(&amp;N)"/>
-    <Menu_CopyItem _="复制项目(&amp;O)"/>
-    <Menu_CutItem _="剪切项目(&amp;C)"/>
-    <Menu_PasteItem _="粘贴项目(&amp;P)"/>
+    <Menu_Language _="语言(&amp;L)"/>
     <Menu_Help _="帮助(&amp;H)"/>
     <Menu_DeletePage _="删除页面(&amp;D)"/>
-    <Menu_RecentFile _="最近的文件(&amp;C)"/>
     <Menu_Edit _="编辑(&amp;E)"/>
-    <Menu_Tools _="工具(&amp;T)"/>
-    <Menu_Language _="语言(&amp;L)"/>
-    <Menu_InsertShape _="插入图形(&amp;R)"/>
+    <Menu_RecentFile _="最近的文件(&amp;C)"/>
     <Menu_PageProperties _="页面属性(&amp;G)"/>
+    <Menu_Tools _="工具(&amp;T)"/>
+    <Menu_InsertShape _="插入图形(&amp;R)"/>
     <Menu_FlipTo _="翻到(&amp;L)"/>
-    <Menu_HelpVisit _="访问(&amp;V)"/>
-    <Menu_File _="文件(&amp;F)"/>
+    <Menu_CopyItem _="复制项目(&amp;O)"/>
     <Menu_PreviousPage _="上一页(&amp;P)    PageDown"/>
     <Menu_NextPage _="下一页(&amp;N)         PageUp"/>
     <Menu_FrontCover _="封面(&amp;F)       Home"/>
     <Menu_BackCover _="封底(&amp;B)       End"/>
+    <Tool_FlipToPrevious _="上一页"/>
+    <Tool_FlipToNext _="下一页"/>
+    <Tool_FlipToFront _="封面"/>
+    <Tool_FlipToBack _="封底"/>
     <self Caption="Folivo - [新建相册]"/>
     <lblHomePage Caption="https://folivo.example.org/"/>
     <btnViewImage Hint="查看图片..."/>
@@ -279,6 +283,7 @@
     <ItemPaste Caption="粘贴" Hint="粘贴"/>
     <ItemDelete Caption="删除项目" Hint="删除项目"/>
     <HideImgViewerBtn Caption="隐藏图片查看按钮..." Hint="隐藏图片查看按钮"/>
+    <CanNotOpenAddress _="无法打开 %s！"/>
     <HelpErr _="打开帮助文件时出错！"/>
   </TfrmMain>
   <TfrmAlbumPassword>
