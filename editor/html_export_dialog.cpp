@@ -102,6 +102,14 @@ TfrmHtmlExport::TfrmHtmlExport(exporting::THtmlExporter& exporter, QString confi
     }
 
     auto* xlm = new lang::TxlmController(this);
+    // The list's column titles are no component texts: they are messages of the window.
+    QTreeWidget* list = m_lvFilters;
+    xlm->OnLanguageChanged = [list](lang::TxlmController* controller) {
+        list->setHeaderLabels(
+            {controller->GetMessage(QStringLiteral("ColumnName"), QStringLiteral("Name")),
+             controller->GetMessage(QStringLiteral("ColumnDescription"),
+                                    QStringLiteral("Description"))});
+    };
     xlm->Loaded();
 }
 
