@@ -34,7 +34,7 @@ constexpr const char* kUsage =
     "              [--pages all|odd|even|FROM-TO] [--dpi N])\n"
     "  export-html an album as a flip-book web page (export-html ALBUM.fvl -o DIR)\n"
     "  lang      translator's tools: the template and the check of a language file\n"
-    "            (lang template [--player] > Folivo.ENU, lang check FILE)\n"
+    "            (lang template [--player] > Folivo.ENU, lang check FILE...)\n"
     "Options: --help, --version. Errors go to the error output as \"folivo-cli: ...\";\n"
     "the exit status is 1 for an error and 2 for a wrong command line.\n";
 
