@@ -140,6 +140,8 @@
     <btnExport Caption="导出..."/>
     <btnClose Caption="关闭"/>
     <NotSelectFlt _="尚未选择导出器！"/>
+    <ColumnName _="名称"/>
+    <ColumnDescription _="说明"/>
   </TfrmHtmlExport>
   <THtmlExporterAdapter>
     <PageIndexOutOfBound _="页索引越界！"/>
