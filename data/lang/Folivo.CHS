@@ -234,6 +234,7 @@
     <Act_FlipToPageNo Caption="页码..." Hint="翻到指定的页面"/>
     <Act_ImportFromTwain Caption="从扫描仪导入..." Hint="从扫描仪或相机导入图片"/>
     <Act_ExportExe Caption="导出为可执行文件..." Hint="将相册导出为可执行文件"/>
+    <Act_ExportPdf Caption="导出为 PDF..." Hint="将相册导出为 PDF 文件"/>
     <Act_ExportHtml Caption="导出为网页..." Hint="将相册导出为网页"/>
     <Act_AlbumStatics Caption="相册统计..." Hint="查看相册统计"/>
     <Act_HelpContents Caption="帮助主题" Hint="显示帮助主题"/>
