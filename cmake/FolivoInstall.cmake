@@ -78,8 +78,15 @@ add_custom_target(folivo_man_pages ALL DEPENDS ${FOLIVO_MAN_PAGES})
 install(FILES ${FOLIVO_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Debian package.
-file(STRINGS ${PROJECT_SOURCE_DIR}/scripts/runtime-packages.txt FOLIVO_RUNTIME_PACKAGES
-    REGEX "^[a-z0-9]")
+# The packages loaded at run time, from the one list scripts/deps.sh installs.
+file(READ ${PROJECT_SOURCE_DIR}/scripts/deps.sh FOLIVO_DEPS_SCRIPT)
+string(REGEX MATCH "FOLIVO_RUNTIME_PACKAGES=\\(([^)]*)\\)" FOLIVO_RUNTIME_BLOCK
+    "${FOLIVO_DEPS_SCRIPT}")
+string(STRIP "${CMAKE_MATCH_1}" FOLIVO_RUNTIME_PACKAGES)
+string(REGEX REPLACE "[ \t\r\n]+" ";" FOLIVO_RUNTIME_PACKAGES "${FOLIVO_RUNTIME_PACKAGES}")
+if(NOT FOLIVO_RUNTIME_PACKAGES)
+    message(FATAL_ERROR "scripts/deps.sh has no FOLIVO_RUNTIME_PACKAGES list")
+endif()
 list(JOIN FOLIVO_RUNTIME_PACKAGES ", " FOLIVO_RUNTIME_DEPENDS)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME folivo)

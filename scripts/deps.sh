@@ -7,8 +7,18 @@ FOLIVO_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libvips-dev libvips-tools # the benchmarks' picture peers (in-process and as programs)
 )
-# What the programs load at run time rather than link (the list and why: see the file).
-mapfile -t FOLIVO_RUNTIME_PACKAGES < <(grep -E '^[a-z0-9]' "$(dirname "${BASH_SOURCE[0]}")/runtime-packages.txt")
+# What the programs load at run time rather than link, so that no build step (and no
+# dpkg-shlibdeps) would notice it missing: Qt's platform, image-format and multimedia plug-ins
+# (the JPEG reader and the offscreen and xcb platforms live in libqt6gui6, the GStreamer media
+# backend in libqt6multimedia6), the GStreamer elements that backend builds its players from
+# (base) and the WAV and MP3 decoders and audio sinks (good), and the fonts pages are drawn
+# with (Noto CJK for the Chinese and Japanese translations). The Debian package depends on
+# this list too (cmake/FolivoInstall.cmake reads it from here): names only inside the brackets.
+FOLIVO_RUNTIME_PACKAGES=(
+    libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6multimedia6
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    fonts-dejavu-core fonts-noto-cjk
+)
 # To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot.
 FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)
 # The writers scripts/make_bmp_fixtures.sh makes the committed bitmap test files with.
