@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -116,6 +117,21 @@ QStringList WriteStripedPhotos(const QString& folder, const QImage& base, int co
         files << name;
     }
     return files;
+}
+
+TVipsThumbnailPeer FindVipsThumbnail(const QString& folder, const QImage& base, int processes) {
+    TVipsThumbnailPeer peer;
+    peer.Program = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (peer.Program.isEmpty()) {
+        std::printf("vipsthumbnail not found (libvips-tools): no comparison\n");
+        return peer;
+    }
+    qputenv("VIPS_CONCURRENCY", "1"); // one thread per process
+    for (int i = 0; i < processes; ++i) {
+        peer.StartupPictures << QDir(folder).filePath(QStringLiteral("small%1.jpeg").arg(i));
+        folivo::resources::SaveJpeg(base.scaled(640, 480), peer.StartupPictures.back(), 90);
+    }
+    return peer;
 }
 
 } // namespace folivo::bench

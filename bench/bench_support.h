@@ -77,4 +77,13 @@ QStringList WriteStripedPhotos(const QString& folder, const QImage& base, int co
 // Splits a list into `parts` nearly equal runs, in order (for one peer process per core).
 std::vector<QStringList> SplitList(const QStringList& list, int parts);
 
+// The vipsthumbnail program, set to one thread per process, with one small JPEG per process
+// (made from base in folder) for measuring its start-up; an empty Program when it is not
+// installed (the benchmark then says so and makes no comparison).
+struct TVipsThumbnailPeer {
+    QString Program;
+    QStringList StartupPictures;
+};
+TVipsThumbnailPeer FindVipsThumbnail(const QString& folder, const QImage& base, int processes);
+
 } // namespace folivo::bench

@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -109,17 +108,10 @@ int main(int argc, char** argv) {
     imageSource.reset();
 
     // ---- vipsthumbnail ----
-    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    const auto [vips, small] = folivo::bench::FindVipsThumbnail(dir.path(), base, kThreads);
     if (vips.isEmpty()) {
-        std::printf("vipsthumbnail not found (libvips-tools): no comparison\n");
         std::printf("export: ours %.0f ms, vipsthumbnail not run\n", ours);
         return 0;
-    }
-    qputenv("VIPS_CONCURRENCY", "1"); // one thread per process, two processes
-    QStringList small;
-    for (int i = 0; i < kThreads; ++i) {
-        small << dir.filePath(QStringLiteral("small%1.jpeg").arg(i));
-        folivo::resources::SaveJpeg(base.scaled(640, 480), small.back(), 90);
     }
     const auto startCommands = PeerCommands(vips, small);
     const auto peerCommands = PeerCommands(vips, files);

@@ -17,14 +17,12 @@
 #include "bench/bench_support.h"
 #include "export/html_exporter.h"
 #include "plugins/flipbook/flipbook_site.h"
-#include "resources/jpeg_codec.h"
 #include "tools/cli_session.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -129,17 +127,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     // ---- vipsthumbnail ----
-    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    const auto [vips, small] = folivo::bench::FindVipsThumbnail(dir.path(), base, kThreads);
     if (vips.isEmpty()) {
-        std::printf("vipsthumbnail not found (libvips-tools): no comparison\n");
         std::printf("export-html: ours %.0f ms, limit not measured\n", ours);
         return 0;
-    }
-    qputenv("VIPS_CONCURRENCY", "1"); // one thread per process, two processes
-    QStringList small;
-    for (int i = 0; i < kThreads; ++i) {
-        small << dir.filePath(QStringLiteral("small%1.jpeg").arg(i));
-        folivo::resources::SaveJpeg(base.scaled(640, 480), small.back(), 90);
     }
     std::vector<double> startups, totals;
     for (int r = 0; r < runs; ++r) {

@@ -73,7 +73,7 @@ rm -f "$build"/folivo_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/folivo_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q libqt6core6 || fail "no library dependencies computed"
-lintian --fail-on error --suppress-tags-from-file /dev/null "$deb" || fail "lintian reports errors"
+lintian --fail-on error "$deb" || fail "lintian reports errors"
 if [ "$(id -u)" -eq 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null \
         || fail "apt-get cannot install $deb"

@@ -138,28 +138,20 @@
       foldTo = forward ? "rotateY(-90deg)" : "rotateY(90deg)";
       landFrom = forward ? "rotateY(90deg)" : "rotateY(-90deg)";
       foldSlot = landSlot = "at-right";
-    } else if (forward) {
-      place(from[0], "at-left"); // stays
-      place(to[1], "at-right");  // shows as the page above it lifts
-      folding = from[1];
-      landing = to[0];
-      foldOrigin = "left center";
-      landOrigin = "right center";
-      foldTo = "rotateY(-90deg)";
-      landFrom = "rotateY(90deg)";
-      foldSlot = "at-right";
-      landSlot = "at-left";
     } else {
-      place(from[1], "at-right");
-      place(to[0], "at-left");
-      folding = from[0];
-      landing = to[1];
-      foldOrigin = "right center";
-      landOrigin = "left center";
-      foldTo = "rotateY(90deg)";
-      landFrom = "rotateY(-90deg)";
-      foldSlot = "at-left";
-      landSlot = "at-right";
+      // Forward the right leaf turns over to the left, backward the left one to the right.
+      const lift = forward ? 1 : 0, stay = 1 - lift;
+      const side = (i) => (i === 1 ? "at-right" : "at-left");
+      place(from[stay], side(stay)); // stays
+      place(to[lift], side(lift));   // shows as the page above it lifts
+      folding = from[lift];
+      landing = to[stay];
+      foldOrigin = forward ? "left center" : "right center";
+      landOrigin = forward ? "right center" : "left center";
+      foldTo = forward ? "rotateY(-90deg)" : "rotateY(90deg)";
+      landFrom = forward ? "rotateY(90deg)" : "rotateY(-90deg)";
+      foldSlot = side(lift);
+      landSlot = side(stay);
     }
     function finish() { busy = false; show(s); }
     function land() {
