@@ -33,12 +33,7 @@ TfrmFlipToPage::TfrmFlipToPage(int first, int last, QWidget* parent)
     AddButtonRow(layout);
     m_edtPageNo->setFocus();
     FinishForm();
-    Xlm()->OnLanguageChanged = [this, base = Xlm()->OnLanguageChanged](lang::TxlmController* c) {
-        if (base)
-            base(c);
-        ShowRange();
-    };
-    ShowRange();
+    KeepTranslated([this] { ShowRange(); });
 }
 
 void TfrmFlipToPage::ShowRange() {

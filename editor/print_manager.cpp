@@ -79,8 +79,8 @@ QImage TPrintManager::RenderSheet(int index, int height) {
 bool TPrintManager::AskRequest(TPrintRequest& request, bool pdf) {
     const int n = m_album.PageCount();
     if (n == 0) {
-        pages::ShowInformation(m_xlm->GetMessage(QStringLiteral("NoPage"),
-                                                 QStringLiteral("The album has no page to print.")),
+        pages::ShowInformation(m_xlm->GetMessage(XLM_MSG("TPrintManager", "NoPage",
+                                                         "The album has no page to print.")),
                                m_owner);
         return false;
     }
@@ -92,8 +92,8 @@ bool TPrintManager::AskRequest(TPrintRequest& request, bool pdf) {
         return false;
     }
     if (exporting::SelectPages(n, request.RangeKind, request.FromPage, request.ToPage).empty()) {
-        pages::ShowInformation(m_xlm->GetMessage(QStringLiteral("NoPageSelected"),
-                                                 QStringLiteral("The range selects no page.")),
+        pages::ShowInformation(m_xlm->GetMessage(XLM_MSG("TPrintManager", "NoPageSelected",
+                                                         "The range selects no page.")),
                                m_owner);
         return false;
     }
@@ -116,8 +116,8 @@ void TPrintManager::PrintPages(const std::vector<int>& pages, TPrintQuality qual
     QPrinter& printer = *m_printer;
     const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
     if (toFile ? printer.outputFileName().isEmpty() : printer.printerName().isEmpty()) {
-        throw PrintManagerException(m_xlm->GetMessage(QStringLiteral("NoPrinter"),
-                                                      QStringLiteral("No printer is installed!")));
+        throw PrintManagerException(
+            m_xlm->GetMessage(XLM_MSG("TPrintManager", "NoPrinter", "No printer is installed!")));
     }
     PrintSheets(pages, quality);
 }
@@ -137,7 +137,7 @@ void TPrintManager::PrintSheets(const std::vector<int>& pages, TPrintQuality qua
         printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     const auto refused = [&] {
         return PrintManagerException(m_xlm->FormatMessage(
-            QStringLiteral("PrintError"), QStringLiteral("Can not print on [%s]!"), {where}));
+            XLM_MSG("TPrintManager", "PrintError", "Can not print on [%s]!"), {where}));
     };
     album::TProgressScope progress(m_progress);
     exporting::TPageRenderer renderer(m_album, m_xlm.get());
@@ -148,10 +148,10 @@ void TPrintManager::PrintSheets(const std::vector<int>& pages, TPrintQuality qua
     try {
         for (std::size_t k = 0; k < pages.size(); ++k) {
             if (m_progress != nullptr) {
-                m_progress->SetProgress(m_xlm->FormatMessage(QStringLiteral("PrintingPage"),
-                                                             QStringLiteral("Printing Page %d ..."),
-                                                             {int(k)}),
-                                        int(k * 100 / pages.size()));
+                m_progress->SetProgress(
+                    m_xlm->FormatMessage(
+                        XLM_MSG("TPrintManager", "PrintingPage", "Printing Page %d ..."), {int(k)}),
+                    int(k * 100 / pages.size()));
             }
             if (k > 0 && !printer.newPage()) {
                 throw refused();

@@ -1,9 +1,11 @@
 #include "editor/print_manager.h"
 #include "editor/print_preview_dialog.h"
 #include "editor/printer_setup_dialog.h"
+#include "lang/test_filter.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_page.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -244,6 +246,43 @@ TEST_F(PrintManagerTest, AnEmptyAlbumPreviewsNoPage) {
     TfrmPrintPreview preview(manager);
     EXPECT_TRUE(preview.PageImage()->pixmap().isNull());
     EXPECT_THROW(preview.ShowPage(0), std::exception);
+}
+
+// An open preview follows a language switch; its page range stays behind the caption once.
+// The setup dialog's caption differs for a PDF export, and so does its translation.
+TEST_F(PrintManagerTest, PreviewAndSetupFollowTheLanguage) {
+    MakeNamedAlbum(3);
+    TPrintManager manager(m_album);
+    TfrmPrintPreview preview(manager);
+    lang::testing::TestFilter german;
+    german.Properties["TfrmPrintPreview/lblPageNo/Caption"] = "Seite Nr.:  ";
+    german.Properties["TfrmPrintPreview/tbNext/Caption"] = "Weiter";
+    german.Properties["TfrmPrinterSetup/self/Caption"] = "Druckereinrichtung...";
+    german.Messages["TfrmPrintPreview/PageOutOfRange"] = "Seite außerhalb des Albums!";
+    german.Messages["TfrmPrinterSetup/PdfCaption"] = "PDF exportieren...";
+    german.Messages["TfrmPrinterSetup/Total"] = "( Insgesamt %d Seiten )";
+    lang::TxlmSystem& system = lang::TxlmSystem::Instance();
+    ASSERT_EQ(system.Filter(), nullptr);
+    system.SetFilter(&german);
+    system.NotifyClients();
+    system.NotifyClients(); // a second switch starts from the caption, not the whole text
+    EXPECT_EQ(preview.PageLabel()->text(), "Seite Nr.:  [0-2]   ");
+    EXPECT_EQ(preview.findChild<QAction*>("tbNext")->text(), "Weiter");
+    preview.PageEdit()->setText("7");
+    try {
+        preview.Go();
+        ADD_FAILURE();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Seite außerhalb des Albums!");
+    }
+    QPrinter printer;
+    const TPrintRequest request{TPrintQuality::pqNormal, TPageRangeKind::prAll, 0, 11};
+    for (const bool pdf : {false, true}) {
+        TfrmPrinterSetup form(printer, request, 0, 11, pdf, nullptr);
+        EXPECT_EQ(form.windowTitle(), pdf ? "PDF exportieren..." : "Druckereinrichtung...");
+        EXPECT_EQ(form.TotalLabel()->text(), "( Insgesamt 12 Seiten )");
+    }
+    system.SetFilter(nullptr);
 }
 
 TEST_F(PrintManagerTest, ExportsAPdfWithTheChosenPages) {

@@ -3,6 +3,7 @@
 #include "album/album_manager.h"
 #include "editor/print_manager.h"
 #include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 #include "pages/photo_page_exception.h"
 
@@ -80,10 +81,17 @@ TfrmPrintPreview::TfrmPrintPreview(TPrintManager& manager, QWidget* parent)
     m_scroll->viewport()->installEventFilter(this);
     m_image->installEventFilter(this);
     m_xlm = new lang::TxlmController(this);
+    // The page range goes behind the translated caption; the caption alone is translated.
+    m_xlm->OnLanguageChanging = [this](lang::TxlmController*) {
+        m_lblPage->setText(m_pageCaption);
+    };
+    m_xlm->OnLanguageChanged = [this](lang::TxlmController*) {
+        m_pageCaption = m_lblPage->text();
+        ShowPageRange();
+    };
+    m_pageCaption = m_lblPage->text();
     m_xlm->Loaded();
-    // After the translation: the page range goes behind the translated caption.
-    m_lblPage->setText(m_lblPage->text() +
-                       QStringLiteral("[0-%1]   ").arg(m_manager.Album().PageCount() - 1));
+    ShowPageRange();
     if (m_manager.Album().PageCount() > 0) {
         ShowPage(0);
     }
@@ -91,13 +99,19 @@ TfrmPrintPreview::TfrmPrintPreview(TPrintManager& manager, QWidget* parent)
 
 TfrmPrintPreview::~TfrmPrintPreview() = default;
 
+void TfrmPrintPreview::ShowPageRange() {
+    m_lblPage->setText(m_pageCaption +
+                       QStringLiteral("[0-%1]   ").arg(m_manager.Album().PageCount() - 1));
+}
+
 void TfrmPrintPreview::Command(const std::function<void()>& command) {
     pages::RunShowingErrors(command, this);
 }
 
 void TfrmPrintPreview::ShowPage(int index) {
     if (index < 0 || index >= m_manager.Album().PageCount()) {
-        throw pages::PhotoPageException(QStringLiteral("Page index out of range!"));
+        throw pages::PhotoPageException(m_xlm->GetMessage(
+            XLM_MSG("TfrmPrintPreview", "PageOutOfRange", "Page index out of range!")));
     }
     m_edtPage->setText(QString::number(index));
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -118,8 +132,9 @@ void TfrmPrintPreview::Go() {
     bool ok = false;
     const int index = m_edtPage->text().trimmed().toInt(&ok);
     if (!ok) {
-        throw pages::PhotoPageException(
-            QStringLiteral("'%1' is not a valid integer value").arg(m_edtPage->text()));
+        throw pages::PhotoPageException(m_xlm->FormatMessage(
+            XLM_MSG("TfrmPrintPreview", "NotInteger", "'%s' is not a valid integer value"),
+            {m_edtPage->text()}));
     }
     m_current = index;
     ShowPage(m_current);
@@ -176,5 +191,23 @@ bool TfrmPrintPreview::eventFilter(QObject* watched, QEvent* event) {
     }
     return QDialog::eventFilter(watched, event);
 }
+
+namespace {
+
+// What a sample preview for the translator's template shows: an album without pages.
+class TSamplePreview : public QObject {
+public:
+    album::TAlbumManager Album;
+    TPrintManager Manager{Album};
+};
+
+} // namespace
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    auto* sample = new TSamplePreview;
+    auto* form = new TfrmPrintPreview(sample->Manager, parent);
+    sample->setParent(form);
+    return form;
+})
 
 } // namespace folivo::editor

@@ -53,6 +53,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page range behind the page number's (translated) caption.
+    void ShowPageRange();
     // Runs a command of the tool bar; an error goes to an error box.
     void Command(const std::function<void()>& command);
 
@@ -61,6 +63,7 @@ private:
     int m_zoom = 2;
     QToolBar* m_toolBar;
     QLabel* m_lblPage;
+    QString m_pageCaption; // the page number's caption without the range
     QLineEdit* m_edtPage;
     QScrollArea* m_scroll;
     QLabel* m_image;

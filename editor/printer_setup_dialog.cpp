@@ -1,6 +1,7 @@
 #include "editor/printer_setup_dialog.h"
 
 #include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 
 #include <QGridLayout>
@@ -36,8 +37,8 @@ QRadioButton* NamedRadio(const QString& text, const QString& name, QWidget* pare
 TfrmPrinterSetup::TfrmPrinterSetup(QPrinter& printer, const TPrintRequest& request, int minimum,
                                    int maximum, bool pdf, QWidget* parent)
     : TDialogForm(parent), m_printer(printer), m_request(request), m_minimum(minimum),
-      m_maximum(maximum) {
-    setWindowTitle(pdf ? QStringLiteral("Export PDF...") : QStringLiteral("Printer Setup..."));
+      m_maximum(maximum), m_pdf(pdf) {
+    setWindowTitle(QStringLiteral("Printer Setup..."));
     auto* layout = new QVBoxLayout(this);
     m_lblTotal = new QLabel(QStringLiteral("( Total XX Pages )"), this); // a message, not named
     layout->addWidget(m_lblTotal);
@@ -48,19 +49,20 @@ TfrmPrinterSetup::TfrmPrinterSetup(QPrinter& printer, const TPrintRequest& reque
     layout->addWidget(CreateRangeGroup());
     AddButtonRow(layout);
     FinishForm();
-    Xlm()->OnLanguageChanged = [this, base = Xlm()->OnLanguageChanged](lang::TxlmController* c) {
-        if (base)
-            base(c);
-        ShowTotal();
-    };
-    ShowTotal();
+    KeepTranslated([this] { ShowTexts(); });
     RunPrinterProperties = [this](QPrinter& p) {
         QPrintDialog dialog(&p, this);
         return dialog.exec() == QDialog::Accepted;
     };
-    if (!pdf) {
+}
+
+void TfrmPrinterSetup::ShowTexts() {
+    // One window caption serves both uses; the PDF export names itself by a message.
+    if (m_pdf)
+        setWindowTitle(Message(XLM_MSG("TfrmPrinterSetup", "PdfCaption", "Export PDF...")));
+    else
         ShowPrinterInfo();
-    }
+    ShowTotal();
 }
 
 QGroupBox* TfrmPrinterSetup::CreatePrinterGroup() {
@@ -138,7 +140,7 @@ QRadioButton* TfrmPrinterSetup::RangeButton(exporting::TPageRangeKind kind) cons
 }
 
 void TfrmPrinterSetup::ShowTotal() {
-    m_lblTotal->setText(FormatMessage(QStringLiteral("Total"), QStringLiteral("( Total %d Pages )"),
+    m_lblTotal->setText(FormatMessage(XLM_MSG("TfrmPrinterSetup", "Total", "( Total %d Pages )"),
                                       {m_maximum - m_minimum + 1}));
 }
 
@@ -151,8 +153,9 @@ void TfrmPrinterSetup::ShowPrinterInfo() {
     }
     const QRectF paper = m_printer.pageLayout().fullRect(QPageLayout::Inch);
     m_lblName->setText(m_printer.printerName());
-    m_lblWidth->setText(QString::number(paper.width(), 'f', 2) + QStringLiteral(" inch"));
-    m_lblHeight->setText(QString::number(paper.height(), 'f', 2) + QStringLiteral(" inch"));
+    const lang::TxlmMessageId& inches = XLM_MSG("TfrmPrinterSetup", "Inches", "%s inch");
+    m_lblWidth->setText(FormatMessage(inches, {QString::number(paper.width(), 'f', 2)}));
+    m_lblHeight->setText(FormatMessage(inches, {QString::number(paper.height(), 'f', 2)}));
 }
 
 bool TfrmPrinterSetup::Refuse(QLineEdit* edit, const QString& problem) {
@@ -179,22 +182,22 @@ bool TfrmPrinterSetup::CanAccept() {
     bool ok = false;
     const int from = m_edtFrom->text().trimmed().toInt(&ok);
     if (!ok) {
-        return Refuse(m_edtFrom, Message(QStringLiteral("StartPageErr"),
-                                         QStringLiteral("Start page not a correct integer!")));
+        return Refuse(m_edtFrom, Message(XLM_MSG("TfrmPrinterSetup", "StartPageErr",
+                                                 "Start page not a correct integer!")));
     }
     if (from < m_minimum) {
-        return Refuse(m_edtFrom, FormatMessage(QStringLiteral("StartPageLess"),
-                                               QStringLiteral("Start page can not less then %d!"),
+        return Refuse(m_edtFrom, FormatMessage(XLM_MSG("TfrmPrinterSetup", "StartPageLess",
+                                                       "Start page can not less then %d!"),
                                                {m_minimum}));
     }
     const int to = m_edtTo->text().trimmed().toInt(&ok);
     if (!ok) {
-        return Refuse(m_edtTo, Message(QStringLiteral("EndPageErr"),
-                                       QStringLiteral("End page not a correct integer!")));
+        return Refuse(m_edtTo, Message(XLM_MSG("TfrmPrinterSetup", "EndPageErr",
+                                               "End page not a correct integer!")));
     }
     if (to > m_maximum) {
-        return Refuse(m_edtTo, FormatMessage(QStringLiteral("EndPageBigger"),
-                                             QStringLiteral("End page can not bigger then %d!"),
+        return Refuse(m_edtTo, FormatMessage(XLM_MSG("TfrmPrinterSetup", "EndPageBigger",
+                                                     "End page can not bigger then %d!"),
                                              {m_maximum}));
     }
     m_request.FromPage = from;
@@ -211,5 +214,22 @@ bool TfrmPrinterSetup::Run(QPrinter& printer, TPrintRequest& request, int minimu
     request = form.Request();
     return true;
 }
+
+namespace {
+
+// What a sample setup dialog for the translator's template works on.
+class TSamplePrinter : public QObject {
+public:
+    QPrinter Printer;
+};
+
+} // namespace
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    auto* sample = new TSamplePrinter;
+    auto* form = new TfrmPrinterSetup(sample->Printer, TPrintRequest{}, 0, 9, false, parent);
+    sample->setParent(form);
+    return form;
+})
 
 } // namespace folivo::editor

@@ -60,6 +60,9 @@ private:
     QGroupBox* CreatePrinterGroup();
     QGroupBox* CreateQualityGroup();
     QGroupBox* CreateRangeGroup();
+    // The texts the window makes itself: its caption for a PDF export, the printer's fields
+    // and the page total.
+    void ShowTexts();
     void ShowTotal();
     // Shows problem and puts the focus in edit; false.
     bool Refuse(QLineEdit* edit, const QString& problem);
@@ -68,6 +71,7 @@ private:
     TPrintRequest m_request;
     int m_minimum;
     int m_maximum;
+    bool m_pdf;
     QLabel* m_lblTotal;
     QGroupBox* m_grpPrinter = nullptr;
     QLabel* m_lblName = nullptr;

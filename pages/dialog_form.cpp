@@ -74,6 +74,15 @@ void TDialogForm::FinishForm() {
     m_xlm->Loaded();
 }
 
+void TDialogForm::KeepTranslated(std::function<void()> show) {
+    m_xlm->OnLanguageChanged = [show, base = m_xlm->OnLanguageChanged](lang::TxlmController* c) {
+        if (base)
+            base(c);
+        show();
+    };
+    show();
+}
+
 void TDialogForm::TranslateTabs() {
     const QList<QTabWidget*> tabWidgets = findChildren<QTabWidget*>();
     for (QTabWidget* tabs : tabWidgets) {

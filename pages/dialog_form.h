@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QVariantList>
+#include <functional>
 
 class QBoxLayout;
 class QPushButton;
@@ -54,6 +55,9 @@ protected:
                     QWidget* page = nullptr);
     // Creates the language controller; call last in the constructor.
     void FinishForm();
+    // Texts the form makes itself (formatted messages, column titles): show runs now and
+    // again after every language change. Call after FinishForm().
+    void KeepTranslated(std::function<void()> show);
     // Checks the entries when OK is pressed; false keeps the form open.
     virtual bool CanAccept() { return true; }
 

@@ -147,6 +147,54 @@
     <PageIndexOutOfBound _="页索引越界！"/>
     <PageSizeOutOfRange _="页面每边只能渲染 1 到 %s 像素！"/>
   </THtmlExporterAdapter>
+  <TfrmPrinterSetup>
+    <self Caption="打印设置..."/>
+    <grp1 Caption="打印机信息："/>
+    <lbl1_1 Caption="打印机名称："/>
+    <lbl1_2 Caption="纸张宽度："/>
+    <lbl1_3 Caption="纸张高度："/>
+    <btn1_1 Caption="打印机属性..."/>
+    <grp2 Caption="打印质量："/>
+    <rb2_1 Caption="最佳"/>
+    <rb2_2 Caption="普通"/>
+    <rb2_3 Caption="草稿"/>
+    <grp3 Caption="页面范围："/>
+    <rb3_1 Caption="全部"/>
+    <rb3_2 Caption="奇数页"/>
+    <rb3_3 Caption="偶数页"/>
+    <rb3_4 Caption="页码："/>
+    <lbl3_1 Caption="从"/>
+    <lbl3_2 Caption="到"/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+    <PdfCaption _="导出为 PDF..."/>
+    <Total _="（共 %d 页）"/>
+    <Inches _="%s 英寸"/>
+    <StartPageErr _="起始页不是有效的整数！"/>
+    <StartPageLess _="起始页不能小于 %d！"/>
+    <EndPageErr _="结束页不是有效的整数！"/>
+    <EndPageBigger _="结束页不能大于 %d！"/>
+  </TfrmPrinterSetup>
+  <TfrmPrintPreview>
+    <self Caption="打印预览..."/>
+    <tbPrint Caption="打印" Hint="打印"/>
+    <tbZoomIn Caption="放大" Hint="放大"/>
+    <tbZoomOut Caption="缩小" Hint="缩小"/>
+    <lblPageNo Caption="页码：  "/>
+    <tbGo Caption="转到" Hint="转到输入的页"/>
+    <tbPrevious Caption="上一页" Hint="上一页"/>
+    <tbNext Caption="下一页" Hint="下一页"/>
+    <tbClose Caption="关闭" Hint="关闭预览"/>
+    <PageOutOfRange _="页码超出范围！"/>
+    <NotInteger _="“%s”不是有效的整数"/>
+  </TfrmPrintPreview>
+  <TPrintManager>
+    <NoPage _="相册中没有可打印的页面。"/>
+    <NoPageSelected _="所选范围中没有页面。"/>
+    <NoPrinter _="未安装打印机！"/>
+    <PrintError _="无法在 [%s] 上打印！"/>
+    <PrintingPage _="正在打印第 %d 页..."/>
+  </TPrintManager>
   <TPagger>
     <FlipToPrevious _="翻到上一页"/>
     <FlipToNext _="翻到下一页"/>
