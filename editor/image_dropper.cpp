@@ -4,6 +4,7 @@
 #include "album/path_macro.h"
 #include "album/rd_page.h"
 #include "editor/file_lists.h"
+#include "lang/xlm_forms.h"
 #include "pages/messages.h"
 #include "pages/photo_page.h"
 #include "resources/picture_loader.h"
@@ -166,10 +167,13 @@ void TImageDropper::DropFiles(const QStringList& files) {
         for (const QString& file : files)
             page->AddImageFile(file, -1, -1, album::kNoLink);
     }
-    pages::ShowInformation(m_xlm.FormatMessage(QStringLiteral("ImagesAdded"),
-                                               QStringLiteral("%d images had been added!"),
-                                               {static_cast<int>(files.size())}),
-                           m_view->window());
+    pages::ShowInformation(
+        m_xlm.FormatMessage(XLM_MSG("TImageDropper", "ImagesAdded", "%d images had been added!"),
+                            {static_cast<int>(files.size())}),
+        m_view->window());
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor,
+                  [](QWidget* parent) { return new TfrmDropImages(parent, true); })
 
 } // namespace folivo::editor

@@ -4,6 +4,8 @@
 #include "editor/file_lists.h"
 #include "editor/image_preview_dialog.h"
 #include "editor/image_preview_panel.h"
+#include "lang/xlm_controller.h"
+#include "lang/xlm_forms.h"
 #include "lang/xlm_object.h"
 #include "pages/cover_title.h"
 #include "pages/messages.h"
@@ -110,6 +112,13 @@ TfrmQuickWizard::TfrmQuickWizard(QWidget* parent, const album::TQuickWizardInfo&
     SetStep(0);
     resize(640, 420);
     FinishForm();
+    // The list's column title is no component text: it is a message of the window.
+    KeepTranslated([this] { ShowColumnTitle(); });
+}
+
+void TfrmQuickWizard::ShowColumnTitle() {
+    m_lvFiles->setHeaderLabels(
+        {Message(XLM_MSG("TfrmQuickWizard", "ColumnFileName", "File Name"))});
 }
 
 QWidget* TfrmQuickWizard::BuildImagesStep() {
@@ -118,7 +127,6 @@ QWidget* TfrmQuickWizard::BuildImagesStep() {
     auto* layout = new QHBoxLayout(group);
     m_lvFiles = new QTreeWidget(group);
     m_lvFiles->setObjectName(QStringLiteral("lvFiles"));
-    m_lvFiles->setHeaderLabels({QStringLiteral("File Name")});
     m_lvFiles->setRootIsDecorated(false);
     m_lvFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lvFiles->viewport()->setAcceptDrops(true);
@@ -342,8 +350,8 @@ void MakeWizardAlbum(album::TAlbumManager& album, const album::TQuickWizardInfo&
         pages::ShowProgress(owner);
         const int n = static_cast<int>(info.FileNames.size());
         while (!finished) {
-            pages::SetProgress(xlm.FormatMessage(QStringLiteral("ReadingPictures"),
-                                                 QStringLiteral("Reading pictures %d / %d ..."),
+            pages::SetProgress(xlm.FormatMessage(XLM_MSG("TfrmQuickWizard", "ReadingPictures",
+                                                         "Reading pictures %d / %d ..."),
                                                  {done.load(), n}),
                                n > 0 ? done * 100 / n : 100);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -365,5 +373,9 @@ void MakeWizardAlbum(album::TAlbumManager& album, const album::TQuickWizardInfo&
     if (info.TitleOnCover)
         pages::AddCoverTitle(album, info.AlbumFileName);
 }
+
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {
+    return new TfrmQuickWizard(parent, album::TQuickWizardInfo{});
+})
 
 } // namespace folivo::editor

@@ -64,6 +64,7 @@ private:
     QWidget* BuildMiscStep(const album::TQuickWizardInfo& info);
     void ShowThemePreview(int row);
     void ShowFilePreview();
+    void ShowColumnTitle();
 
     QToolButton* m_steps[kStepCount] = {};
     QStackedWidget* m_pages = nullptr;

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -87,17 +88,23 @@ TEST_P(ShippedLanguage, NoTextIsCutOff) {
             ++windows;
             const QString name = QString::fromLatin1(window->metaObject()->className())
                                      .section(QStringLiteral("::"), -1);
-            // Every page of every tab widget, each in turn.
-            QList<std::pair<QTabWidget*, int>> pages = {{nullptr, 0}};
+            // Every page of every tab widget and of every other page stack (a wizard's
+            // steps), each in turn.
+            QList<std::pair<QWidget*, int>> pages = {{nullptr, 0}};
             for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
                 for (int i = 1; i < tabs->count(); ++i)
                     pages.append({tabs, i});
-            for (const auto& [tabs, index] : pages) {
-                if (tabs != nullptr) {
+            for (QStackedWidget* stack : window->findChildren<QStackedWidget*>())
+                if (!qobject_cast<QTabWidget*>(stack->parentWidget()))
+                    for (int i = 1; i < stack->count(); ++i)
+                        pages.append({stack, i});
+            for (const auto& [pager, index] : pages) {
+                if (auto* tabs = qobject_cast<QTabWidget*>(pager))
                     tabs->setCurrentIndex(index);
-                    QApplication::processEvents();
-                }
-                const QString shown = name + (tabs ? QStringLiteral("-%1").arg(index) : QString());
+                else if (auto* stack = qobject_cast<QStackedWidget*>(pager))
+                    stack->setCurrentIndex(index);
+                QApplication::processEvents();
+                const QString shown = name + (pager ? QStringLiteral("-%1").arg(index) : QString());
                 const QStringList cut = CutTexts(*window);
                 EXPECT_TRUE(cut.isEmpty())
                     << file.fileName().toStdString() << " " << shown.toStdString() << ": "

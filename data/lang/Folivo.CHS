@@ -195,6 +195,40 @@
     <PrintError _="无法在 [%s] 上打印！"/>
     <PrintingPage _="正在打印第 %d 页..."/>
   </TPrintManager>
+  <TfrmQuickWizard>
+    <self Caption="快速向导..."/>
+    <lblStep1 Caption="选择图片"/>
+    <lblStep2 Caption="选择主题"/>
+    <lblStep3 Caption="其他"/>
+    <grpImages Caption="选择图片："/>
+    <btnAddFolder Caption="添加文件夹"/>
+    <btnAddFile Caption="添加文件"/>
+    <btnRemove Caption="移除"/>
+    <btnMoveUp Caption="上移"/>
+    <btnMoveDown Caption="下移"/>
+    <grpThemes Caption="选择主题"/>
+    <grpMisc Caption="其他："/>
+    <lblAlbumName Caption="相册文件名："/>
+    <chkContents Caption="生成目录。"/>
+    <chkTitle Caption="在封面上显示相册名称。"/>
+    <btnBack Caption="&lt; 上一步"/>
+    <btnNext Caption="下一步 &gt;"/>
+    <btnFinish Caption="完成"/>
+    <btnCancel Caption="取消"/>
+    <ColumnFileName _="文件名"/>
+    <ReadingPictures _="正在读取图片 %d / %d..."/>
+  </TfrmQuickWizard>
+  <TfrmDropImages>
+    <self Caption="放置图片..."/>
+    <grpPlacement Caption="放置方式："/>
+    <rbAllOnPage Caption="将所有图片放在此页上。"/>
+    <rbEachOnPage Caption="将每张图片放在单独的页面上。"/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+  </TfrmDropImages>
+  <TImageDropper>
+    <ImagesAdded _="已添加 %d 张图片！"/>
+  </TImageDropper>
   <TPagger>
     <FlipToPrevious _="翻到上一页"/>
     <FlipToNext _="翻到下一页"/>
