@@ -37,6 +37,7 @@ pages::TPhotoPage& TPageRenderer::Bind(int index, QSize size) {
     if (!m_view) {
         m_view = std::make_unique<pages::TPhotoPage>(nullptr);
         m_view->SetTheme(m_album.Theme());
+        m_view->SetPicturesWhenDrawn(true);
     }
     m_view->SetRdPage(nullptr);
     m_view->resize(size.expandedTo(QSize(1, 1)));
@@ -51,7 +52,7 @@ QImage TPageRenderer::Render(int index, QSize size) {
 }
 
 void TPageRenderer::Paint(int index, QPainter& painter, const QRectF& target, QSize renderSize,
-                          const TItemPainter& drawItem) {
+                          const TItemPainter& drawItem, const TBackgroundPainter& drawBackground) {
     pages::TPhotoPage& view = Bind(index, renderSize);
     const QSize size = view.size();
     painter.save();
@@ -59,7 +60,11 @@ void TPageRenderer::Paint(int index, QPainter& painter, const QRectF& target, QS
     painter.scale(target.width() / size.width(), target.height() / size.height());
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    view.DrawPage(painter, view.rect());
+    if (drawBackground && drawBackground(view.Background(), painter, view.rect())) {
+        view.DrawPageNumber(painter);
+    } else {
+        view.DrawPage(painter, view.rect());
+    }
     for (int i = 0; i < view.Items().Count(); ++i) {
         pages::TPhotoItem* item = view.Items().Get(i);
         if (!drawItem || !drawItem(*item, painter)) {

@@ -65,10 +65,16 @@ public:
     // pictures on the page. Notes, page numbers and shapes are drawn as text and lines, so
     // they stay sharp on printers and stay text in a PDF whose writer's resolution is
     // kLayoutDpi. drawItem, when set, is offered each item view first (the painter in the
-    // view's pixels); it returns true when it drew the item itself.
+    // view's pixels); it returns true when it drew the item itself. drawBackground, when set,
+    // is offered the page's background picture (its own size; null for none) and the page's
+    // rectangle in the view's pixels; it returns true when it drew it there itself.
+    // Pictures are loaded only when the view draws them: an item drawItem takes is never
+    // decoded.
     using TItemPainter = std::function<bool(pages::TPhotoItem& item, QPainter& painter)>;
+    using TBackgroundPainter =
+        std::function<bool(const QImage& background, QPainter& painter, const QRect& page)>;
     void Paint(int index, QPainter& painter, const QRectF& target, QSize renderSize,
-               const TItemPainter& drawItem = {});
+               const TItemPainter& drawItem = {}, const TBackgroundPainter& drawBackground = {});
 
 private:
     pages::TPhotoPage& Bind(int index, QSize size);

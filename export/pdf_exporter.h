@@ -3,9 +3,12 @@
 // Pages are drawn by the page views themselves (TPageRenderer) on Qt's PDF writer: notes and
 // page numbers stay text that can be selected and searched, shapes stay lines. Pictures
 // are placed at the chosen resolution; a JPEG item without a mask goes into the file with
-// its own bytes, any other picture is encoded once as JPEG by the writer. Links become PDF
-// links: a page link to a page in the file jumps there; an address link opens the address
-// when it is one that opens without asking (http, https, mailto); others are left out.
+// its own bytes (never decoded: only its head is read while pages are drawn, and the whole
+// file again as the PDF is written, the next one on a second thread), any other picture is
+// encoded once as JPEG by the writer. Each distinct page background goes in once, at no
+// more than the page's resolution, and every page that shows it uses that one image. Links become
+// PDF links: a page link to a page in the file jumps there; an address link opens the address when
+// it is one that opens without asking (http, https, mailto); others are left out.
 //
 // The PDF page is the album page's shape (467 : 594) at A4 width, 210 mm by 267.1 mm.
 //
@@ -16,6 +19,7 @@
 #pragma once
 
 #include "export/page_renderer.h"
+#include "export/pdf_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -73,6 +77,8 @@ public:
 
 private:
     class TPageWriter;
+    // The PDF of pages into sink, piece by piece.
+    void WritePdf(const std::vector<int>& pages, int dpi, const TPdfSink& sink);
     void SetProgress(int position, int count);
 
     album::TAlbumManager& m_album;

@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <array>
+#include <map>
 
 namespace folivo::exporting {
 namespace {
@@ -89,6 +91,69 @@ TEST_F(PdfExporterTest, TheCoverLooksLikeItsRendering) {
     const QImage rendered = RenderAlbumPage(m_album, 0, printed.size());
     const double mean = folivo::resources::testing::MeanDifference(printed, rendered);
     EXPECT_LT(mean, 4.0);
+}
+
+// pdfimages -list rows as (PDF page from 1, width, height, object number).
+std::vector<std::array<int, 4>> ImageRows(const QString& pdf) {
+    std::vector<std::array<int, 4>> rows;
+    const QStringList lines = QString::fromUtf8(Poppler("pdfimages", {"-list", pdf})).split('\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() >= 12) {
+            rows.push_back({f[0].toInt(), f[3].toInt(), f[4].toInt(), f[10].toInt()});
+        }
+    }
+    return rows;
+}
+
+TEST_F(PdfExporterTest, EachBackgroundGoesInOnceAndPassedJpegsAreNotDecoded) {
+    // Pages 2 and 4 show their own background file, read afresh for each page; 1 and 3 the
+    // theme's picture for their kind, made afresh for each page.
+    const QString own =
+        folivo::pages::testing::WritePicture(m_dir, "own.png", {300, 400}, QColor(90, 20, 20));
+    m_album.Pages(2)->Background = own;
+    m_album.Pages(4)->Background = own;
+    const int decodes = Cache().DecodeCount();
+    TPdfExportOptions options;
+    options.Dpi = 100;
+    Export(options);
+    EXPECT_EQ(Cache().DecodeCount() - decodes, 1); // the PNG picture only, not the JPEG
+    std::map<int, std::vector<std::array<int, 4>>> byPage;
+    for (const auto& row : ImageRows(Pdf())) {
+        byPage[row[0]].push_back(row);
+    }
+    ASSERT_EQ(byPage.size(), 5u);
+    // Each page's first image is its background, at its own size (not the page's pixels).
+    const auto background = [&](int pdfPage) { return byPage[pdfPage].front(); };
+    EXPECT_EQ(background(3)[1], 300);
+    EXPECT_EQ(background(3)[3], background(5)[3]);
+    EXPECT_EQ(background(2)[1], 47);
+    EXPECT_EQ(background(2)[3], background(4)[3]);
+    EXPECT_NE(background(2)[3], background(3)[3]);
+}
+
+TEST_F(PdfExporterTest, APassedJpegThatChangesMeanwhileFailsTheExport) {
+    TPdfExporter exporter(m_album, m_dir.filePath("album.fvl"));
+    int calls = 0;
+    exporter.ProcessMessages = [&] {
+        if (++calls == 2) { // page 0 is drawn; its JPEG becomes a smaller one
+            QImage small(64, 48, QImage::Format_RGB888);
+            small.fill(Qt::yellow);
+            folivo::resources::SaveJpeg(small, m_jpeg, 85);
+        }
+    };
+    TPdfExportOptions options;
+    options.Range = TPageRangeKind::prPages;
+    options.FromPage = 0;
+    options.ToPage = 1;
+    try {
+        exporter.ExportTo(Pdf(), options);
+        ADD_FAILURE() << "the export went through";
+    } catch (const PdfExportException& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "The picture [" + m_jpeg + "] changed or went away while the PDF was made!");
+    }
+    EXPECT_FALSE(QFile::exists(Pdf()));
 }
 
 TEST_F(PdfExporterTest, RefusalsLeaveNoFile) {

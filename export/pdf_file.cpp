@@ -135,15 +135,13 @@ QByteArray PdfString(const QByteArray& text) {
     return out + ')';
 }
 
-QByteArray JpegObject(int number, const TPdfJpeg& jpeg) {
+// The dictionary and stream head of a JPEG image object of length bytes.
+QByteArray JpegObjectHead(int number, const TPdfJpeg& jpeg, qsizetype length) {
     QByteArray out = QByteArray::number(number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n";
     out += "/Width " + QByteArray::number(jpeg.Width) + "\n/Height " +
            QByteArray::number(jpeg.Height) + "\n/BitsPerComponent 8\n/ColorSpace " +
            (jpeg.Components == 1 ? "/DeviceGray" : "/DeviceRGB") +
-           "\n/Filter /DCTDecode\n/Length " + QByteArray::number(jpeg.Bytes.size()) +
-           "\n>>\nstream\n";
-    out += jpeg.Bytes;
-    out += "\nendstream\nendobj\n";
+           "\n/Filter /DCTDecode\n/Length " + QByteArray::number(length) + "\n>>\nstream\n";
     return out;
 }
 
@@ -196,11 +194,11 @@ std::pair<int, QByteArray> WithAnnots(const QByteArray& pdf, const TParsedPdf& p
 }
 
 // The marker number of an image object, or -1.
-int MarkerOf(const QByteArray& object) {
-    if (!object.contains("/Subtype /Image")) {
+int MarkerOf(QByteArrayView object) {
+    const QByteArray head = object.first(std::min<qsizetype>(object.size(), 400)).toByteArray();
+    if (!head.contains("/Subtype /Image")) {
         return -1;
     }
-    const QByteArray head = object.left(std::min<qsizetype>(object.size(), 400));
     if (Match(head, R"(/Width\s+(\d+))").toInt() != kMarkerWidth) {
         return -1;
     }
@@ -263,8 +261,9 @@ QImage JpegMarker(int n) {
     return marker;
 }
 
-QByteArray FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
-                     const std::vector<TPdfLink>& links) {
+void FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
+               const TPdfJpegBytes& bytesOf, const std::vector<TPdfLink>& links,
+               const TPdfSink& sink) {
     const TParsedPdf parsed = ParsePdf(pdf);
     const std::vector<int> pages = PageObjects(pdf, parsed);
     // Annotation objects get the numbers after the writer's.
@@ -285,44 +284,78 @@ QByteArray FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
         auto [number, text] = WithAnnots(pdf, parsed, page, annots);
         replaced[number] = std::move(text);
     }
-    std::vector<std::pair<int, qsizetype>> offsets;
     std::vector<std::pair<qsizetype, int>> order;
     for (const auto& [number, object] : parsed.Objects) {
         order.emplace_back(object.Start, number);
     }
     std::sort(order.begin(), order.end());
-    QByteArray out = pdf.left(order.empty() ? parsed.XrefStart : order.front().first);
+    TPdfOutput out(sink);
+    std::vector<qsizetype> table(std::size_t(next), -1);
+    out.Write(QByteArrayView(pdf).first(order.empty() ? parsed.XrefStart : order.front().first));
     for (const auto& [start, number] : order) {
-        QByteArray object = ObjectText(pdf, parsed, number);
-        const int marker = MarkerOf(object);
+        table[std::size_t(number)] = out.Position();
+        const TObject& object = parsed.Objects.at(number);
+        const QByteArrayView text(pdf.constData() + object.Start, object.End - object.Start);
+        const int marker = MarkerOf(text);
         if (marker >= 0 && std::size_t(marker) < jpegs.size()) {
-            object = JpegObject(number, jpegs[std::size_t(marker)]);
+            const QByteArray bytes = bytesOf(std::size_t(marker));
+            out.Write(JpegObjectHead(number, jpegs[std::size_t(marker)], bytes.size()));
+            out.Write(bytes);
+            out.Write("\nendstream\nendobj\n");
         } else if (const auto it = replaced.find(number); it != replaced.end()) {
-            object = it->second;
+            out.Write(it->second);
+        } else {
+            out.Write(text);
         }
-        offsets.emplace_back(number, out.size());
-        out += object;
     }
     for (std::size_t k = 0; k < added.size(); ++k) {
-        offsets.emplace_back(parsed.Size + int(k), out.size());
-        out += added[k];
+        table[std::size_t(parsed.Size) + k] = out.Position();
+        out.Write(added[k]);
     }
-    std::vector<qsizetype> table(std::size_t(next), -1);
-    for (const auto& [number, offset] : offsets) {
-        table[std::size_t(number)] = offset;
-    }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(next) + "\n";
+    const qsizetype xref = out.Position();
+    QByteArray tail = "xref\n0 " + QByteArray::number(next) + "\n";
     for (const qsizetype offset : table) {
-        out += offset < 0 ? QByteArray("0000000000 65535 f \n")
-                          : QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        tail += offset < 0 ? QByteArray("0000000000 65535 f \n")
+                           : QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     }
-    out += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + parsed.Root + " 0 R\n";
+    tail += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + parsed.Root + " 0 R\n";
     if (!parsed.Info.isEmpty()) {
-        out += "/Info " + parsed.Info + " 0 R\n";
+        tail += "/Info " + parsed.Info + " 0 R\n";
     }
-    out += ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    tail += ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    out.Write(tail);
+    out.Flush();
+}
+
+QByteArray FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
+                     const std::vector<TPdfLink>& links) {
+    QByteArray out;
+    FinishPdf(
+        pdf, jpegs, [&](std::size_t n) { return jpegs[n].Bytes; }, links,
+        [&](QByteArrayView bytes) { out += bytes; });
     return out;
+}
+
+TPdfOutput::TPdfOutput(TPdfSink sink) : m_sink(std::move(sink)) {}
+
+void TPdfOutput::Write(QByteArrayView bytes) {
+    m_position += bytes.size();
+    if (bytes.size() >= kGathered) {
+        Flush();
+        m_sink(bytes);
+        return;
+    }
+    m_pending += bytes;
+    if (m_pending.size() >= kGathered) {
+        Flush();
+    }
+}
+
+void TPdfOutput::Flush() {
+    if (!m_pending.isEmpty()) {
+        m_sink(m_pending);
+        m_pending.clear();
+    }
 }
 
 } // namespace folivo::exporting

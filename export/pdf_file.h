@@ -1,9 +1,10 @@
 // The finishing step of the PDF export. Qt's PDF writer keeps text as text but has no way
 // to add links, and it decodes and re-encodes every picture it is given. The export
 // therefore draws a small marker picture where a JPEG is to go through unchanged and notes
-// its links; FinishPdf then rewrites the writer's file once: each marker's image object is
-// replaced by the JPEG's own bytes (DCTDecode), each page with links gets its link
-// annotations, and a new cross-reference table is written.
+// its links; FinishPdf then rewrites the writer's file once, straight into its destination:
+// each marker's image object is replaced by the JPEG's own bytes (DCTDecode), each page
+// with links gets its link annotations, and a new cross-reference table is written. The
+// JPEGs are asked for one at a time, so a large album's photos are never all in memory.
 //
 // The rewrite relies only on the file's cross-reference table (object offsets) and on
 // plain dictionaries, so stream contents are never parsed.
@@ -14,6 +15,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -49,7 +51,33 @@ struct TPdfLink {
     int TargetPage = -1;
 };
 
+// Where FinishPdf's file goes, piece by piece in order.
+using TPdfSink = std::function<void(QByteArrayView bytes)>;
+// The bytes of jpegs[n], asked for once for each marker the file holds, in file order.
+using TPdfJpegBytes = std::function<QByteArray(std::size_t n)>;
+
+// The finished file into sink; the JPEGs' bytes come from bytesOf (their Bytes are not used).
+void FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
+               const TPdfJpegBytes& bytesOf, const std::vector<TPdfLink>& links,
+               const TPdfSink& sink);
+// The finished file in memory, the JPEGs' bytes taken from their Bytes.
 QByteArray FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
                      const std::vector<TPdfLink>& links);
+
+// A sink fed in pieces of a useful size: small pieces are gathered, large ones (the JPEGs)
+// passed on as they are. Position counts every byte written.
+class TPdfOutput {
+public:
+    explicit TPdfOutput(TPdfSink sink);
+    void Write(QByteArrayView bytes);
+    void Flush();
+    qsizetype Position() const { return m_position; }
+
+private:
+    static constexpr qsizetype kGathered = qsizetype(1) << 20;
+    TPdfSink m_sink;
+    QByteArray m_pending;
+    qsizetype m_position = 0;
+};
 
 } // namespace folivo::exporting

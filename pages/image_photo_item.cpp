@@ -42,6 +42,14 @@ void TImagePhotoItem::BoundsChanged() {
 }
 
 void TImagePhotoItem::LoadPicture() {
+    m_pending = Page() != nullptr && Page()->PicturesWhenDrawn();
+    if (!m_pending) {
+        LoadNow();
+    }
+}
+
+void TImagePhotoItem::LoadNow() {
+    m_pending = false;
     folivo::album::IImageCache* cache = ImageCache();
     if (cache == nullptr || m_fileName.isEmpty()) {
         return;
@@ -105,6 +113,9 @@ void DrawPlaceholder(QPainter& painter, const QRect& rect) {
 }
 
 void TImagePhotoItem::DrawTo(QPainter& painter, const QRect& rect) {
+    if (m_pending) {
+        LoadNow();
+    }
     if (m_loaded && m_bitmap.size() == rect.size()) {
         painter.drawImage(rect.topLeft(), m_bitmap);
     } else if (m_loaded) {

@@ -33,13 +33,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // Loads now, or marks the picture to be loaded when first drawn when the page view asks
+    // for that (TPhotoPage::PicturesWhenDrawn).
+    void LoadPicture();
     // The guarded load: picture at the client size, source size, mask. Errors leave the view
     // unloaded.
-    void LoadPicture();
+    void LoadNow();
     void ApplyMask();
 
     QImage m_bitmap;
     bool m_loaded = false;
+    bool m_pending = false; // to be loaded when first drawn
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
     QString m_fileName;

@@ -233,6 +233,7 @@ void TPhotoPage::ReloadBackground() {
     if (m_rdPage == nullptr) {
         RaisePhotoPage(XLM_MSG("TPhotoPage", "FRdPageNotAssigned", "FRdPage not assigned!"));
     }
+    const qint64 before = m_background.cacheKey();
     bool loaded = false;
     if (!m_rdPage->Background.isEmpty()) {
         try {
@@ -246,7 +247,11 @@ void TPhotoPage::ReloadBackground() {
     if (!loaded && m_theme != nullptr) {
         m_background = m_theme->Picture(m_rdPage->Kind);
     }
-    m_scaledBackground = QImage();
+    // The same picture again (the theme's, page after page): its scaled copy still holds, and
+    // a printer given the very same picture keeps one copy of it.
+    if (m_background.cacheKey() != before) {
+        m_scaledBackground = QImage();
+    }
     m_pageNumberText = PageNumberOf(*m_rdPage);
     update();
 }
@@ -297,6 +302,10 @@ void TPhotoPage::DrawPage(QPainter& painter, const QRect& rect) {
     } else {
         painter.drawImage(QPoint(0, 0), background);
     }
+    DrawPageNumber(painter);
+}
+
+void TPhotoPage::DrawPageNumber(QPainter& painter) {
     if (m_pageNumberText.isEmpty()) {
         return;
     }

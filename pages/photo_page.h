@@ -92,6 +92,9 @@ public:
 
     // Background and page number into rect of painter.
     void DrawPage(QPainter& painter, const QRect& rect);
+    // The page number alone, where DrawPage puts it (for a caller that draws the background
+    // itself).
+    void DrawPageNumber(QPainter& painter);
     // The page and its items in a 24-bit bitmap of the view's size. devicePixelRatio > 1
     // renders at device resolution (the bitmap then has that ratio set) so text stays sharp
     // on HiDPI screens. An unbound view inside a page container shows the container's
@@ -113,6 +116,13 @@ public:
                        int x, int y);
     void ItemMouseUp(TPhotoItem* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
                      int y);
+
+    // Off (the default): picture items load their pictures as they are bound and sized, so
+    // a shown page has them ready. On: they load them when first drawn, so a page drawn by
+    // someone who draws some pictures otherwise (a PDF passing JPEGs through) decodes only
+    // the pictures it draws.
+    void SetPicturesWhenDrawn(bool on) { m_picturesWhenDrawn = on; }
+    bool PicturesWhenDrawn() const { return m_picturesWhenDrawn; }
 
     const QString& PageNumberText() const { return m_pageNumberText; }
     const QImage& Background() const { return m_background; }
@@ -153,6 +163,7 @@ private:
     QString m_pageNumberText;
     bool m_dragging = false;
     bool m_moved = false;
+    bool m_picturesWhenDrawn = false;
     QPoint m_downPoint;
     std::unique_ptr<TMultiSelecter> m_selection;
     std::unique_ptr<TPhotoItems> m_items;

@@ -407,6 +407,7 @@
     <NoPage _="所选范围不包含任何页面。"/>
     <WritingPage _="正在写入第 %d 页..."/>
     <SameAsAlbum _="PDF 文件不能替换相册 [%s]！"/>
+    <PictureChanged _="生成 PDF 时图片 [%s] 已更改或不见了！"/>
   </TPdfExporter>
   <TPhotoPage>
     <AskOpenLink _="此相册链接到 [%s]，它不是网址。要打开吗？"/>
