@@ -1,8 +1,10 @@
 // pdf_bench: an album of 40 pages with one 12-megapixel photo each made into a PDF at 300
 // dpi, against img2pdf putting the same 40 JPEGs into a PDF (one page each, the JPEGs
-// passed through, as ours passes them through). Both sides run on one thread. img2pdf's
-// start-up (one run with one small JPEG) is measured and subtracted; each figure is the
-// median of several runs taken in turns. The PDF's size is compared with the photos' sum.
+// passed through, as ours passes them through). img2pdf runs on one thread; ours draws and
+// writes on one and reads the next photo on a second one while writing (img2pdf has no way
+// to use a second). img2pdf's start-up (one run with one small JPEG) is measured and
+// subtracted; each figure is the median of several runs taken in turns. The PDF's size is
+// compared with the photos' sum.
 //
 //   pdf_bench [count] [runs]     defaults: 40 photos, 3 runs
 #include "album/album_manager.h"
