@@ -269,8 +269,8 @@ void TRdPage::LoadFromRows(TPageRows& pages, TItemRows& items, int pageId) {
     ClearItems();
     const std::optional<TPageRows::TPageRow> row = pages.Read(pageId);
     if (!row) {
-        throw AlbumManagerException(
-            QStringLiteral("Can not load page with PAGEID %1 .").arg(pageId));
+        throw AlbumManagerException(folivo::lang::XlmFormat(
+            XLM_MSG("TRdPage", "CanNotLoadPage", "Can not load page with PAGEID %d ."), {pageId}));
     }
     Name = row->Name;
     Background = row->Background;
@@ -280,7 +280,8 @@ void TRdPage::LoadFromRows(TPageRows& pages, TItemRows& items, int pageId) {
         // Rows written item after item put the cursor on the class row already.
         const bool here = !cursor.Eof() && items.CurrentIs(pageId, j, classRow);
         if (!here && !items.Locate(pageId, j, classRow)) {
-            throw AlbumManagerException(QStringLiteral("Can not locate item's class name"));
+            throw AlbumManagerException(folivo::lang::XlmMessage(
+                XLM_MSG("TRdPage", "CanNotLocateClassName", "Can not locate item's class name")));
         }
         const QString className = items.Value();
         const TRdItemClass* itemClass = ItemClasses().FindClass(className);

@@ -2,6 +2,7 @@
 
 #include "album/album_file.h"
 #include "album/album_types.h"
+#include "lang/xlm_system.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leafdb_error.h"
 
@@ -19,9 +20,11 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-[[noreturn]] void RaiseSystem(const QString& what, const QString& path, int error) {
-    throw AlbumManagerException(QStringLiteral("%1 [%2]: %3")
-                                    .arg(what, path, QString::fromLocal8Bit(std::strerror(error))));
+// what: the message, with the path and the system's reason as its two "%s".
+[[noreturn]] void RaiseSystem(const folivo::lang::TxlmMessageId& what, const QString& path,
+                              int error) {
+    throw AlbumManagerException(
+        folivo::lang::XlmFormat(what, {path, QString::fromLocal8Bit(std::strerror(error))}));
 }
 
 class TDiskFileSystem final : public TSaveFileSystem {
@@ -46,7 +49,8 @@ public:
 
     void Rename(const QString& from, const QString& to) override {
         if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-            RaiseSystem(QStringLiteral("Cannot replace"), to, errno);
+            RaiseSystem(XLM_MSG("TSafeFileReplace", "CannotReplace", "Cannot replace [%s]: %s"), to,
+                        errno);
         }
     }
 
@@ -54,13 +58,15 @@ public:
         const int fd =
             ::open(QFile::encodeName(folder).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            RaiseSystem(QStringLiteral("Cannot open"), folder, errno);
+            RaiseSystem(XLM_MSG("TSafeFileReplace", "CannotOpen", "Cannot open [%s]: %s"), folder,
+                        errno);
         }
         const int result = ::fsync(fd);
         const int error = errno;
         ::close(fd);
         if (result != 0) {
-            RaiseSystem(QStringLiteral("Cannot write"), folder, error);
+            RaiseSystem(XLM_MSG("TSafeFileReplace", "CannotWrite", "Cannot write [%s]: %s"), folder,
+                        error);
         }
     }
 
@@ -97,7 +103,8 @@ TSafeFileReplace::TSafeFileReplace(const QString& target, TSaveFileSystem& fs) :
         }
     }
     if (!m_file) {
-        RaiseSystem(QStringLiteral("Cannot create"), folder, EEXIST);
+        RaiseSystem(XLM_MSG("TSafeFileReplace", "CannotCreate", "Cannot create [%s]: %s"), folder,
+                    EEXIST);
     }
     try {
         // The final permissions before any content: nobody else can read the file while it
@@ -147,8 +154,9 @@ void SaveAlbumFile(const QString& fileName,
         database.SetFileObject(&replace.TempFile());
         database.SetKeepConnection(true); // one connection for the whole save
         if (!database.CreateDatabase(path, AlbumCreateOptions())) {
-            throw AlbumManagerException(
-                QStringLiteral("Cannot create file %1").arg(replace.TempPath()));
+            throw AlbumManagerException(folivo::lang::XlmFormat(
+                XLM_MSG("TSafeFileReplace", "CannotCreateFile", "Cannot create file %s"),
+                {replace.TempPath()}));
         }
         CreateAlbumTables(database);
         // Paths inside the album's folder are written relative to where the album goes,

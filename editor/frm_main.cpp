@@ -1033,9 +1033,11 @@ void TfrmMain::OpenHelp() {
 }
 
 void TfrmMain::ShowAbout() {
-    pages::ShowInformation(QStringLiteral("Folivo %1\nThe flip-book photo album editor.")
-                               .arg(QCoreApplication::applicationVersion()),
-                           this);
+    pages::ShowInformation(
+        m_xlm->FormatMessage(
+            XLM_MSG("TfrmMain", "About", "Folivo %s\nThe flip-book photo album editor."),
+            {QCoreApplication::applicationVersion()}),
+        this);
 }
 
 void TfrmMain::CreateLanguageFilter(const TLanguageStart& language) {

@@ -252,7 +252,8 @@ QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
         database.SetDatabaseName(name);
         database.SetKeepConnection(true);
         if (!database.CreateDatabase(name, album::AlbumCreateOptions())) {
-            throw ExeExportException(QStringLiteral("Cannot create the album database"));
+            throw ExeExportException(m_xlm->GetMessage(XLM_MSG(
+                "TExeExporter", "CannotCreateDatabase", "Cannot create the album database")));
         }
         CreateTables(database, options);
         if (m_progress != nullptr) {
@@ -462,16 +463,22 @@ void TExeExporter::ExportTo(const QString& fileName, const ExportOptions& option
     // The template first: without it there is nothing to build.
     QFile tpl(m_templateFile);
     if (!tpl.open(QIODevice::ReadOnly)) {
-        throw ExeExportException(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(m_templateFile, tpl.errorString()));
+        throw ExeExportException(m_xlm->FormatMessage(
+            XLM_MSG("TExeExporter", "CannotOpenFile", "Cannot open file \"%s\". %s"),
+            {m_templateFile, tpl.errorString()}));
     }
+    const auto unreadable = [this] {
+        return ExeExportException(m_xlm->FormatMessage(
+            XLM_MSG("TExeExporter", "CannotReadFile", "Cannot read file \"%s\"."),
+            {m_templateFile}));
+    };
     if (tpl.size() > kMaxTemplateBytes) {
-        throw ExeExportException(QStringLiteral("Cannot read file \"%1\".").arg(m_templateFile));
+        throw unreadable();
     }
     const QByteArray player = tpl.readAll();
     tpl.close();
     if (player.isEmpty()) {
-        throw ExeExportException(QStringLiteral("Cannot read file \"%1\".").arg(m_templateFile));
+        throw unreadable();
     }
 
     const QByteArray database = BuildDatabase(options);
@@ -482,29 +489,31 @@ void TExeExporter::ExportTo(const QString& fileName, const ExportOptions& option
     const QFileInfo target(QFileInfo(fileName).absoluteFilePath());
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));
+    const lang::TxlmMessageId& cannotCreate =
+        XLM_MSG("TExeExporter", "CannotCreateFile", "Cannot create file \"%s\". %s");
+    const lang::TxlmMessageId& cannotWrite =
+        XLM_MSG("TExeExporter", "CannotWriteFile", "Cannot write file \"%s\". %s");
     if (!temp.open()) {
         throw ExeExportException(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, temp.errorString()));
+            m_xlm->FormatMessage(cannotCreate, {fileName, temp.errorString()}));
     }
     const QByteArray trailer = album::EncodeAlbumTrailer(database.size());
     if (temp.write(player) != player.size() || temp.write(database) != database.size() ||
         temp.write(trailer) != trailer.size() || !temp.flush() || ::fsync(temp.handle()) != 0) {
-        throw ExeExportException(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, temp.errorString()));
+        throw ExeExportException(m_xlm->FormatMessage(cannotWrite, {fileName, temp.errorString()}));
     }
     const QFileDevice::Permissions exec = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                           QFileDevice::ExeOther;
     if (!temp.setPermissions(exec)) {
-        throw ExeExportException(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, temp.errorString()));
+        throw ExeExportException(m_xlm->FormatMessage(cannotWrite, {fileName, temp.errorString()}));
     }
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
     if (std::rename(from.constData(), to.constData()) != 0) {
-        throw ExeExportException(QStringLiteral("Cannot create file \"%1\". %2")
-                                     .arg(fileName, QString::fromLocal8Bit(strerror(errno))));
+        throw ExeExportException(m_xlm->FormatMessage(
+            cannotCreate, {fileName, QString::fromLocal8Bit(strerror(errno))}));
     }
     temp.setAutoRemove(false); // it is the target now
 }

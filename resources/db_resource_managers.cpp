@@ -1,6 +1,7 @@
 #include "resources/db_resource_managers.h"
 
 #include "album/exe_format.h"
+#include "lang/xlm_system.h"
 #include "leafdb/leaf_database.h"
 #include "resources/file_theme_manager.h"
 #include "resources/image_error.h"
@@ -47,8 +48,8 @@ QByteArray TDBResourceBinding::ReadRow(const QString& rowName) const {
 QByteArray TDBImageManager::Picture(const QString& name) const {
     QByteArray bytes = ReadRow(name);
     if (bytes.isEmpty())
-        throw ImageException(QStringLiteral("Can not locate image '") + name +
-                             QStringLiteral("'!"));
+        throw ImageException(lang::XlmFormat(
+            XLM_MSG("TDBImageManager", "CanNotLocateImage", "Can not locate image '%s'!"), {name}));
     return bytes;
 }
 
@@ -68,16 +69,18 @@ void TDBThemeManager::GetThemeList(std::vector<const TThemeInfo*>&) {
 void TDBThemeManager::LoadThemeImage(const QString&, const QString& pictureName, QImage& bitmap) {
     const QByteArray jpeg = ReadRow(album::ThemePictureRow(pictureName));
     if (jpeg.isEmpty())
-        throw ThemeException(QStringLiteral("Can not locate theme image '") + pictureName +
-                             QStringLiteral("'!"));
+        throw ThemeException(lang::XlmFormat(
+            XLM_MSG("TDBThemeManager", "CanNotLocateImage", "Can not locate theme image '%s'!"),
+            {pictureName}));
     bitmap = DecodeJpeg(jpeg, 0, 0, nullptr, pictureName);
 }
 
 void TDBMaskManager::LoadMask(const QString& maskName, QImage& bitmap) {
     const QByteArray bmp = ReadRow(album::MaskRow(maskName));
     if (bmp.isEmpty())
-        throw MaskException(QStringLiteral("Can not locate mask '") + maskName +
-                            QStringLiteral("'!"));
+        throw MaskException(lang::XlmFormat(
+            XLM_MSG("TDBMaskManager", "CanNotLocateMask", "Can not locate mask '%s'!"),
+            {maskName}));
     QImage mask;
     if (!mask.loadFromData(bmp, "BMP"))
         RaiseDamagedPicture(maskName, QStringLiteral("not a bitmap file"));

@@ -28,6 +28,12 @@ QString PropertyValue(lf::TLeafTable& table, const char* name) {
     return QString::fromStdString(table.FieldByName("VALUE").AsString());
 }
 
+[[noreturn]] void RaiseInvalidThemeId(const QString& themeId) {
+    throw ThemeException(lang::XlmFormat(
+        XLM_MSG("TFileThemeManager2", "InvalidThemeId", "'%s' is not a valid theme id"),
+        {themeId}));
+}
+
 } // namespace
 
 QByteArray ReadNamedBlob(const std::string& databaseName, bool memory, const char* table,
@@ -65,7 +71,9 @@ void TFileThemeManager2::LoadThemes() {
 
 void TFileThemeManager2::RegisterThemeFile(const QString& path) {
     if (OnProgress)
-        OnProgress(QStringLiteral("Loading ") + QFileInfo(path).fileName(), 5);
+        OnProgress(m_xlm.FormatMessage(XLM_MSG("TFileThemeManager2", "LoadingTheme", "Loading %s"),
+                                       {QFileInfo(path).fileName()}),
+                   5);
     try {
         lf::TLeafTable table;
         table.SetDatabaseName(Local(path));
@@ -80,7 +88,9 @@ void TFileThemeManager2::RegisterThemeFile(const QString& path) {
         info->FileName = path;
         m_themes.push_back(std::move(info));
     } catch (const std::exception&) {
-        throw ThemeException(QStringLiteral("Error when load theme file [%1] !").arg(path));
+        throw ThemeException(m_xlm.FormatMessage(
+            XLM_MSG("TFileThemeManager2", "LoadThemeError", "Error when load theme file [%s] !"),
+            {path}));
     }
 }
 
@@ -89,7 +99,7 @@ QString TFileThemeManager2::FindThemeFile(const QString& themeId) const {
         return {};
     const QUuid id = ParseThemeId(themeId);
     if (id.isNull())
-        throw ThemeException(QStringLiteral("'%1' is not a valid theme id").arg(themeId));
+        RaiseInvalidThemeId(themeId);
     for (const auto& theme : m_themes)
         if (theme->ID == id)
             return theme->FileName;
@@ -120,7 +130,7 @@ void TFileThemeManager2::LoadThemeImage(const QString& themeId, const QString& p
 void SaveThemeFile(const QString& fileName, const QString& name, const QString& themeId,
                    const std::map<QString, QByteArray>& jpegPictures) {
     if (ParseThemeId(themeId).isNull())
-        throw ThemeException(QStringLiteral("'%1' is not a valid theme id").arg(themeId));
+        RaiseInvalidThemeId(themeId);
     std::optional<album::TSafeFileReplace> replace;
     try {
         replace.emplace(fileName);

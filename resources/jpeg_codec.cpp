@@ -1,5 +1,6 @@
 #include "resources/jpeg_codec.h"
 
+#include "lang/xlm_system.h"
 #include "resources/exif_orientation.h"
 #include "resources/exif_reader.h"
 #include "resources/image_error.h"
@@ -416,8 +417,9 @@ void SaveJpeg(const QImage& image, const QString& path, int quality) {
     const QByteArray bytes = EncodeJpeg(image, quality);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw ImageException(
-            QStringLiteral("Can not write the file [%1]: %2").arg(path, file.errorString()));
+        throw ImageException(lang::XlmFormat(
+            XLM_MSG("TImageLoader", "CanNotWriteFile", "Can not write the file [%s]: %s"),
+            {path, file.errorString()}));
     }
 }
 

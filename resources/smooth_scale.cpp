@@ -1,5 +1,6 @@
 #include "resources/smooth_scale.h"
 
+#include "lang/xlm_system.h"
 #include "resources/image_error.h"
 
 #include <algorithm>
@@ -128,7 +129,8 @@ QImage SmoothScale(const QImage& image, QSize size) {
     QImage wide(size.width(), src.height(), src.format());
     QImage result(size, src.format());
     if (wide.isNull() || result.isNull()) {
-        throw ImageException(QStringLiteral("Not enough memory to scale a picture"));
+        throw ImageException(lang::XlmMessage(XLM_MSG("TImageLoader", "NotEnoughMemoryToScale",
+                                                      "Not enough memory to scale a picture")));
     }
     std::vector<char> done(static_cast<size_t>(src.height()), 0);
     std::vector<const std::uint8_t*> rows;

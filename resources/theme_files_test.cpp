@@ -1,3 +1,4 @@
+#include "lang/test_filter.h"
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
@@ -152,6 +153,36 @@ TEST_F(ThemeFilesTest, ABadFileInTheFolderStopsTheScanWithItsName) {
         }
     }
     EXPECT_THROW(SaveThemeFile(themesDir + "/x", "x", "nope", {}), ThemeException);
+}
+
+// The errors a user sees come in the user's language, with the file name filled in.
+TEST_F(ThemeFilesTest, LoadErrorsFollowTheLanguage) {
+    const QString path = themesDir + "/garbage.fvt";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a database");
+    f.close();
+    folivo::lang::testing::TestFilter german;
+    german.Messages["TFileThemeManager2/LoadThemeError"] =
+        "Fehler beim Laden der Designdatei [%s]!";
+    german.Messages["TFileThemeManager2/InvalidThemeId"] = "„%s“ ist keine gültige Design-ID";
+    folivo::lang::TxlmSystem& system = folivo::lang::TxlmSystem::Instance();
+    ASSERT_EQ(system.Filter(), nullptr);
+    system.SetFilter(&german);
+    TFileThemeManager2 themes(themesDir);
+    try {
+        themes.LoadThemes();
+        ADD_FAILURE();
+    } catch (const ThemeException& e) {
+        EXPECT_EQ(e.Message(), "Fehler beim Laden der Designdatei [" + path + "]!");
+    }
+    try {
+        SaveThemeFile(themesDir + "/x", "x", "nope", {});
+        ADD_FAILURE();
+    } catch (const ThemeException& e) {
+        EXPECT_EQ(e.Message(), "„nope“ ist keine gültige Design-ID");
+    }
+    system.SetFilter(nullptr);
 }
 
 // An exported album's IMAGE table in memory, read by the player's three sources.

@@ -90,11 +90,16 @@
   <TFileThemeManager2>
     <ThemeFileNotExists _="主题文件 [%s] 不存在！"/>
     <CanNotLocateImage _="找不到主题图片 [%s]！"/>
+    <LoadingTheme _="正在加载 %s"/>
+    <LoadThemeError _="加载主题文件 [%s] 时出错！"/>
+    <InvalidThemeId _="“%s”不是有效的主题 ID"/>
   </TFileThemeManager2>
   <TImageLoader>
     <DamagedPicture _="无法读取图片 [%s]：%s"/>
     <PictureTooLarge _="图片 [%s] 太大（%s x %s 像素）！"/>
     <DecoderManagerNotInit _="图片解码器尚未初始化！"/>
+    <NotEnoughMemoryToScale _="内存不足，无法缩放图片"/>
+    <CanNotWriteFile _="无法写入文件 [%s]：%s"/>
   </TImageLoader>
   <TFileMaskManager>
     <MaskNotExists _="蒙版 %s 不存在！"/>
@@ -139,5 +144,26 @@
     <UnknownItemClass _="未知的项目类型 %s！"/>
     <IndexOutOfRange _="索引 %d 超出范围！"/>
     <CanNotFoundItem _="找不到项目！"/>
+    <CanNotLocateClassName _="找不到项目的类型名称"/>
+    <CanNotLoadPage _="无法加载 PAGEID 为 %d 的页面。"/>
   </TRdPage>
+  <TFilePictureLoader>
+    <CanNotReadPicture _="无法读取图片 [%s]"/>
+  </TFilePictureLoader>
+  <TDBImageManager>
+    <CanNotLocateImage _="找不到图片“%s”！"/>
+  </TDBImageManager>
+  <TDBThemeManager>
+    <CanNotLocateImage _="找不到主题图片“%s”！"/>
+  </TDBThemeManager>
+  <TDBMaskManager>
+    <CanNotLocateMask _="找不到蒙版“%s”！"/>
+  </TDBMaskManager>
+  <TSafeFileReplace>
+    <CannotReplace _="无法替换 [%s]：%s"/>
+    <CannotOpen _="无法打开 [%s]：%s"/>
+    <CannotWrite _="无法写入 [%s]：%s"/>
+    <CannotCreate _="无法创建 [%s]：%s"/>
+    <CannotCreateFile _="无法创建文件 %s"/>
+  </TSafeFileReplace>
 </XLMPack>

@@ -370,6 +370,7 @@
     <HideImgViewerBtn Caption="隐藏图片查看按钮..." Hint="隐藏图片查看按钮"/>
     <CanNotOpenAddress _="无法打开 %s！"/>
     <HelpErr _="打开帮助文件时出错！"/>
+    <About _="Folivo %s&#10;翻页电子相册编辑器。"/>
   </TfrmMain>
   <TfrmAlbumPassword>
     <self Caption="相册密码..."/>
@@ -401,6 +402,11 @@
     <SoundLeftOut _="已跳过声音文件 [%s]：它不是声音文件，或大于 100 MB。"/>
     <ExportingPage _="正在导出第 %d 页..."/>
     <CreatingExecutable _="正在创建可执行文件..."/>
+    <CannotCreateDatabase _="无法创建相册数据库。"/>
+    <CannotOpenFile _="无法打开文件“%s”。%s"/>
+    <CannotReadFile _="无法读取文件“%s”。"/>
+    <CannotCreateFile _="无法创建文件“%s”。%s"/>
+    <CannotWriteFile _="无法写入文件“%s”。%s"/>
   </TExeExporter>
   <TPdfExporter>
     <PageIndexErr _="页码超出范围！"/>
@@ -436,11 +442,16 @@
   <TFileThemeManager2>
     <ThemeFileNotExists _="主题文件 [%s] 不存在！"/>
     <CanNotLocateImage _="找不到主题图片 [%s]！"/>
+    <LoadingTheme _="正在加载 %s"/>
+    <LoadThemeError _="加载主题文件 [%s] 时出错！"/>
+    <InvalidThemeId _="“%s”不是有效的主题 ID"/>
   </TFileThemeManager2>
   <TImageLoader>
     <DamagedPicture _="无法读取图片 [%s]：%s"/>
     <PictureTooLarge _="图片 [%s] 太大（%s x %s 像素）！"/>
     <DecoderManagerNotInit _="图片解码器尚未初始化！"/>
+    <NotEnoughMemoryToScale _="内存不足，无法缩放图片"/>
+    <CanNotWriteFile _="无法写入文件 [%s]：%s"/>
   </TImageLoader>
   <TFileMaskManager>
     <MaskNotExists _="蒙版 %s 不存在！"/>
@@ -462,5 +473,26 @@
     <UnknownItemClass _="未知的项目类型 %s！"/>
     <IndexOutOfRange _="索引 %d 超出范围！"/>
     <CanNotFoundItem _="找不到项目！"/>
+    <CanNotLocateClassName _="找不到项目的类型名称"/>
+    <CanNotLoadPage _="无法加载 PAGEID 为 %d 的页面。"/>
   </TRdPage>
+  <TFilePictureLoader>
+    <CanNotReadPicture _="无法读取图片 [%s]"/>
+  </TFilePictureLoader>
+  <TDBImageManager>
+    <CanNotLocateImage _="找不到图片“%s”！"/>
+  </TDBImageManager>
+  <TDBThemeManager>
+    <CanNotLocateImage _="找不到主题图片“%s”！"/>
+  </TDBThemeManager>
+  <TDBMaskManager>
+    <CanNotLocateMask _="找不到蒙版“%s”！"/>
+  </TDBMaskManager>
+  <TSafeFileReplace>
+    <CannotReplace _="无法替换 [%s]：%s"/>
+    <CannotOpen _="无法打开 [%s]：%s"/>
+    <CannotWrite _="无法写入 [%s]：%s"/>
+    <CannotCreate _="无法创建 [%s]：%s"/>
+    <CannotCreateFile _="无法创建文件 %s"/>
+  </TSafeFileReplace>
 </XLMPack>
