@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
 
@@ -92,6 +93,13 @@ QStringList ExpandFolders(const QStringList& names) {
         files << FolderFiles(name, patterns);
     }
     return files;
+}
+
+QStringList ListedFiles(const QTreeWidget& list) {
+    QStringList names;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        names << list.topLevelItem(i)->text(0);
+    return names;
 }
 
 } // namespace folivo::editor

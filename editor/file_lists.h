@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QMimeData;
+class QTreeWidget;
 
 namespace folivo::editor {
 
@@ -20,5 +21,7 @@ QStringList PicturePatterns();
 QStringList DroppedFiles(const QMimeData& data);
 // Files as they are; each folder becomes the pictures inside it (PicturePatterns).
 QStringList ExpandFolders(const QStringList& names);
+// The file names a list of files shows, one a row in its first column, in row order.
+QStringList ListedFiles(const QTreeWidget& list);
 
 } // namespace folivo::editor

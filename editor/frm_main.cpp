@@ -14,6 +14,7 @@
 #include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
+#include "editor/twain_importer.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
 #include "lang/xlm_xml_filter.h"
@@ -374,7 +375,10 @@ void TfrmMain::CreateActions() {
          [](TfrmMain& w) { w.m_album->FlipToBack(); }},
         {"Act_FlipToPageNo", "Page No...", "Flip to the indicated page",
          [](TfrmMain& w) { w.m_album->FlipToPageNo(); }},
-        {"Act_ImportFromTwain", "Import from TWAIN...", "Import images from TWAIN", nullptr},
+        {"Act_ImportFromTwain", "Import from Scanner...", "Import images from a scanner",
+         [](TfrmMain& w) {
+             pages::RunShowingErrors([&w] { TTwainImporter(*w.m_album).Run(&w); }, &w);
+         }},
         {"Act_ExportExe", "Export Exe...", "Export executable file",
          [](TfrmMain& w) {
              try {
@@ -906,9 +910,7 @@ void TfrmMain::UpdateActions() {
     set("Act_PageProperties_Right", rightVisible && !blocked);
     set("Act_FlipToPrevious", index >= 0);
     set("Act_FlipToNext", index < count - 1);
-    for (const char* later : {"Act_ImportFromTwain", "Act_Recent0"}) {
-        set(later, false);
-    }
+    set("Act_Recent0", false);
     for (const char* output :
          {"Act_ExportExe", "Act_ExportHtml", "Act_Print", "Act_PrintPreview", "Act_ExportPdf"}) {
         set(output, count > 0);

@@ -163,8 +163,8 @@ TEST_F(MainWindowTest, EnablingOnTheFrontCoverAndTheOddLastSpread) {
     }
     EXPECT_TRUE(Enabled("Act_InsertNote_Right"));
     EXPECT_TRUE(Enabled("Act_PasteItems_Right"));
-    // Later features stay off; an album with pages can be exported, printed and previewed.
-    EXPECT_FALSE(Enabled("Act_ImportFromTwain"));
+    // Scanning is always there; an album with pages can be exported, printed and previewed.
+    EXPECT_TRUE(Enabled("Act_ImportFromTwain"));
     for (const char* name :
          {"Act_ExportExe", "Act_ExportHtml", "Act_Print", "Act_PrintPreview", "Act_ExportPdf"}) {
         EXPECT_TRUE(Enabled(name)) << name;

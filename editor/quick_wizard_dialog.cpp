@@ -277,10 +277,7 @@ void TfrmQuickWizard::MoveSelected(bool up) {
 }
 
 QStringList TfrmQuickWizard::Files() const {
-    QStringList names;
-    for (int i = 0; i < m_lvFiles->topLevelItemCount(); ++i)
-        names << m_lvFiles->topLevelItem(i)->text(0);
-    return names;
+    return ListedFiles(*m_lvFiles);
 }
 
 void TfrmQuickWizard::ShowFilePreview() {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,8 +41,17 @@ TfrmProgress::TfrmProgress(QWidget* owner)
     m_bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; background: "
                                         "white; } QProgressBar::chunk { background: %1; }")
                              .arg(QColor(kBarColor).name()));
+    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_btnCancel->hide();
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] {
+        m_btnCancel->setEnabled(false); // once is enough; the operation ends on its own time
+        if (m_onCancel)
+            m_onCancel();
+    });
     layout->addWidget(m_lblText);
     layout->addWidget(m_bar);
+    layout->addWidget(m_btnCancel, 0, Qt::AlignRight);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* xlm = new lang::TxlmController(this);
     xlm->Loaded();
@@ -52,6 +62,12 @@ void TfrmProgress::SetProgress(const QString& text, int percent) {
     m_bar->setValue(std::clamp(percent, 0, 100));
     // Long operations run on this thread: paint now, not when the loop next runs.
     repaint();
+}
+
+void TfrmProgress::SetCancel(std::function<void()> onCancel) {
+    m_onCancel = std::move(onCancel);
+    m_btnCancel->setVisible(static_cast<bool>(m_onCancel));
+    m_btnCancel->setEnabled(true);
 }
 
 TfrmProgress* ProgressForm() {
@@ -83,6 +99,11 @@ void ShowProgress(QWidget* owner) {
 void SetProgress(const QString& text, int percent) {
     if (g_form != nullptr)
         g_form->SetProgress(text, percent);
+}
+
+void SetProgressCancel(std::function<void()> onCancel) {
+    if (g_form != nullptr)
+        g_form->SetCancel(std::move(onCancel));
 }
 
 void HideProgress() {

@@ -3,18 +3,21 @@
 // text line over one progress bar.
 //
 // ShowProgress creates it on first use and disables every other window of the program
-// while it shows; SetProgress updates and repaints it at once; HideProgress enables the
-// windows it disabled again and frees it. SetProgress and HideProgress do nothing while no
-// window exists. User-interface thread only.
+// while it shows; SetProgress updates and repaints it at once; SetProgressCancel offers a
+// "Cancel" button for operations that can stop (the scanner import); HideProgress enables
+// the windows it disabled again and frees it. SetProgress, SetProgressCancel and
+// HideProgress do nothing while no window exists. User-interface thread only.
 #pragma once
 
 #include "album/album_collaborators.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace folivo::pages {
 
@@ -28,6 +31,9 @@ public:
     void SetProgress(const QString& text, int percent);
     QLabel* TextLabel() const { return m_lblText; }
     QProgressBar* Bar() const { return m_bar; }
+    QPushButton* CancelButton() const { return m_btnCancel; }
+    // Shows the "Cancel" button, which calls onCancel when clicked; empty: hidden.
+    void SetCancel(std::function<void()> onCancel);
 
     static constexpr QRgb kBarColor = 0xFFA6AE02; // red 166, green 174, blue 2
 
@@ -35,12 +41,15 @@ private:
     QPointer<QWidget> m_owner;
     QLabel* m_lblText;
     QProgressBar* m_bar;
+    QPushButton* m_btnCancel;
+    std::function<void()> m_onCancel;
 };
 
 // The process's window, or nullptr while none shows.
 TfrmProgress* ProgressForm();
 void ShowProgress(QWidget* owner);
 void SetProgress(const QString& text, int percent);
+void SetProgressCancel(std::function<void()> onCancel);
 void HideProgress();
 
 // The album model's view of the process's progress window, centred over owner.

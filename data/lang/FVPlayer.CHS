@@ -55,6 +55,7 @@
   </TfrmAlbumPassword>
   <TfrmProgress>
     <self Caption="正在处理..."/>
+    <btnCancel Caption="取消"/>
   </TfrmProgress>
   <TfrmImageViewer>
     <self Caption="图片查看器..."/>

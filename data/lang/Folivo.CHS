@@ -238,8 +238,48 @@
     <ImagePhotoItemNil _="未指定图片项目。"/>
     <ImagePhotoItemNotAssigned _="尚未指定图片项目！"/>
   </TImageViewer>
+  <TfrmTwainImport>
+    <self Caption="从扫描仪导入图片..."/>
+    <grpConfig Caption="配置："/>
+    <lblFolder Caption="图片保存文件夹："/>
+    <btnAcquire Caption="扫描..."/>
+    <btnImport Caption="导入"/>
+    <btnClose Caption="关闭"/>
+    <ColumnFileName _="文件名"/>
+    <FolderNotExists _="文件夹不存在，是否创建？"/>
+    <FailCreateDir _="无法创建文件夹！"/>
+    <TwainNotInstalled _="未安装扫描仪支持 (SANE)！"/>
+    <SearchingScanners _="正在查找扫描仪..."/>
+    <NoScanner _="未找到扫描仪！"/>
+    <ScanningPage _="正在扫描第 %d 页..."/>
+    <CanNotSaveImage _="无法保存图片 [%s]：%s"/>
+    <ContinueAcquire _="是否继续扫描？"/>
+    <FeederEmpty _="自动进纸器中没有纸张！"/>
+    <FeederJammed _="自动进纸器卡纸！"/>
+    <ScanCancelled _="扫描已取消。"/>
+    <ScanFailed _="扫描仪因错误而停止：%s"/>
+  </TfrmTwainImport>
+  <TfrmSelectScanner>
+    <self Caption="选择来源"/>
+    <lblSources Caption="来源："/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+  </TfrmSelectScanner>
+  <TfrmScanOptions>
+    <self Caption="扫描选项"/>
+    <lblMode Caption="模式："/>
+    <lblResolution Caption="分辨率："/>
+    <lblSource Caption="来源："/>
+    <btnOk Caption="确定"/>
+    <btnCancel Caption="取消"/>
+  </TfrmScanOptions>
+  <TSaneSource>
+    <SettingRefused _="扫描仪拒绝了设置 %s！"/>
+    <CanNotOpen _="无法打开扫描仪 %s：%s"/>
+  </TSaneSource>
   <TfrmProgress>
     <self Caption="正在处理..."/>
+    <btnCancel Caption="取消"/>
   </TfrmProgress>
   <TAlbumManager>
     <CreatingPage _="正在创建页面..."/>

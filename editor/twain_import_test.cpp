@@ -1,0 +1,573 @@
+// Scanner import against SANE's virtual "test" scanner: a real backend loaded by libsane,
+// so the device list, the options, sane_start/sane_read, feeder batches, jams and cancels
+// all go through the same calls a real scanner gets.
+#include "album/album_manager.h"
+#include "album/image_rd_item.h"
+#include "album/rd_page.h"
+#include "editor/file_manager.h"
+#include "editor/frm_main.h"
+#include "editor/image_preview_panel.h"
+#include "editor/sane_source.h"
+#include "editor/twain_import_dialog.h"
+#include "editor/twain_importer.h"
+#include "pages/messages.h"
+#include "pages/page_container.h"
+#include "pages/progress_window.h"
+#include "resources/file_image_manager.h"
+#include "resources/source_registration.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstring>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sane/sane.h>
+#include <set>
+
+using namespace folivo::editor;
+using folivo::pages::TMessageKind;
+
+namespace {
+
+// SANE reads its configuration folder once, at sane_init, from SANE_CONFIG_DIR: the whole
+// process shares one folder whose dll.conf loads the test backend alone.
+class TestScannerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        QFile dll(m_dir.filePath("dll.conf"));
+        ASSERT_TRUE(dll.open(QIODevice::WriteOnly));
+        dll.write("test\n");
+        dll.close();
+        // The backend's own settings (two devices, 8-bit gray, 50 dpi); its defaults serve
+        // where the file is missing.
+        QFile::copy("/etc/sane.d/test.conf", m_dir.filePath("test.conf"));
+        qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_dir.path()));
+        // The backend's reader thread leaves a buffer behind after each scan. sane_exit
+        // unloads the backend, after which the leak checker could name no library; held
+        // here, it names libsane-test (scripts/lsan.supp).
+        Dl_info libsane{};
+        if (dladdr(reinterpret_cast<void*>(&sane_init), &libsane) && libsane.dli_fname) {
+            const QString backend = QFileInfo(QString::fromLocal8Bit(libsane.dli_fname)).path() +
+                                    "/sane/libsane-test.so.1";
+            dlopen(QFile::encodeName(backend).constData(), RTLD_NOW | RTLD_NODELETE);
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+[[maybe_unused]] ::testing::Environment* const g_scanner =
+    ::testing::AddGlobalTestEnvironment(new TestScannerEnvironment);
+
+const QString kFeeder = QStringLiteral("Automatic Document Feeder");
+const QString kFlatbed = QStringLiteral("Flatbed");
+
+class TPageSink : public IScanSink {
+public:
+    bool Page(const QImage& image) override {
+        Pages.push_back(image);
+        return AfterPage ? AfterPage(static_cast<int>(Pages.size())) : true;
+    }
+    void Progress(int page, int percent) override { Percents.insert(percent), LastPage = page; }
+
+    std::vector<QImage> Pages;
+    std::function<bool(int pages)> AfterPage;
+    std::set<int> Percents;
+    int LastPage = 0;
+};
+
+int Colours(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+// ---- the device, straight through TSaneSource ------------------------------------------------
+
+class SaneScanTest : public ::testing::Test {
+protected:
+    void SetUp() override { Restart(); }
+    // SANE anew: the test backend keeps its options and its feeder's count of pages until
+    // sane_exit.
+    void Restart() {
+        m_device.reset();
+        m_source.reset();
+        m_source = std::make_unique<TSaneSource>();
+        ASSERT_TRUE(m_source->Start());
+        m_device = m_source->Open("test:0");
+        m_sink = TPageSink();
+    }
+    // One batch with the given options set first.
+    TScanOutcome Scan(const QString& mode, const QString& source,
+                      const std::vector<std::pair<const char*, QVariant>>& options = {}) {
+        TScanChoices choices;
+        choices.Mode = mode;
+        choices.Source = source;
+        choices.Resolution = 75;
+        m_device->Apply(choices);
+        EXPECT_TRUE(m_device->SetOption("test-picture", "Color pattern"));
+        for (const auto& [name, value] : options)
+            EXPECT_TRUE(m_device->SetOption(name, value)) << name;
+        return m_device->Scan(m_sink);
+    }
+
+    std::unique_ptr<TSaneSource> m_source;
+    std::unique_ptr<IScanDevice> m_device;
+    TPageSink m_sink;
+};
+
+TEST_F(SaneScanTest, ListsTheTestScannersAndOffersModeResolutionAndSource) {
+    QStringList names;
+    for (const TScannerInfo& device : m_source->Devices())
+        names << device.Name;
+    EXPECT_EQ(names, QStringList({"test:0", "test:1"}));
+    const TScanChoices choices = m_device->Choices();
+    EXPECT_EQ(choices.Modes, QStringList({"Gray", "Color"}));
+    EXPECT_EQ(choices.Sources, QStringList({kFlatbed, kFeeder}));
+    EXPECT_TRUE(choices.Resolutions.contains(300)) << "usual steps of the device's range";
+    EXPECT_TRUE(choices.Resolutions.contains(choices.Resolution));
+    EXPECT_THROW(m_source->Open("test:9"), ScannerException);
+    TScanChoices refused;
+    refused.Mode = QStringLiteral("Infrared");
+    EXPECT_THROW(m_device->Apply(refused), ScannerException);
+}
+
+TEST_F(SaneScanTest, ColourPatternFromTheFlatbedIsOnePage) {
+    const TScanOutcome outcome = Scan("Color", kFlatbed);
+    EXPECT_EQ(outcome.End, TScanEnd::seDone);
+    ASSERT_EQ(outcome.Pages, 1);
+    ASSERT_EQ(m_sink.Pages.size(), 1u);
+    const QImage& page = m_sink.Pages[0];
+    EXPECT_EQ(page.format(), QImage::Format_RGB888);
+    // 80 x 100 mm at 75 dpi.
+    EXPECT_NEAR(page.width(), 236, 2);
+    EXPECT_NEAR(page.height(), 295, 2);
+    EXPECT_GE(Colours(page), 8) << "a pattern, not a blank page";
+    EXPECT_TRUE(m_sink.Percents.count(100)) << "progress reaches the end of the page";
+}
+
+// Every sample layout the device can send becomes an 8-bit picture: three separate colour
+// frames give the same picture as one RGB frame; 16-bit samples (the backend draws ramps
+// there) keep their high byte, which alone varies along the ramp.
+TEST_F(SaneScanTest, EveryLayoutGivesTheSamePicture) {
+    Scan("Color", kFlatbed);
+    ASSERT_EQ(m_sink.Pages.size(), 1u);
+    const QImage reference = m_sink.Pages[0];
+    struct Case {
+        const char* what;
+        QString mode;
+        std::vector<std::pair<const char*, QVariant>> options;
+        QImage::Format format;
+        int minColours; // 0: the same as the RGB frame
+    };
+    const Case cases[] = {
+        {"three frames", "Color", {{"three-pass", true}}, QImage::Format_RGB888, 0},
+        {"16-bit colour", "Color", {{"depth", 16}}, QImage::Format_RGB888, 16},
+        {"8-bit gray", "Gray", {}, QImage::Format_Grayscale8, 2},
+        {"16-bit gray", "Gray", {{"depth", 16}}, QImage::Format_Grayscale8, 2},
+        {"line art", "Gray", {{"depth", 1}}, QImage::Format_Mono, 2},
+        {"unknown length", "Color", {{"hand-scanner", true}}, QImage::Format_RGB888, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        const TScanOutcome outcome = Scan(c.mode, kFlatbed, c.options);
+        EXPECT_EQ(outcome.End, TScanEnd::seDone) << outcome.Detail.toStdString();
+        ASSERT_EQ(m_sink.Pages.size(), 1u);
+        const QImage& page = m_sink.Pages[0];
+        EXPECT_EQ(page.format(), c.format);
+        EXPECT_GT(page.height(), 10);
+        if (c.minColours == 0) {
+            EXPECT_TRUE(page == reference);
+        } else {
+            EXPECT_GE(Colours(page), c.minColours);
+        }
+    }
+    EXPECT_TRUE(m_sink.Percents.count(-1)) << "a page of unknown length has no percentage";
+}
+
+TEST_F(SaneScanTest, FeederBatchOfTenPagesEndsWhenTheFeederIsEmpty) {
+    const TScanOutcome outcome = Scan("Color", kFeeder);
+    EXPECT_EQ(outcome.End, TScanEnd::seDone);
+    EXPECT_EQ(outcome.Pages, 10);
+    EXPECT_EQ(m_sink.Pages.size(), 10u);
+    EXPECT_EQ(m_sink.LastPage, 11) << "the eleventh page was tried and found missing";
+}
+
+TEST_F(SaneScanTest, JamDeviceErrorAndRefusedPageEndTheBatchKeepingEarlierPages) {
+    struct Case {
+        const char* status; // what sane_read returns from the fourth page on
+        TScanEnd end;
+    };
+    const Case cases[] = {{"SANE_STATUS_JAMMED", TScanEnd::seJammed},
+                          {"SANE_STATUS_IO_ERROR", TScanEnd::seFailed},
+                          {"SANE_STATUS_NO_DOCS", TScanEnd::seDone},
+                          {nullptr, TScanEnd::seStopped}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status ? c.status : "sink refuses");
+        Restart();
+        m_sink.AfterPage = [&](int pages) {
+            if (pages == 3 && c.status) {
+                EXPECT_TRUE(m_device->SetOption("read-return-value", c.status));
+            }
+            return c.status != nullptr || pages < 3;
+        };
+        const TScanOutcome outcome = Scan("Gray", kFeeder);
+        EXPECT_EQ(outcome.End, c.end);
+        EXPECT_EQ(outcome.Pages, 3);
+        if (c.end == TScanEnd::seFailed) {
+            EXPECT_FALSE(outcome.Detail.isEmpty());
+        }
+    }
+    // A feeder that jams or is empty at the first page scans nothing.
+    for (const auto& [status, end] : {std::pair{"SANE_STATUS_JAMMED", TScanEnd::seJammed},
+                                      std::pair{"SANE_STATUS_NO_DOCS", TScanEnd::seNoDocuments}}) {
+        Restart();
+        const TScanOutcome outcome = Scan("Gray", kFeeder, {{"read-return-value", status}});
+        EXPECT_EQ(outcome.End, end) << status;
+        EXPECT_EQ(outcome.Pages, 0) << status;
+    }
+}
+
+TEST(ScanLineTest, SamplesBecomeEightBits) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> raw;
+        int samples, depth;
+        bool inverted;
+        std::vector<std::uint8_t> expected;
+    };
+    std::uint16_t wide[3] = {0x0000, 0x80FF, 0xFFFF}; // the machine's byte order
+    std::vector<std::uint8_t> wideBytes(6);
+    std::memcpy(wideBytes.data(), wide, 6);
+    const Case cases[] = {
+        {"8 bits", {0, 7, 255}, 3, 8, false, {0, 7, 255}},
+        {"16 bits keep the high byte", wideBytes, 3, 16, false, {0, 0x80, 0xFF}},
+        {"line art: a set bit is ink", {0b10100000}, 3, 1, true, {0, 255, 0}},
+        {"1-bit colour: a set bit is light", {0b10100000}, 3, 1, false, {255, 0, 255}},
+        {"bits run on into the next byte",
+         {0x00, 0x80},
+         9,
+         1,
+         true,
+         {255, 255, 255, 255, 255, 255, 255, 255, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(c.samples), 0x55);
+        ScanLineTo8Bit(c.raw.data(), c.samples, c.depth, c.inverted, out.data());
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+}
+
+// ---- the dialog ------------------------------------------------------------------------------
+
+class TwainImportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.filePath("scans");
+        m_dialog = std::make_unique<TfrmTwainImport>(nullptr);
+        m_dialog->Today = [] { return QDate(2024, 3, 5); };
+        m_dialog->FolderEdit()->setText(m_folder);
+        m_dialog->AskSource = [this](const QList<TScannerInfo>& devices) {
+            m_offered = devices.size();
+            return m_sourceAnswer;
+        };
+        m_dialog->AskOptions = [this](TScanChoices& choices) {
+            ++m_optionsAsked;
+            choices.Mode = QStringLiteral("Color");
+            choices.Resolution = 50;
+            choices.Source = m_scanSource;
+            return true;
+        };
+        m_dialog->BeforeScan = [this](IScanDevice& device) {
+            EXPECT_TRUE(device.SetOption("test-picture", "Color pattern"));
+            if (m_beforeScan)
+                m_beforeScan(device);
+        };
+        m_answers.Question = [this](const QString&) { return m_yes; };
+        QDir().mkpath(m_folder);
+    }
+    QString Scan(const QString& suffix = {}) const {
+        return QDir(m_folder).filePath("2024-03-05_0" + suffix + ".bmp");
+    }
+    QStringList Listed() const { return m_dialog->Files(); }
+
+    folivo::pages::THeadlessAnswers m_answers;
+    QTemporaryDir m_dir;
+    folivo::resources::TFileImageManager m_images{m_dir.filePath("no-decoders")};
+    folivo::resources::TImageSourceRegistration m_imageSource{&m_images};
+    QString m_folder;
+    std::unique_ptr<TfrmTwainImport> m_dialog;
+    int m_sourceAnswer = 0;
+    int m_offered = -1;
+    int m_optionsAsked = 0;
+    QString m_scanSource = kFlatbed;
+    std::function<void(IScanDevice&)> m_beforeScan;
+    QMessageBox::StandardButton m_yes = QMessageBox::Yes;
+};
+
+TEST_F(TwainImportDialogTest, EmptyFolderEditAsksToCreateTheFolderAndCannot) {
+    m_dialog->FolderEdit()->clear();
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        m_answers.Records.clear();
+        m_yes = answer;
+        m_dialog->Acquire();
+        EXPECT_EQ(m_answers.Texts(TMessageKind::mkQuestion),
+                  QStringList{"Folder not exists, do you want to create it?"});
+        EXPECT_EQ(m_answers.Texts(TMessageKind::mkError),
+                  answer == QMessageBox::Yes ? QStringList{"Failed to create directory!"}
+                                             : QStringList{});
+    }
+    EXPECT_EQ(m_offered, -1) << "no scanner was asked for";
+}
+
+TEST_F(TwainImportDialogTest, MissingFolderIsCreatedAndEachPageSavedUnderAFreshName) {
+    m_folder = m_dir.filePath("a/b");
+    m_dialog->FolderEdit()->setText(m_folder);
+    QDir().mkpath(m_folder);
+    QDir().rmdir(m_folder);
+    m_dialog->Acquire();
+    EXPECT_EQ(m_answers.Texts(TMessageKind::mkQuestion),
+              QStringList{"Folder not exists, do you want to create it?"});
+    EXPECT_EQ(m_offered, 2);
+    ASSERT_EQ(Listed(), QStringList{Scan()});
+    const QImage saved(Scan());
+    EXPECT_EQ(saved.size(), QSize(157, 196)) << "80 x 100 mm at 50 dpi";
+    EXPECT_GE(Colours(saved), 8);
+
+    // A later scan, and a file someone else put under the next name, keep their files.
+    QFile other(Scan("-2"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("not ours");
+    other.close();
+    m_dialog->Acquire();
+    EXPECT_EQ(Listed(), QStringList({Scan(), Scan("-3")}));
+    QFile kept(Scan("-2"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "not ours");
+    EXPECT_EQ(m_answers.Texts(TMessageKind::mkError), QStringList{});
+
+    // Selecting a row previews its file.
+    m_dialog->FileList()->topLevelItem(1)->setSelected(true);
+    EXPECT_TRUE(m_dialog->Preview()->HasPicture());
+}
+
+TEST_F(TwainImportDialogTest, CancellingTheSourceChoiceAcquiresNothingAndKeepsTheList) {
+    m_dialog->Acquire();
+    ASSERT_EQ(Listed().size(), 1);
+    m_sourceAnswer = -1;
+    m_dialog->Acquire();
+    EXPECT_EQ(Listed(), QStringList{Scan()});
+    EXPECT_EQ(m_optionsAsked, 1) << "no options after the cancelled choice";
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(TwainImportDialogTest, FeederBatchSavesEveryPageAndAJamEndsWithAMessage) {
+    m_scanSource = kFeeder;
+    m_dialog->Acquire();
+    ASSERT_EQ(Listed().size(), 10);
+    EXPECT_EQ(Listed()[9], Scan("-10"));
+    EXPECT_TRUE(m_answers.Records.isEmpty());
+
+    m_beforeScan = [](IScanDevice& device) {
+        EXPECT_TRUE(device.SetOption("read-return-value", "SANE_STATUS_JAMMED"));
+    };
+    m_dialog->Acquire();
+    EXPECT_EQ(m_answers.LastText(TMessageKind::mkError), "The document feeder is jammed!");
+    EXPECT_EQ(Listed().size(), 10) << "the pages saved before stay";
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), 10);
+}
+
+// The folder goes away after the question (a stick pulled out): each page shows the error
+// and asks whether to go on.
+TEST_F(TwainImportDialogTest, UnwritableFolderShowsTheErrorAndAsksWhetherToContinue) {
+    m_scanSource = kFeeder;
+    m_beforeScan = [this](IScanDevice&) { QDir(m_folder).removeRecursively(); };
+    for (const auto& [answer, errors] : {std::pair{QMessageBox::No, 1}, {QMessageBox::Yes, 10}}) {
+        QDir().mkpath(m_folder);
+        m_answers.Records.clear();
+        m_yes = answer;
+        m_dialog->Acquire();
+        const QStringList shown = m_answers.Texts(TMessageKind::mkError);
+        ASSERT_EQ(shown.size(), errors);
+        EXPECT_TRUE(
+            shown[0].startsWith("Can not save the image [" + QDir::toNativeSeparators(Scan())))
+            << shown[0].toStdString();
+        EXPECT_EQ(m_answers.Texts(TMessageKind::mkQuestion),
+                  QStringList(errors, "Do you want to continue acquire?"));
+        EXPECT_TRUE(Listed().isEmpty());
+    }
+}
+
+TEST_F(TwainImportDialogTest, CancelInTheProgressWindowStopsTheFeederAndKeepsItsPages) {
+    m_scanSource = kFeeder;
+    m_beforeScan = [](IScanDevice& device) {
+        // Slow enough to be stopped in the middle: small reads, each after a pause.
+        EXPECT_TRUE(device.SetOption("read-limit", true));
+        EXPECT_TRUE(device.SetOption("read-limit-size", 2048));
+        EXPECT_TRUE(device.SetOption("read-delay", true));
+        EXPECT_TRUE(device.SetOption("read-delay-duration", 5000));
+    };
+    bool clicked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        folivo::pages::TfrmProgress* progress = folivo::pages::ProgressForm();
+        if (clicked || progress == nullptr || Listed().isEmpty())
+            return;
+        ASSERT_TRUE(progress->CancelButton()->isVisible());
+        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        clicked = true;
+    });
+    watch.start(20);
+    m_dialog->Acquire();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(m_answers.LastText(TMessageKind::mkInformation), "Scanning was cancelled.");
+    EXPECT_GE(Listed().size(), 1);
+    EXPECT_LT(Listed().size(), 10);
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), Listed().size());
+    EXPECT_EQ(folivo::pages::ProgressForm(), nullptr);
+}
+
+// A scanner system that is missing, or that finds no device.
+class TAbsentScanners : public IScanSource {
+public:
+    explicit TAbsentScanners(bool starts) : m_starts(starts) {}
+    bool Start() override { return m_starts; }
+    QList<TScannerInfo> Devices() override { return {}; }
+    std::unique_ptr<IScanDevice> Open(const QString&) override {
+        throw ScannerException("no device");
+    }
+
+private:
+    bool m_starts;
+};
+
+TEST_F(TwainImportDialogTest, MissingScannerSupportOrNoScannerIsAWarning) {
+    for (const auto& [starts, text] : {std::pair{false, "Scanner support (SANE) is not installed!"},
+                                       std::pair{true, "No scanner was found!"}}) {
+        m_answers.Records.clear();
+        TfrmTwainImport dialog(nullptr, std::make_unique<TAbsentScanners>(starts));
+        dialog.FolderEdit()->setText(m_folder);
+        dialog.AskSource = [this](const QList<TScannerInfo>&) { return ++m_offered; };
+        dialog.Acquire();
+        EXPECT_EQ(m_answers.Texts(TMessageKind::mkWarning), QStringList{text});
+        EXPECT_TRUE(dialog.Files().isEmpty());
+    }
+    EXPECT_EQ(m_offered, -1);
+}
+
+// ---- from the main window's action -----------------------------------------------------------
+
+class TwainImportActionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_window = std::make_unique<TfrmMain>(m_dir.path());
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    // Triggers "Import from Scanner...", acquires times in the dialog, then presses button
+    // ("btnImport", "btnClose"); the files the dialog listed.
+    QStringList Acquire(int times, const char* button) {
+        QStringList files;
+        QTimer::singleShot(0, [&] {
+            TfrmTwainImport* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TfrmTwainImport*>(w); d && d->isVisible())
+                    dialog = d;
+            if (dialog == nullptr)
+                return;
+            dialog->FolderEdit()->setText(m_dir.filePath("scans"));
+            dialog->AskSource = [](const QList<TScannerInfo>&) { return 0; };
+            dialog->AskOptions = [this](TScanChoices& choices) {
+                choices.Source = m_source;
+                return true;
+            };
+            dialog->BeforeScan = [this](IScanDevice& device) {
+                device.SetOption("test-picture", m_pictures.value(m_scans++, "Grid"));
+            };
+            for (int i = 0; i < times; ++i)
+                dialog->Acquire();
+            files = dialog->Files();
+            dialog->findChild<QPushButton*>(button)->click();
+        });
+        QAction* action = m_window->findChild<QAction*>("Act_ImportFromTwain");
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+        return files;
+    }
+    folivo::album::TAlbumManager& Album() { return m_window->Album(); }
+    QString ImageOn(int page) {
+        const auto* item =
+            dynamic_cast<const folivo::album::TImageRdItem*>(Album().Pages(page)->Items(0));
+        return item ? item->FileName() : QString();
+    }
+
+    folivo::pages::THeadlessAnswers m_answers;
+    QTemporaryDir m_dir;
+    folivo::resources::TFileImageManager m_images{m_dir.filePath("no-decoders")};
+    folivo::resources::TImageSourceRegistration m_imageSource{&m_images};
+    std::unique_ptr<TfrmMain> m_window;
+    QString m_source = kFlatbed;
+    QStringList m_pictures = {"Color pattern", "Solid white", "Grid"};
+    int m_scans = 0;
+};
+
+TEST_F(TwainImportActionTest, CloseLeavesTheScannedFilesAndTheAlbumAsTheyWere) {
+    m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
+    const int pages = Album().PageCount();
+    const QStringList files = Acquire(1, "btnClose");
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QFile::exists(files[0]));
+    EXPECT_EQ(Album().PageCount(), pages);
+    EXPECT_FALSE(m_window->FileManager().Modified());
+}
+
+TEST_F(TwainImportActionTest, ImportedFilesBecomePagesTheLastScannedFirst) {
+    m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
+    QTest::keyClick(m_window->Book(), Qt::Key_PageDown); // pages 1 and 2 shown
+    ASSERT_EQ(Album().CurrentIndex(), 1);
+    const int pages = Album().PageCount();
+    QStringList files = Acquire(3, "btnImport");
+    ASSERT_EQ(files.size(), 3);
+    ASSERT_EQ(Album().PageCount(), pages + 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Album().Pages(1 + i)->ItemCount(), 1);
+        EXPECT_EQ(ImageOn(1 + i), files[2 - i]);
+    }
+    EXPECT_TRUE(m_window->FileManager().Modified());
+
+    // A whole feeder batch goes in the same way.
+    m_source = kFeeder;
+    files = Acquire(1, "btnImport");
+    ASSERT_EQ(files.size(), 10);
+    ASSERT_EQ(Album().PageCount(), pages + 13);
+    EXPECT_EQ(ImageOn(1), files[9]);
+    EXPECT_EQ(ImageOn(10), files[0]);
+    EXPECT_EQ(ImageOn(11), QDir::toNativeSeparators(m_dir.filePath("scans/")) +
+                               QDate::currentDate().toString("yyyy-MM-dd") + "_0-3.bmp");
+}
+
+TEST_F(TwainImportActionTest, OnTheFrontCoverTheImportStopsWithTheAlbumsError) {
+    m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
+    ASSERT_EQ(Album().CurrentIndex(), -1);
+    const int pages = Album().PageCount();
+    ASSERT_EQ(Acquire(1, "btnImport").size(), 1);
+    EXPECT_EQ(m_answers.LastText(TMessageKind::mkError),
+              "Can not insert page before the front cover!");
+    EXPECT_EQ(Album().PageCount(), pages);
+}
+
+} // namespace
