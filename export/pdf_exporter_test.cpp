@@ -93,14 +93,15 @@ TEST_F(PdfExporterTest, TheCoverLooksLikeItsRendering) {
     EXPECT_LT(mean, 4.0);
 }
 
-// pdfimages -list rows as (PDF page from 1, width, height, object number).
-std::vector<std::array<int, 4>> ImageRows(const QString& pdf) {
-    std::vector<std::array<int, 4>> rows;
+// pdfimages -list rows as (PDF page from 1, width, height, object number, 1 when smoothed).
+std::vector<std::array<int, 5>> ImageRows(const QString& pdf) {
+    std::vector<std::array<int, 5>> rows;
     const QStringList lines = QString::fromUtf8(Poppler("pdfimages", {"-list", pdf})).split('\n');
     for (const QString& line : lines.mid(2)) {
         const QStringList f = line.simplified().split(' ');
         if (f.size() >= 12) {
-            rows.push_back({f[0].toInt(), f[3].toInt(), f[4].toInt(), f[10].toInt()});
+            rows.push_back(
+                {f[0].toInt(), f[3].toInt(), f[4].toInt(), f[10].toInt(), f[9] == "yes" ? 1 : 0});
         }
     }
     return rows;
@@ -118,14 +119,16 @@ TEST_F(PdfExporterTest, EachBackgroundGoesInOnceAndPassedJpegsAreNotDecoded) {
     options.Dpi = 100;
     Export(options);
     EXPECT_EQ(Cache().DecodeCount() - decodes, 1); // the PNG picture only, not the JPEG
-    std::map<int, std::vector<std::array<int, 4>>> byPage;
+    std::map<int, std::vector<std::array<int, 5>>> byPage;
     for (const auto& row : ImageRows(Pdf())) {
         byPage[row[0]].push_back(row);
     }
     ASSERT_EQ(byPage.size(), 5u);
-    // Each page's first image is its background, at its own size (not the page's pixels).
+    // Each page's first image is its background, at its own size (not the page's pixels),
+    // smoothed where a reader enlarges it.
     const auto background = [&](int pdfPage) { return byPage[pdfPage].front(); };
     EXPECT_EQ(background(3)[1], 300);
+    EXPECT_EQ(background(3)[4], 1);
     EXPECT_EQ(background(3)[3], background(5)[3]);
     EXPECT_EQ(background(2)[1], 47);
     EXPECT_EQ(background(2)[3], background(4)[3]);

@@ -15,6 +15,10 @@ namespace {
 constexpr int kMarkerWidth = 1;
 constexpr int kMarkerBase = 60013;
 
+// Every picture is smoothed when a reader enlarges it, as the page views smooth theirs: a
+// background goes in at its own size, often below the page's resolution.
+constexpr char kInterpolate[] = "\n/Interpolate true";
+
 int Be16(const QByteArray& b, qsizetype at) {
     return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
 }
@@ -137,7 +141,8 @@ QByteArray PdfString(const QByteArray& text) {
 
 // The dictionary and stream head of a JPEG image object of length bytes.
 QByteArray JpegObjectHead(int number, const TPdfJpeg& jpeg, qsizetype length) {
-    QByteArray out = QByteArray::number(number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n";
+    QByteArray out = QByteArray::number(number) + " 0 obj\n<<" + kInterpolate +
+                     "\n/Type /XObject\n/Subtype /Image\n";
     out += "/Width " + QByteArray::number(jpeg.Width) + "\n/Height " +
            QByteArray::number(jpeg.Height) + "\n/BitsPerComponent 8\n/ColorSpace " +
            (jpeg.Components == 1 ? "/DeviceGray" : "/DeviceRGB") +
@@ -193,9 +198,13 @@ std::pair<int, QByteArray> WithAnnots(const QByteArray& pdf, const TParsedPdf& p
     return {pageNumber, AppendToArray(page, page.indexOf("/Annots []") + 8, annots)};
 }
 
+// The start of an object, where its dictionary is.
+QByteArray HeadOf(QByteArrayView object) {
+    return object.first(std::min<qsizetype>(object.size(), 400)).toByteArray();
+}
+
 // The marker number of an image object, or -1.
-int MarkerOf(QByteArrayView object) {
-    const QByteArray head = object.first(std::min<qsizetype>(object.size(), 400)).toByteArray();
+int MarkerOf(const QByteArray& head) {
     if (!head.contains("/Subtype /Image")) {
         return -1;
     }
@@ -203,6 +212,16 @@ int MarkerOf(QByteArrayView object) {
         return -1;
     }
     return Match(head, R"(/Height\s+(\d+))").toInt() - kMarkerBase;
+}
+
+// Where "/Interpolate true" goes into an image object (just inside its dictionary), or -1
+// for any other object and for one that says already.
+qsizetype InterpolateAt(const QByteArray& head) {
+    if (!head.contains("/Subtype /Image") || head.contains("/Interpolate")) {
+        return -1;
+    }
+    const qsizetype dict = head.indexOf("<<");
+    return dict < 0 ? -1 : dict + 2;
 }
 
 } // namespace
@@ -296,7 +315,8 @@ void FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
         table[std::size_t(number)] = out.Position();
         const TObject& object = parsed.Objects.at(number);
         const QByteArrayView text(pdf.constData() + object.Start, object.End - object.Start);
-        const int marker = MarkerOf(text);
+        const QByteArray head = HeadOf(text);
+        const int marker = MarkerOf(head);
         if (marker >= 0 && std::size_t(marker) < jpegs.size()) {
             const QByteArray bytes = bytesOf(std::size_t(marker));
             out.Write(JpegObjectHead(number, jpegs[std::size_t(marker)], bytes.size()));
@@ -304,6 +324,10 @@ void FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
             out.Write("\nendstream\nendobj\n");
         } else if (const auto it = replaced.find(number); it != replaced.end()) {
             out.Write(it->second);
+        } else if (const qsizetype at = InterpolateAt(head); at >= 0) {
+            out.Write(text.first(at));
+            out.Write(kInterpolate);
+            out.Write(text.sliced(at));
         } else {
             out.Write(text);
         }

@@ -3,7 +3,8 @@
 // therefore draws a small marker picture where a JPEG is to go through unchanged and notes
 // its links; FinishPdf then rewrites the writer's file once, straight into its destination:
 // each marker's image object is replaced by the JPEG's own bytes (DCTDecode), each page
-// with links gets its link annotations, and a new cross-reference table is written. The
+// with links gets its link annotations, every image is marked to be smoothed when enlarged
+// (/Interpolate), and a new cross-reference table is written. The
 // JPEGs are asked for one at a time, so a large album's photos are never all in memory.
 //
 // The rewrite relies only on the file's cross-reference table (object offsets) and on
