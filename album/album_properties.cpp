@@ -70,6 +70,16 @@ QString TodayText() {
     return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
 }
 
+QString ShownDateText(const QString& stored) {
+    QDate date = QLocale::system().toDate(stored, QLocale::ShortFormat);
+    if (!date.isValid())
+        return stored;
+    // A two-digit year reads as 19yy; albums are younger than that.
+    while (date.year() < QDate::currentDate().year() - 80)
+        date = date.addYears(100);
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
 TCustomAlbumProperties::TCustomAlbumProperties() {
     TCustomAlbumProperties::Reset();
 }

@@ -142,7 +142,10 @@ private:
 // The author default: the computer's network name when it fits 14 bytes (the name buffer
 // holds 14 characters and a terminating zero), else empty.
 QString AuthorFromNetworkName(const QString& networkName);
-// Today's date in the user's short date format.
+// Today's date in the user's short date format (the system's: it is stored in albums).
 QString TodayText();
+// A date stored by TodayText shown in the short format of the language the user chose
+// (QLocale's default); text that is no such date is shown as it is.
+QString ShownDateText(const QString& stored);
 
 } // namespace folivo::album

@@ -1,7 +1,9 @@
 #include "album/album_properties.h"
 #include "album/path_macro.h"
 
+#include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,6 +34,21 @@ TEST(AlbumPropertiesTest, DefaultsAfterReset) {
     EXPECT_FALSE(p.CreateDate.isEmpty());
     EXPECT_EQ(p.CreateDate, TodayText());
     EXPECT_EQ(p.ModifyDate, TodayText());
+}
+
+// The stored date is the system's; it is shown in the chosen language's format.
+TEST(AlbumPropertiesTest, DatesAreShownInTheChosenLanguage) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(ShownDateText(TodayText()),
+              QLocale(QLocale::German, QLocale::Germany)
+                  .toString(QDate::currentDate(), QLocale::ShortFormat));
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    EXPECT_EQ(ShownDateText(TodayText()),
+              QLocale(QLocale::Chinese, QLocale::China)
+                  .toString(QDate::currentDate(), QLocale::ShortFormat));
+    EXPECT_EQ(ShownDateText("sometime in spring"), "sometime in spring");
+    QLocale::setDefault(before);
 }
 
 TEST(AlbumPropertiesTest, AuthorFitsFourteenCharacters) {

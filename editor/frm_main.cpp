@@ -17,6 +17,7 @@
 #include "editor/twain_importer.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
+#include "lang/xlm_qt_language.h"
 #include "lang/xlm_xml_filter.h"
 #include "pages/album_sound.h"
 #include "pages/image_cache.h"
@@ -237,9 +238,13 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
         m_xlm->IgnoreControls << QStringLiteral("Act_Language%1").arg(i);
     for (int i = 0; i <= TRecentFileManager::kMaxCount; ++i)
         m_xlm->IgnoreControls << QStringLiteral("Act_Recent%1").arg(i);
-    m_xlm->OnLanguageChanging = [this](folivo::lang::TxlmController*) { TranslateMenus(); };
+    m_xlm->OnLanguageChanging = [this](folivo::lang::TxlmController*) {
+        ApplyQtLanguage();
+        TranslateMenus();
+    };
     m_xlm->OnLanguageChanged = [this](folivo::lang::TxlmController*) {
         UpdateLanguageMenu();
+        UpdateAuthorPanel();
         m_fileManager->SetModified(!m_fileManager->Modified());
         m_fileManager->SetModified(!m_fileManager->Modified());
     };
@@ -806,7 +811,7 @@ bool TfrmMain::RunDocumentStep(const std::function<void()>& step) {
 
 void TfrmMain::UpdateAuthorPanel() {
     m_panels[1]->setText(m_album->Properties().Author + QLatin1Char('\t') +
-                         m_album->Properties().CreateDate);
+                         folivo::album::ShownDateText(m_album->Properties().CreateDate));
 }
 
 void TfrmMain::WireFileManager() {
@@ -1080,6 +1085,16 @@ void TfrmMain::UpdateLanguageMenu() {
         action->setChecked(i == m_filter->GetLanguageIndex());
     }
     m_menuLanguage->menuAction()->setVisible(!names.isEmpty());
+}
+
+void TfrmMain::ApplyQtLanguage() {
+    if (!m_qtLanguage)
+        m_qtLanguage = std::make_unique<folivo::lang::TxlmQtLanguage>();
+    // Another filter (a test's) speaks no language of these files.
+    const int index = m_filter->GetLanguageIndex();
+    const bool ours = folivo::lang::TxlmSystem::Instance().Filter() == m_filter;
+    m_qtLanguage->Apply(ours && index >= 0 ? QFileInfo(m_filter->FileList()[index]).suffix()
+                                           : QString());
 }
 
 void TfrmMain::SelectLanguage(int index) {

@@ -27,6 +27,7 @@ class TFilePictureLoader;
 } // namespace folivo::resources
 namespace folivo::lang {
 class TxlmController;
+class TxlmQtLanguage;
 class TxlmXmlFilter;
 } // namespace folivo::lang
 namespace folivo::pages {
@@ -125,6 +126,8 @@ private:
     void WireFileManager();
     void UpdateRecentMenu();
     void UpdateAuthorPanel();
+    // Qt's own texts and the date formats follow the loaded language file.
+    void ApplyQtLanguage();
     void TranslateMenus();
     void CreateLanguageFilter(const TLanguageStart& language);
     // Shows the language menu's entries and checks the current one.
@@ -159,6 +162,8 @@ private:
     QLabel* m_panels[3] = {};
     folivo::lang::TxlmController* m_xlm = nullptr;
     folivo::lang::TxlmXmlFilter* m_filter = nullptr;
+    // Qt's own texts and the date formats in the language of the language files.
+    std::unique_ptr<folivo::lang::TxlmQtLanguage> m_qtLanguage;
     QMenu* m_menuLanguage = nullptr;
 };
 

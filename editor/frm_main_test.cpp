@@ -477,7 +477,9 @@ TEST(AppLoader, StartsWithSplashTextsAndOpensTheArgument) {
 
 #include "editor/flip_to_page_dialog.h"
 
+#include <QDate>
 #include <QMenu>
+#include <QStatusBar>
 
 namespace {
 
@@ -514,7 +516,16 @@ TEST(EditorLanguage, MenuListsTheLanguagesAndSwitchesOpenWindows) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("转到页面"));
         EXPECT_EQ(window.Action("Act_NewAlbum")->text(), QStringLiteral("新建相册"));
         EXPECT_TRUE(window.Action("Act_Language0")->isChecked());
+        // Qt's own buttons and the dates follow as well.
+        EXPECT_EQ(QLocale().name(), "zh_CN");
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        bool shown = false;
+        for (QLabel* panel : window.statusBar()->findChildren<QLabel*>())
+            shown = shown || panel->text().endsWith(date);
+        EXPECT_TRUE(shown) << date.toStdString();
     }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
     // The menu's choice is remembered; "--lang DEU" was not.
     folivo::editor::TfrmMain window(dir.path(), nullptr, {QString(), settings});
     EXPECT_EQ(window.LanguageFilter().GetLanguageIndex(), 0);

@@ -27,6 +27,13 @@ QString SettingsKey(QString name) {
     return name;
 }
 
+// The languages by their three-letter abbreviation, with the locale each stands for. The
+// Chinese and Portuguese variants are told apart by region; the others by language alone.
+const std::pair<const char*, const char*> kLanguages[] = {
+    {"de_DE", "DEU"}, {"fr_FR", "FRA"}, {"es_ES", "ESP"}, {"it_IT", "ITA"}, {"ru_RU", "RUS"},
+    {"pl_PL", "PLK"}, {"nl_NL", "NLD"}, {"ja_JP", "JPN"}, {"en_US", "ENU"}, {"zh_CN", "CHS"},
+    {"zh_TW", "CHT"}, {"pt_BR", "PTB"}, {"pt_PT", "PTG"}};
+
 } // namespace
 
 QString LanguageAbbreviation(const QString& localeName) {
@@ -44,13 +51,17 @@ QString LanguageAbbreviation(const QString& localeName) {
     }
     if (language == QLatin1String("pt"))
         return rest == QLatin1String("BR") ? QStringLiteral("PTB") : QStringLiteral("PTG");
-    static const std::pair<const char*, const char*> kTable[] = {
-        {"de", "DEU"}, {"fr", "FRA"}, {"es", "ESP"}, {"it", "ITA"}, {"ru", "RUS"},
-        {"pl", "PLK"}, {"nl", "NLD"}, {"ja", "JPN"}, {"en", "ENU"}};
-    for (const auto& [code, abbreviation] : kTable)
-        if (language == QLatin1String(code))
+    for (const auto& [locale, abbreviation] : kLanguages)
+        if (language == QLatin1String(locale).left(2))
             return QString::fromLatin1(abbreviation);
     return QStringLiteral("ENU");
+}
+
+QLocale LanguageLocale(const QString& abbreviation) {
+    for (const auto& [locale, known] : kLanguages)
+        if (abbreviation.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return QLocale(QString::fromLatin1(locale));
+    return QLocale::c();
 }
 
 TxlmBaseFilter::TxlmBaseFilter(QObject* owner, TxlmSystem& system)

@@ -13,6 +13,7 @@
 
 #include "lang/xlm_system.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -22,6 +23,9 @@ namespace folivo::lang {
 // The three-letter language abbreviation of a locale name ("de_DE", "pt-BR", "zh_TW"):
 // DEU, FRA, ESP, ITA, PTB, RUS, PLK, NLD, JPN, CHS, CHT, ENU; ENU for unknown locales.
 QString LanguageAbbreviation(const QString& localeName);
+// The locale a three-letter abbreviation stands for ("DEU" -> de_DE, "CHS" -> zh_CN); the C
+// locale for an unknown one.
+QLocale LanguageLocale(const QString& abbreviation);
 
 class TxlmBaseFilter : public QObject, public ILangFilter {
     Q_OBJECT

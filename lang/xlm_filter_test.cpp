@@ -1,7 +1,9 @@
 #include "lang/xlm_object.h"
+#include "lang/xlm_qt_language.h"
 #include "lang/xlm_template.h"
 #include "lang/xlm_xml_filter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QObject>
@@ -252,6 +254,44 @@ TEST(LanguageAbbreviation, MapsLocalesToTheThreeLetterNames) {
         {"sv_SE", "ENU"}};
     for (const auto& [locale, expected] : cases)
         EXPECT_EQ(LanguageAbbreviation(locale), expected) << locale;
+}
+
+// The way back, for Qt's own texts and the formats: each abbreviation's locale.
+TEST(LanguageAbbreviation, NamesTheLocaleOfEachLanguage) {
+    for (const char* abbreviation :
+         {"DEU", "FRA", "ESP", "ITA", "PTB", "RUS", "PLK", "NLD", "JPN", "CHS", "CHT", "ENU"})
+        EXPECT_EQ(LanguageAbbreviation(LanguageLocale(abbreviation).name()), abbreviation)
+            << abbreviation;
+    EXPECT_EQ(LanguageLocale("chs").name(), "zh_CN");
+    EXPECT_EQ(LanguageLocale("XYZ"), QLocale::c());
+}
+
+// Qt's standard buttons and the date formats follow the language; English and no language
+// leave Qt's texts English.
+TEST(TxlmQtLanguage, QtsOwnTextsAndFormatsFollowTheLanguage) {
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    {
+        TxlmQtLanguage qt;
+        qt.Apply("DEU");
+        EXPECT_TRUE(qt.Translated()) << qt.Folder.toStdString();
+        EXPECT_EQ(QLocale().name(), "de_DE");
+        EXPECT_EQ(cancel(), "Abbrechen");
+        qt.Apply("JPN");
+        EXPECT_TRUE(qt.Translated());
+        EXPECT_EQ(QLocale().name(), "ja_JP");
+        EXPECT_NE(cancel(), "Cancel");
+        qt.Apply("ENU");
+        EXPECT_FALSE(qt.Translated());
+        EXPECT_EQ(cancel(), "Cancel");
+        qt.Apply("CHS");
+        EXPECT_EQ(QLocale().name(), "zh_CN");
+        qt.Folder = QDir::tempPath() + "/no-translations-here";
+        qt.Apply("FRA"); // no Qt file for it: English texts, French formats
+        EXPECT_FALSE(qt.Translated());
+        EXPECT_EQ(cancel(), "Cancel");
+        EXPECT_EQ(QLocale().name(), "fr_FR");
+    }
+    EXPECT_EQ(QLocale(), QLocale::system());
 }
 
 TEST(TxlmBaseFilter, NeedsAnOwner) {

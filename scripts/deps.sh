@@ -13,14 +13,15 @@ FOLIVO_PACKAGES=(
 # (the JPEG reader and the offscreen and xcb platforms live in libqt6gui6, the GStreamer media
 # backend in libqt6multimedia6), the GStreamer elements that backend builds its players from
 # (base) and the WAV and MP3 decoders and audio sinks (good), and the fonts pages are drawn
-# with (Noto CJK for the Chinese and Japanese translations), and SANE for scanner import:
+# with (Noto CJK for the Chinese and Japanese translations), Qt's own translations (its
+# standard buttons and dialogs in the chosen language), and SANE for scanner import:
 # libsane1 with its backends and libsane-common with their configuration (/etc/sane.d,
 # where the virtual test scanner of the tests is set up). The Debian package depends on
 # this list too (cmake/FolivoInstall.cmake reads it from here): names only inside the brackets.
 FOLIVO_RUNTIME_PACKAGES=(
     libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6multimedia6
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-    fonts-dejavu-core fonts-noto-cjk
+    fonts-dejavu-core fonts-noto-cjk qt6-translations-l10n
     libsane1 libsane-common
 )
 # To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot.
