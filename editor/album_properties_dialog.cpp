@@ -31,6 +31,10 @@ namespace {
 const QString kSoundFilter =
     QStringLiteral("Media File (*.mid;*.wav)|*.mid;*.wav|All Files (*.*)|*.*||");
 const QString kMusicFilter = QStringLiteral("Media File (*.mp3)|*.mp3|All Files (*.*)|*.*||");
+// The filters' file type names, shown in the user's language.
+[[maybe_unused]] const lang::TxlmMessageId* const kFileTypeNames[] = {
+    &XLM_MSG("TFileDialog", "MediaFile", "Media File"),
+    &XLM_MSG("TFileDialog", "AllFiles", "All Files")};
 // Shown in place of a set password. The box is masked, so only its length is visible.
 const QString kPasswordPlaceholder = QStringLiteral("********");
 

@@ -122,8 +122,11 @@ TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFi
 
     AskOutputFile = [this](const QString& defaultName) {
         // This platform's programs have no extension: every file is offered.
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Export Exe..."), defaultName,
-                                            QStringLiteral("Executable files (*)"));
+        [[maybe_unused]] const auto& name =
+            XLM_MSG("TFileDialog", "ExecutableFiles", "Executable files");
+        return QFileDialog::getSaveFileName(
+            this, windowTitle(), defaultName,
+            pages::ToQtFilter(QStringLiteral("Executable files|*")));
     };
 }
 

@@ -1,8 +1,19 @@
 #include "editor/file_manager.h"
 
+#include "lang/xlm_messages.h"
+
 #include <QFileInfo>
 
 namespace folivo::editor {
+
+namespace {
+
+// The file type names of the album filter (Filter), shown in the user's language.
+[[maybe_unused]] const lang::TxlmMessageId* const kFileTypeNames[] = {
+    &XLM_MSG("TFileDialog", "FolivoFile", "Folivo File"),
+    &XLM_MSG("TFileDialog", "AllFiles", "All Files")};
+
+} // namespace
 
 TFileManager::TFileManager(IFileManagerUi* ui)
     : m_ui(ui), m_xlm(this, QStringLiteral("TFileManager")) {}

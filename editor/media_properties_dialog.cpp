@@ -16,7 +16,9 @@ namespace folivo::editor {
 
 namespace {
 const QString kAllFilesFilter = QStringLiteral("All Files (*.*)|*.*||");
-}
+[[maybe_unused]] const lang::TxlmMessageId& kAllFiles =
+    XLM_MSG("TFileDialog", "AllFiles", "All Files"); // the filter's name, translated
+} // namespace
 
 TfrmMediaProperties::TfrmMediaProperties(const album::TMediaPropertiesInfo& info, QWidget* parent)
     : TDialogForm(parent) {

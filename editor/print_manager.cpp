@@ -25,6 +25,11 @@ constexpr int kNormalDpi = 300;
 constexpr int kBestDpi = 600;     // at least, when the printer offers more
 constexpr int kHighestDpi = 1200; // a page view larger than that is refused by the cache
 
+QString PdfFilter() {
+    [[maybe_unused]] const auto& name = XLM_MSG("TFileDialog", "PdfFiles", "PDF files");
+    return QStringLiteral("PDF files (*.pdf)|*.pdf");
+}
+
 } // namespace
 
 int QualityDpi(TPrintQuality quality, int printerBest) {
@@ -190,10 +195,9 @@ void TPrintManager::ExportPdf(const QString& albumFileName) {
         albumFileName.isEmpty()
             ? QDir::home().filePath(QStringLiteral("album.pdf"))
             : album.dir().filePath(album.completeBaseName() + QStringLiteral(".pdf"));
-    const QString fileName = AskPdfFile
-                                 ? AskPdfFile(proposed)
-                                 : pages::AskSaveFileName(QStringLiteral("PDF files (*.pdf)|*.pdf"),
-                                                          proposed, m_owner, QStringLiteral("pdf"));
+    const QString fileName =
+        AskPdfFile ? AskPdfFile(proposed)
+                   : pages::AskSaveFileName(PdfFilter(), proposed, m_owner, QStringLiteral("pdf"));
     if (fileName.isEmpty()) {
         return;
     }

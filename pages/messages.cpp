@@ -1,5 +1,8 @@
 #include "pages/messages.h"
 
+#include "lang/xlm_messages.h"
+#include "lang/xlm_system.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -123,6 +126,13 @@ bool OpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+QString FileTypeName(const QString& name) {
+    for (const lang::TxlmMessageId* message : lang::TxlmMessageRegistry::All())
+        if (message->Section == QLatin1String(kFileTypeSection) && message->Text == name)
+            return lang::XlmMessage(*message);
+    return name;
+}
+
 QString ToQtFilter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
@@ -136,7 +146,8 @@ QString ToQtFilter(const QString& filter) {
             p = p.trimmed();
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
-        out << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        out << FileTypeName(name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
 }

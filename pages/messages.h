@@ -51,8 +51,16 @@ bool RunShowingErrors(const std::function<void()>& command, QWidget* parent = nu
 bool OpenUrl(const QUrl& url);
 
 // A dialog filter written "Name|*.a;*.b|Other|*.*||" in the Qt form
-// "Name (*.a *.b);;Other (*.*)". A name that already ends in "(...)" keeps only its text.
+// "Name (*.a *.b);;Other (*.*)". A name that already ends in "(...)" keeps only its text,
+// in the user's language (FileTypeName).
 QString ToQtFilter(const QString& filter);
+
+// The section of the file type names that filters show: a program registers each name it
+// uses (XLM_MSG(kFileTypeSection, "AllFiles", "All Files")) where it builds the filter.
+inline constexpr char kFileTypeSection[] = "TFileDialog";
+// A registered file type name in the user's language, looked up by its English text; any
+// other name as it is.
+QString FileTypeName(const QString& name);
 
 enum class TMessageKind {
     mkWarning,

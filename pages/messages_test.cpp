@@ -1,3 +1,5 @@
+#include "lang/test_filter.h"
+#include "lang/xlm_messages.h"
 #include "pages/messages.h"
 
 #include <QWidget>
@@ -56,4 +58,16 @@ TEST(ToQtFilter, RewritesPipeFilters) {
     EXPECT_EQ(ToQtFilter("All Images(*.jpg;)|*.jpg;|All Files|*.*||"),
               "All Images (*.jpg);;All Files (*.*)");
     EXPECT_EQ(ToQtFilter("Pictures|*.png;*.bmp"), "Pictures (*.png *.bmp)");
+}
+
+// Registered file type names are shown in the user's language; the patterns stay.
+TEST(ToQtFilter, ShowsRegisteredNamesInTheLanguage) {
+    [[maybe_unused]] const auto& name = XLM_MSG("TFileDialog", "TestPictures", "Test Pictures");
+    folivo::lang::testing::TestFilter german;
+    german.Messages["TFileDialog/TestPictures"] = "Testbilder";
+    folivo::lang::TxlmSystem& system = folivo::lang::TxlmSystem::Instance();
+    ASSERT_EQ(system.Filter(), nullptr);
+    system.SetFilter(&german);
+    EXPECT_EQ(ToQtFilter("Test Pictures (*.t)|*.t|Other|*.*||"), "Testbilder (*.t);;Other (*.*)");
+    system.SetFilter(nullptr);
 }

@@ -535,4 +535,11 @@
     <CannotCreate _="无法创建 [%s]：%s"/>
     <CannotCreateFile _="无法创建文件 %s"/>
   </TSafeFileReplace>
+  <TFileDialog>
+    <FolivoFile _="Folivo 文件"/>
+    <AllFiles _="所有文件"/>
+    <MediaFile _="媒体文件"/>
+    <PdfFiles _="PDF 文件"/>
+    <ExecutableFiles _="可执行文件"/>
+  </TFileDialog>
 </XLMPack>
