@@ -2,6 +2,7 @@
 
 #include "album/album_types.h"
 #include "album/exe_format.h"
+#include "lang/xlm_qt_language.h"
 #include "lang/xlm_xml_filter.h"
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
@@ -148,6 +149,12 @@ void TAppLoader::UseAlbumLanguage() {
     if (folivo::lang::TxlmSystem::Instance().Filter() != nullptr)
         m_filter->SetActive(false);
     m_filter->Loaded();
+    // Qt's own texts (the message boxes' buttons) and the formats follow, when the album
+    // speaks the reader's language.
+    if (m_filter->GetLanguageIndex() >= 0) {
+        m_qtLanguage = std::make_unique<folivo::lang::TxlmQtLanguage>();
+        m_qtLanguage->Apply(ext);
+    }
 }
 
 void TAppLoader::EndPreparing() {

@@ -27,8 +27,9 @@ class TProgressWindow;
 }
 
 namespace folivo::lang {
+class TxlmQtLanguage;
 class TxlmXmlFilter;
-}
+} // namespace folivo::lang
 
 namespace folivo::player {
 
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<folivo::leafdb::TLeafDatabase> m_database;
     std::unique_ptr<TfrmMain> m_window;
     folivo::lang::TxlmXmlFilter* m_filter = nullptr;             // owned by the window
+    std::unique_ptr<folivo::lang::TxlmQtLanguage> m_qtLanguage;  // Qt's buttons in that language
     std::unique_ptr<folivo::pages::TProgressWindow> m_preparing; // large albums: while loading
 };
 
