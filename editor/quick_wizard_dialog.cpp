@@ -14,7 +14,6 @@
 #include "resources/theme.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -33,8 +32,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace folivo::editor {
 
@@ -328,37 +325,19 @@ bool ShowQuickWizard(QWidget* parent, album::TQuickWizardInfo& info) {
 void MakeWizardAlbum(album::TAlbumManager& album, const album::TQuickWizardInfo& info,
                      album::IPictureLoader* fallback, QWidget* owner) {
     resources::TProbedPictures probe(info.FileNames, fallback);
-    {
-        // The headers are read on a worker (itself spreading over the cores) while this
-        // thread shows how far it got and keeps every window painted.
-        std::atomic<int> done{0};
-        std::atomic<bool> finished{false};
-        std::exception_ptr error;
-        resources::TProbedPictures* target = &probe;
-        std::thread worker([target, &done, &finished, &error] {
-            try {
-                target->Probe(0, &done);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            finished = true;
+    // The headers are read on a worker (itself spreading over the cores) while this thread
+    // shows how far it got and keeps every window painted.
+    std::atomic<int> done{0};
+    lang::TxlmObject xlm(&album, QStringLiteral("TfrmQuickWizard"));
+    const int n = static_cast<int>(info.FileNames.size());
+    pages::RunWithProgress(
+        owner, [&probe, &done] { probe.Probe(0, &done); },
+        [&xlm, &done, n](int& percent) {
+            percent = n > 0 ? done * 100 / n : 100;
+            return xlm.FormatMessage(
+                XLM_MSG("TfrmQuickWizard", "ReadingPictures", "Reading pictures %d / %d ..."),
+                {done.load(), n});
         });
-        lang::TxlmObject xlm(&album, QStringLiteral("TfrmQuickWizard"));
-        pages::ShowProgress(owner);
-        const int n = static_cast<int>(info.FileNames.size());
-        while (!finished) {
-            pages::SetProgress(xlm.FormatMessage(XLM_MSG("TfrmQuickWizard", "ReadingPictures",
-                                                         "Reading pictures %d / %d ..."),
-                                                 {done.load(), n}),
-                               n > 0 ? done * 100 / n : 100);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        worker.join();
-        pages::HideProgress();
-        if (error)
-            std::rethrow_exception(error);
-    }
     album.SetPictureLoader(&probe);
     try {
         album.GenerateFromWizard(info);

@@ -226,10 +226,13 @@ public:
     void Apply(const TScanChoices& choices) override;
     bool SetOption(const QString& name, const QVariant& value) override;
     TScanOutcome Scan(IScanSink& sink) override;
-    void Cancel() override {
-        m_cancelled = true;
-        sane_cancel(m_handle);
-    }
+    // Only asks: the batch stops once the page in progress has arrived, and that page is
+    // dropped. Backends that read on a thread of their own (sanei_thread) kill that thread
+    // asynchronously when sane_cancel comes in the middle of a page, wherever it is; caught
+    // inside the C library's message lookup, it leaves that lock held and every later
+    // lookup in the program (Qt, GStreamer) waits forever. Scan calls sane_cancel itself,
+    // between pages.
+    void Cancel() override { m_cancelled = true; }
 
 private:
     // The option's number, or -1 when the device has no active option of that name.
@@ -382,15 +385,23 @@ bool TSaneDevice::ReadFrame(IScanSink& sink, int pageNumber, TPageAssembler& pag
     if (!page.BeginFrame(p))
         return false;
     std::vector<SANE_Byte> buffer(64 * 1024);
+    std::int64_t dropped = 0;
     for (;;) {
         SANE_Int length = 0;
         status = sane_read(m_handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
         if (status == SANE_STATUS_EOF)
             break;
-        if (m_cancelled)
-            status = SANE_STATUS_CANCELLED;
         if (status != SANE_STATUS_GOOD)
             return false;
+        if (m_cancelled) {
+            // A cancelled page is read to its end and dropped (see Cancel).
+            dropped += std::max<SANE_Int>(length, 0);
+            if (dropped > kMaxScanBytes) {
+                status = SANE_STATUS_CANCELLED;
+                return false;
+            }
+            continue;
+        }
         if (length < 0 || length > static_cast<SANE_Int>(buffer.size()) ||
             !page.Add(buffer.data(), static_cast<std::size_t>(length))) {
             status = SANE_STATUS_INVAL;
@@ -398,7 +409,9 @@ bool TSaneDevice::ReadFrame(IScanSink& sink, int pageNumber, TPageAssembler& pag
         }
         sink.Progress(pageNumber, page.Percent());
     }
-    status = page.EndFrame() ? SANE_STATUS_GOOD : SANE_STATUS_INVAL;
+    status = m_cancelled       ? SANE_STATUS_CANCELLED
+             : page.EndFrame() ? SANE_STATUS_GOOD
+                               : SANE_STATUS_INVAL;
     return status == SANE_STATUS_GOOD;
 }
 
@@ -476,11 +489,10 @@ TScanOutcome TSaneDevice::Scan(IScanSink& sink) {
 
 QString TScannerInfo::Caption() const {
     QString caption = (Vendor + QLatin1Char(' ') + Model).trimmed();
-    if (caption.isEmpty())
-        caption = Name;
     if (!Type.isEmpty())
-        caption += QStringLiteral(" (") + Type + QLatin1Char(')');
-    return caption;
+        caption += (caption.isEmpty() ? QString() : QStringLiteral(", ")) + Type;
+    // Two scanners of one model differ only by their device names.
+    return caption.isEmpty() ? Name : caption + QStringLiteral(" (") + Name + QLatin1Char(')');
 }
 
 TSaneSource::~TSaneSource() {

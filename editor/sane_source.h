@@ -41,7 +41,7 @@ struct TScannerInfo {
     QString Vendor;
     QString Model;
     QString Type;
-    // "Vendor Model (type)" as the source list shows it.
+    // "Vendor Model, type (name)" as the source list shows it.
     QString Caption() const;
 };
 
@@ -94,6 +94,7 @@ public:
     virtual bool SetOption(const QString& name, const QVariant& value) = 0;
     // Scans one batch into sink; never raises for what the device reports.
     virtual TScanOutcome Scan(IScanSink& sink) = 0;
+    // Ends the batch (seCancelled) before its next page; the page in progress is dropped.
     virtual void Cancel() = 0;
 };
 

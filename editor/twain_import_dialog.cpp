@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,11 +22,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <atomic>
-#include <thread>
 
 namespace folivo::editor {
 
@@ -58,45 +55,6 @@ void FillCombo(QComboBox* combo, const QStringList& texts, const QVariantList& v
     const int at = combo->findData(current);
     combo->setCurrentIndex(at >= 0 ? at : 0);
     combo->setEnabled(texts.size() > 1);
-}
-
-// Runs work on a worker thread while this thread keeps every window painted and serves the
-// worker's hand-overs, with the progress window showing status() every tenth of a second
-// (and a "Cancel" calling cancel, when given). Whatever work raises is raised here.
-void RunWithProgress(QWidget* owner, const std::function<void()>& work,
-                     const std::function<QString(int& percent)>& status,
-                     const std::function<void()>& cancel) {
-    QEventLoop loop;
-    std::atomic<bool> done{false};
-    std::exception_ptr error;
-    pages::ShowProgress(owner);
-    if (cancel)
-        pages::SetProgressCancel(cancel);
-    QTimer timer;
-    const auto update = [&status] {
-        int percent = 0;
-        const QString text = status(percent);
-        pages::SetProgress(text, percent);
-    };
-    QObject::connect(&timer, &QTimer::timeout, update);
-    update();
-    timer.start(100);
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        done = true;
-    });
-    if (!done)
-        loop.exec();
-    worker.join();
-    timer.stop();
-    pages::HideProgress();
-    if (error)
-        std::rethrow_exception(error);
 }
 
 // Hands every page of a batch to the user-interface thread and waits for it to be saved;
@@ -251,6 +209,9 @@ TfrmTwainImport::TfrmTwainImport(QWidget* parent, std::unique_ptr<IScanSource> s
     m_lvFiles->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lvFiles->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_lvFiles->header()->setStretchLastSection(true);
+    // The names differ at their ends (date, scanner, counter): long folders give way first.
+    m_lvFiles->setTextElideMode(Qt::ElideMiddle);
     m_lvFiles->setIconSize(QSize(16, 16));
     m_lvFiles->setMinimumHeight(220);
     left->addWidget(m_lvFiles, 1);
@@ -362,7 +323,7 @@ QList<TScannerInfo> TfrmTwainImport::FindDevices() {
     QList<TScannerInfo> devices;
     const QString text =
         Message(XLM_MSG("TfrmTwainImport", "SearchingScanners", "Looking for scanners ..."));
-    RunWithProgress(
+    pages::RunWithProgress(
         this, [this, &devices] { devices = m_source->Devices(); },
         [text](int& percent) {
             percent = 0;
@@ -411,7 +372,7 @@ void TfrmTwainImport::ScanBatch(IScanDevice& device, int sourceIndex) {
     TPageHandOver handOver(
         this, [this, sourceIndex](const QImage& page) { return SavePage(page, sourceIndex); });
     TScanOutcome outcome;
-    RunWithProgress(
+    pages::RunWithProgress(
         this, [&] { outcome = device.Scan(handOver); },
         [this, &handOver](int& percent) {
             percent = std::max(handOver.Percent.load(), 0);
@@ -465,6 +426,7 @@ bool TfrmTwainImport::SavePage(const QImage& page, int sourceIndex) {
     if (error.isEmpty()) {
         auto* item = new QTreeWidgetItem(m_lvFiles, {QDir::toNativeSeparators(name)});
         item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+        item->setToolTip(0, item->text(0));
         m_lvFiles->scrollToItem(item);
         return true;
     }

@@ -93,6 +93,114 @@ int Colours(const QImage& image) {
     return static_cast<int>(colours.size());
 }
 
+// The main window's tests come first, and pages that end in errors are small: on
+// sane_cancel the test backend closes its pipe and kills its reader thread asynchronously. A
+// reader still writing a page the pipe cannot hold fails, looks up the error's text and may
+// die holding the C library's message-catalogue lock (a libsane fault); the next catalogue
+// that any library of the process loads would then wait forever. ctest runs each test in a
+// process of its own.
+// ---- from the main window's action -----------------------------------------------------------
+
+class TwainImportActionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_window = std::make_unique<TfrmMain>(m_dir.path());
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    // Triggers "Import from Scanner...", acquires times in the dialog, then presses button
+    // ("btnImport", "btnClose"); the files the dialog listed.
+    QStringList Acquire(int times, const char* button) {
+        QStringList files;
+        QTimer::singleShot(0, [&] {
+            TfrmTwainImport* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<TfrmTwainImport*>(w); d && d->isVisible())
+                    dialog = d;
+            if (dialog == nullptr)
+                return;
+            dialog->FolderEdit()->setText(m_dir.filePath("scans"));
+            dialog->AskSource = [](const QList<TScannerInfo>&) { return 0; };
+            dialog->AskOptions = [this](TScanChoices& choices) {
+                choices.Source = m_source;
+                return true;
+            };
+            dialog->BeforeScan = [this](IScanDevice& device) {
+                device.SetOption("test-picture", m_pictures.value(m_scans++, "Grid"));
+            };
+            for (int i = 0; i < times; ++i)
+                dialog->Acquire();
+            files = dialog->Files();
+            dialog->findChild<QPushButton*>(button)->click();
+        });
+        QAction* action = m_window->findChild<QAction*>("Act_ImportFromTwain");
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+        return files;
+    }
+    folivo::album::TAlbumManager& Album() { return m_window->Album(); }
+    QString ImageOn(int page) {
+        const auto* item =
+            dynamic_cast<const folivo::album::TImageRdItem*>(Album().Pages(page)->Items(0));
+        return item ? item->FileName() : QString();
+    }
+
+    folivo::pages::THeadlessAnswers m_answers;
+    QTemporaryDir m_dir;
+    folivo::resources::TFileImageManager m_images{m_dir.filePath("no-decoders")};
+    folivo::resources::TImageSourceRegistration m_imageSource{&m_images};
+    std::unique_ptr<TfrmMain> m_window;
+    QString m_source = kFlatbed;
+    QStringList m_pictures = {"Color pattern", "Solid white", "Grid"};
+    int m_scans = 0;
+};
+
+TEST_F(TwainImportActionTest, CloseLeavesTheScannedFilesAndTheAlbumAsTheyWere) {
+    m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
+    const int pages = Album().PageCount();
+    const QStringList files = Acquire(1, "btnClose");
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QFile::exists(files[0]));
+    EXPECT_EQ(Album().PageCount(), pages);
+    EXPECT_FALSE(m_window->FileManager().Modified());
+}
+
+TEST_F(TwainImportActionTest, ImportedFilesBecomePagesTheLastScannedFirst) {
+    m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
+    QTest::keyClick(m_window->Book(), Qt::Key_PageDown); // pages 1 and 2 shown
+    ASSERT_EQ(Album().CurrentIndex(), 1);
+    const int pages = Album().PageCount();
+    QStringList files = Acquire(3, "btnImport");
+    ASSERT_EQ(files.size(), 3);
+    ASSERT_EQ(Album().PageCount(), pages + 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Album().Pages(1 + i)->ItemCount(), 1);
+        EXPECT_EQ(ImageOn(1 + i), files[2 - i]);
+    }
+    EXPECT_TRUE(m_window->FileManager().Modified());
+
+    // A whole feeder batch goes in the same way.
+    m_source = kFeeder;
+    files = Acquire(1, "btnImport");
+    ASSERT_EQ(files.size(), 10);
+    ASSERT_EQ(Album().PageCount(), pages + 13);
+    EXPECT_EQ(ImageOn(1), files[9]);
+    EXPECT_EQ(ImageOn(10), files[0]);
+    EXPECT_EQ(ImageOn(11), QDir::toNativeSeparators(m_dir.filePath("scans/")) +
+                               QDate::currentDate().toString("yyyy-MM-dd") + "_0-3.bmp");
+}
+
+TEST_F(TwainImportActionTest, OnTheFrontCoverTheImportStopsWithTheAlbumsError) {
+    m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
+    ASSERT_EQ(Album().CurrentIndex(), -1);
+    const int pages = Album().PageCount();
+    ASSERT_EQ(Acquire(1, "btnImport").size(), 1);
+    EXPECT_EQ(m_answers.LastText(TMessageKind::mkError),
+              "Can not insert page before the front cover!");
+    EXPECT_EQ(Album().PageCount(), pages);
+}
+
 // ---- the device, straight through TSaneSource ------------------------------------------------
 
 class SaneScanTest : public ::testing::Test {
@@ -114,7 +222,7 @@ protected:
         TScanChoices choices;
         choices.Mode = mode;
         choices.Source = source;
-        choices.Resolution = 75;
+        choices.Resolution = 50;
         m_device->Apply(choices);
         EXPECT_TRUE(m_device->SetOption("test-picture", "Color pattern"));
         for (const auto& [name, value] : options)
@@ -132,6 +240,7 @@ TEST_F(SaneScanTest, ListsTheTestScannersAndOffersModeResolutionAndSource) {
     for (const TScannerInfo& device : m_source->Devices())
         names << device.Name;
     EXPECT_EQ(names, QStringList({"test:0", "test:1"}));
+    EXPECT_EQ(m_source->Devices()[1].Caption(), "Noname frontend-tester, virtual device (test:1)");
     const TScanChoices choices = m_device->Choices();
     EXPECT_EQ(choices.Modes, QStringList({"Gray", "Color"}));
     EXPECT_EQ(choices.Sources, QStringList({kFlatbed, kFeeder}));
@@ -150,9 +259,8 @@ TEST_F(SaneScanTest, ColourPatternFromTheFlatbedIsOnePage) {
     ASSERT_EQ(m_sink.Pages.size(), 1u);
     const QImage& page = m_sink.Pages[0];
     EXPECT_EQ(page.format(), QImage::Format_RGB888);
-    // 80 x 100 mm at 75 dpi.
-    EXPECT_NEAR(page.width(), 236, 2);
-    EXPECT_NEAR(page.height(), 295, 2);
+    // 80 x 100 mm at 50 dpi.
+    EXPECT_EQ(page.size(), QSize(157, 196));
     EXPECT_GE(Colours(page), 8) << "a pattern, not a blank page";
     EXPECT_TRUE(m_sink.Percents.count(100)) << "progress reaches the end of the page";
 }
@@ -362,6 +470,11 @@ TEST_F(TwainImportDialogTest, MissingFolderIsCreatedAndEachPageSavedUnderAFreshN
     // Selecting a row previews its file.
     m_dialog->FileList()->topLevelItem(1)->setSelected(true);
     EXPECT_TRUE(m_dialog->Preview()->HasPicture());
+    // With FOLIVO_GRAB_DIR set, the dialog as it now looks is saved there to be looked at.
+    if (const QString grab = qEnvironmentVariable("FOLIVO_GRAB_DIR"); !grab.isEmpty()) {
+        m_dialog->show();
+        m_dialog->grab().save(QDir(grab).filePath("TfrmTwainImport-scanned.png"));
+    }
 }
 
 TEST_F(TwainImportDialogTest, CancellingTheSourceChoiceAcquiresNothingAndKeepsTheList) {
@@ -382,6 +495,7 @@ TEST_F(TwainImportDialogTest, FeederBatchSavesEveryPageAndAJamEndsWithAMessage) 
     EXPECT_TRUE(m_answers.Records.isEmpty());
 
     m_beforeScan = [](IScanDevice& device) {
+        EXPECT_TRUE(device.SetOption("mode", "Gray")); // a page the backend's pipe holds whole
         EXPECT_TRUE(device.SetOption("read-return-value", "SANE_STATUS_JAMMED"));
     };
     m_dialog->Acquire();
@@ -413,30 +527,24 @@ TEST_F(TwainImportDialogTest, UnwritableFolderShowsTheErrorAndAsksWhetherToConti
 
 TEST_F(TwainImportDialogTest, CancelInTheProgressWindowStopsTheFeederAndKeepsItsPages) {
     m_scanSource = kFeeder;
-    m_beforeScan = [](IScanDevice& device) {
-        // Slow enough to be stopped in the middle: small reads, each after a pause.
-        EXPECT_TRUE(device.SetOption("read-limit", true));
-        EXPECT_TRUE(device.SetOption("read-limit-size", 2048));
-        EXPECT_TRUE(device.SetOption("read-delay", true));
-        EXPECT_TRUE(device.SetOption("read-delay-duration", 5000));
-    };
-    bool clicked = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    // Cancel is pressed while the second page is being saved (each save asks for the date).
+    int saves = 0;
+    bool shown = false;
+    m_dialog->Today = [&] {
         folivo::pages::TfrmProgress* progress = folivo::pages::ProgressForm();
-        if (clicked || progress == nullptr || Listed().isEmpty())
-            return;
-        ASSERT_TRUE(progress->CancelButton()->isVisible());
-        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
-        clicked = true;
-    });
-    watch.start(20);
+        if (++saves == 2 && progress != nullptr) {
+            shown = progress->CancelButton()->isVisible();
+            if (const QString grab = qEnvironmentVariable("FOLIVO_GRAB_DIR"); !grab.isEmpty())
+                progress->grab().save(QDir(grab).filePath("TfrmProgress-scanning.png"));
+            QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        }
+        return QDate(2024, 3, 5);
+    };
     m_dialog->Acquire();
-    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(shown);
     EXPECT_EQ(m_answers.LastText(TMessageKind::mkInformation), "Scanning was cancelled.");
-    EXPECT_GE(Listed().size(), 1);
-    EXPECT_LT(Listed().size(), 10);
-    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), Listed().size());
+    EXPECT_EQ(Listed(), QStringList({Scan(), Scan("-2")})) << "the pages saved before stay";
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(folivo::pages::ProgressForm(), nullptr);
 }
 
@@ -466,108 +574,6 @@ TEST_F(TwainImportDialogTest, MissingScannerSupportOrNoScannerIsAWarning) {
         EXPECT_TRUE(dialog.Files().isEmpty());
     }
     EXPECT_EQ(m_offered, -1);
-}
-
-// ---- from the main window's action -----------------------------------------------------------
-
-class TwainImportActionTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_window = std::make_unique<TfrmMain>(m_dir.path());
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-    // Triggers "Import from Scanner...", acquires times in the dialog, then presses button
-    // ("btnImport", "btnClose"); the files the dialog listed.
-    QStringList Acquire(int times, const char* button) {
-        QStringList files;
-        QTimer::singleShot(0, [&] {
-            TfrmTwainImport* dialog = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<TfrmTwainImport*>(w); d && d->isVisible())
-                    dialog = d;
-            if (dialog == nullptr)
-                return;
-            dialog->FolderEdit()->setText(m_dir.filePath("scans"));
-            dialog->AskSource = [](const QList<TScannerInfo>&) { return 0; };
-            dialog->AskOptions = [this](TScanChoices& choices) {
-                choices.Source = m_source;
-                return true;
-            };
-            dialog->BeforeScan = [this](IScanDevice& device) {
-                device.SetOption("test-picture", m_pictures.value(m_scans++, "Grid"));
-            };
-            for (int i = 0; i < times; ++i)
-                dialog->Acquire();
-            files = dialog->Files();
-            dialog->findChild<QPushButton*>(button)->click();
-        });
-        QAction* action = m_window->findChild<QAction*>("Act_ImportFromTwain");
-        EXPECT_TRUE(action->isEnabled());
-        action->trigger();
-        return files;
-    }
-    folivo::album::TAlbumManager& Album() { return m_window->Album(); }
-    QString ImageOn(int page) {
-        const auto* item =
-            dynamic_cast<const folivo::album::TImageRdItem*>(Album().Pages(page)->Items(0));
-        return item ? item->FileName() : QString();
-    }
-
-    folivo::pages::THeadlessAnswers m_answers;
-    QTemporaryDir m_dir;
-    folivo::resources::TFileImageManager m_images{m_dir.filePath("no-decoders")};
-    folivo::resources::TImageSourceRegistration m_imageSource{&m_images};
-    std::unique_ptr<TfrmMain> m_window;
-    QString m_source = kFlatbed;
-    QStringList m_pictures = {"Color pattern", "Solid white", "Grid"};
-    int m_scans = 0;
-};
-
-TEST_F(TwainImportActionTest, CloseLeavesTheScannedFilesAndTheAlbumAsTheyWere) {
-    m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
-    const int pages = Album().PageCount();
-    const QStringList files = Acquire(1, "btnClose");
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QFile::exists(files[0]));
-    EXPECT_EQ(Album().PageCount(), pages);
-    EXPECT_FALSE(m_window->FileManager().Modified());
-}
-
-TEST_F(TwainImportActionTest, ImportedFilesBecomePagesTheLastScannedFirst) {
-    m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
-    QTest::keyClick(m_window->Book(), Qt::Key_PageDown); // pages 1 and 2 shown
-    ASSERT_EQ(Album().CurrentIndex(), 1);
-    const int pages = Album().PageCount();
-    QStringList files = Acquire(3, "btnImport");
-    ASSERT_EQ(files.size(), 3);
-    ASSERT_EQ(Album().PageCount(), pages + 3);
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(Album().Pages(1 + i)->ItemCount(), 1);
-        EXPECT_EQ(ImageOn(1 + i), files[2 - i]);
-    }
-    EXPECT_TRUE(m_window->FileManager().Modified());
-
-    // A whole feeder batch goes in the same way.
-    m_source = kFeeder;
-    files = Acquire(1, "btnImport");
-    ASSERT_EQ(files.size(), 10);
-    ASSERT_EQ(Album().PageCount(), pages + 13);
-    EXPECT_EQ(ImageOn(1), files[9]);
-    EXPECT_EQ(ImageOn(10), files[0]);
-    EXPECT_EQ(ImageOn(11), QDir::toNativeSeparators(m_dir.filePath("scans/")) +
-                               QDate::currentDate().toString("yyyy-MM-dd") + "_0-3.bmp");
-}
-
-TEST_F(TwainImportActionTest, OnTheFrontCoverTheImportStopsWithTheAlbumsError) {
-    m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
-    ASSERT_EQ(Album().CurrentIndex(), -1);
-    const int pages = Album().PageCount();
-    ASSERT_EQ(Acquire(1, "btnImport").size(), 1);
-    EXPECT_EQ(m_answers.LastText(TMessageKind::mkError),
-              "Can not insert page before the front cover!");
-    EXPECT_EQ(Album().PageCount(), pages);
 }
 
 } // namespace

@@ -4,13 +4,18 @@
 #include "lang/xlm_forms.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
 #include <vector>
 
 namespace folivo::pages {
@@ -115,6 +120,52 @@ void HideProgress() {
     }
     g_disabled.clear();
     delete g_form.data();
+}
+
+void RunWithProgress(QWidget* owner, const std::function<void()>& work,
+                     const std::function<QString(int& percent)>& status,
+                     const std::function<void()>& cancel) {
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+    ShowProgress(owner);
+    if (cancel)
+        SetProgressCancel(cancel);
+    QTimer timer;
+    const auto update = [&status] {
+        int percent = 0;
+        const QString text = status(percent);
+        SetProgress(text, percent);
+    };
+    QObject::connect(&timer, &QTimer::timeout, update);
+    update();
+    timer.start(100);
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    bool stopped = false;
+    while (!done) {
+        loop.exec();
+        if (done)
+            break;
+        // The loop ended early (the program is quitting): stop the work and keep serving
+        // its hand-overs until it ends, so the two threads never wait on each other.
+        if (cancel && !stopped)
+            cancel();
+        stopped = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    worker.join();
+    timer.stop();
+    HideProgress();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void TProgressWindow::ShowProgress() {

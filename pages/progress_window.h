@@ -52,6 +52,15 @@ void SetProgress(const QString& text, int percent);
 void SetProgressCancel(std::function<void()> onCancel);
 void HideProgress();
 
+// Runs work on a worker thread while this thread shows the window over owner, keeps every
+// window painted and serves the worker's hand-overs to this thread (blocking queued calls):
+// the window shows status() every tenth of a second, and a "Cancel" that calls cancel when
+// one is given. Should the event loop end early (the program quits), cancel is called and
+// the hand-overs are still served until the work ends. Whatever work raises is raised here.
+void RunWithProgress(QWidget* owner, const std::function<void()>& work,
+                     const std::function<QString(int& percent)>& status,
+                     const std::function<void()>& cancel = {});
+
 // The album model's view of the process's progress window, centred over owner.
 class TProgressWindow : public album::IProgressWindow {
 public:
