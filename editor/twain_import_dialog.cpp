@@ -266,13 +266,7 @@ TfrmTwainImport::TfrmTwainImport(QWidget* parent, std::unique_ptr<IScanSource> s
 
     FinishForm();
     // The column title is no component text: a message of the window.
-    auto tabs = Xlm()->OnLanguageChanged;
-    Xlm()->OnLanguageChanged = [this, tabs](lang::TxlmController* controller) {
-        if (tabs)
-            tabs(controller);
-        TranslateColumn();
-    };
-    TranslateColumn();
+    KeepTranslated([this] { TranslateColumn(); });
 }
 
 // The device goes before the source that opened it; the source ends the scanner system.
