@@ -17,9 +17,9 @@
 // `runs` runs (default 5) in this one run of the benchmark. Measure in a Release build:
 //   cmake --build build-bench --target enhance_bench && build-bench/bin/enhance_bench [runs]
 #include "bench/bench_support.h"
-#include "enhance/main_form.h"
+#include "enhance/pixmend_window.h"
 #include "enhance/resample.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,7 +113,7 @@ double OperationWaitMs(int runs, const QImage& photo, const QTemporaryDir& dir) 
         image.UndoList().WaitForWrites();
         times.push_back(folivo::bench::MsSince(start));
         if (image.WorkingImage().size() != QSize(kWidth / 2, kHeight / 2)) {
-            const auto* answers = folivo::pages::THeadlessAnswers::Current();
+            const auto* answers = folivo::shell::THeadlessAnswers::Current();
             const QString shown = answers != nullptr && !answers->Records.isEmpty()
                                       ? answers->Records.last().Text
                                       : QString();
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     vips_concurrency_set(threads);
     vips_cache_set_max(0); // every run resizes again
 #endif
-    folivo::pages::THeadlessAnswers answers;
+    folivo::shell::THeadlessAnswers answers;
     QTemporaryDir dir;
 
     const QImage photo =

@@ -13,9 +13,9 @@
 // Measure in a Release build:
 //   cmake --build build-bench --target pixmend_bench && build-bench/bin/pixmend_bench [runs]
 #include "bench/bench_support.h"
-#include "enhance/dib.h"
-#include "enhance/main_form.h"
-#include "pages/messages.h"
+#include "enhance/pixel_access.h"
+#include "enhance/pixmend_window.h"
+#include "shell/messages.h"
 
 #include <QApplication>
 #include <QFile>
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    folivo::pages::THeadlessAnswers answers;
+    folivo::shell::THeadlessAnswers answers;
     QTemporaryDir program;
 
     const QImage photo = folivo::bench::SyntheticPhoto(kWidth, kHeight, 7);

@@ -9,7 +9,7 @@
 // raise AlbumManagerException "Do not support this function!".
 #pragma once
 
-#include "pages/album_answers.h"
+#include "shell/album_answers.h"
 
 #include <functional>
 
@@ -19,7 +19,7 @@ class TAlbumManager;
 
 namespace folivo::editor {
 
-class TAlbumDialogs : public pages::TAlbumAnswers {
+class TAlbumDialogs : public shell::TAlbumAnswers {
 public:
     // mainWindow: the window the dialogs are centred over; may be nullptr.
     explicit TAlbumDialogs(QWidget* mainWindow);

@@ -6,7 +6,7 @@
 #include "album/text_rd_item.h"
 #include "editor/album_dialogs.h"
 #include "editor/file_manager.h"
-#include "editor/frm_main.h"
+#include "editor/editor_window.h"
 #include "pages/image_viewer.h"
 #include "pages/page_container.h"
 #include "resources/exif_reader.h"

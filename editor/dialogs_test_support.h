@@ -2,8 +2,8 @@
 // dialog that the next call opens.
 #pragma once
 
-#include "pages/messages.h"
-#include "resources/image_manager.h"
+#include "shell/messages.h"
+#include "resources/image_source.h"
 #include "resources/mask_manager.h"
 #include "resources/source_registration.h"
 #include "resources/theme.h"
@@ -118,7 +118,7 @@ protected:
     resources::TImageSourceRegistration m_imageSource{&m_images};
     resources::TMaskSourceRegistration m_maskSource{&m_masks};
     resources::TThemeSourceRegistration m_themeSource{&m_themes};
-    pages::THeadlessAnswers m_answers;
+    shell::THeadlessAnswers m_answers;
 };
 
 } // namespace folivo::editor::testing

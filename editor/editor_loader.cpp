@@ -1,9 +1,9 @@
-#include "editor/app_loader.h"
+#include "editor/editor_loader.h"
 
 #include "album/rd_item_class_manager.h"
 #include "editor/form_setting.h"
-#include "editor/frm_main.h"
-#include "editor/frm_splash.h"
+#include "editor/editor_window.h"
+#include "editor/splash_window.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
 #include "resources/mask_manager.h"

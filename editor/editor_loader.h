@@ -5,7 +5,7 @@
 // destructor frees them in the reverse order. User-interface thread only.
 #pragma once
 
-#include "pages/app_shell.h"
+#include "shell/app_shell.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +20,7 @@ namespace folivo::editor {
 class TfrmMain;
 class TfrmSplash;
 
-class TAppLoader : public pages::TAppShell {
+class TAppLoader : public shell::TAppShell {
 public:
     // programDir: the folder of themes/, masks/, decoders/, help/ (the program's folder).
     explicit TAppLoader(QString programDir);

@@ -1,35 +1,35 @@
-#include "editor/frm_main.h"
+#include "editor/editor_window.h"
 
 #include "album/album_manager.h"
 #include "album/album_properties.h"
 #include "album/rd_item_class_manager.h"
 #include "editor/album_dialogs.h"
 #include "editor/config_file.h"
-#include "editor/exe_export_dialog.h"
+#include "editor/exports/exe_export_dialog.h"
 #include "editor/file_manager.h"
 #include "editor/form_setting.h"
-#include "editor/html_export_dialog.h"
+#include "editor/exports/html_export_dialog.h"
 #include "editor/image_dropper.h"
-#include "editor/print_manager.h"
+#include "editor/printing/print_manager.h"
 #include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
-#include "editor/twain_importer.h"
+#include "editor/scanning/scanner_importer.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
 #include "lang/xlm_qt_language.h"
 #include "lang/xlm_xml_filter.h"
-#include "pages/album_sound.h"
+#include "shell/album_sound.h"
 #include "pages/image_cache.h"
 #include "pages/image_viewer.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
-#include "pages/page_keys.h"
+#include "shell/page_keys.h"
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
-#include "pages/progress_window.h"
-#include "pages/window_host.h"
+#include "shell/progress_window.h"
+#include "shell/window_host.h"
 #include "resources/picture_loader.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
@@ -70,7 +70,7 @@ class TFileManagerUiImpl : public IFileManagerUi {
 public:
     explicit TFileManagerUiImpl(TfrmMain* window) : m_window(window) {}
     TAnswer AskYesNoCancel(const QString& text) override {
-        switch (pages::AskQuestion(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        switch (shell::AskQuestion(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                    QMessageBox::Cancel, m_window)) {
         case QMessageBox::Yes:
             return TAnswer::Yes;
@@ -80,11 +80,11 @@ public:
             return TAnswer::Cancel;
         }
     }
-    bool AskYesNo(const QString& text) override { return pages::AskYesNo(text, m_window); }
+    bool AskYesNo(const QString& text) override { return shell::AskYesNo(text, m_window); }
     QString AskOpenFileName(const QString& filter, const QString&) override {
         const QString name = m_window->OpenFileDialog
                                  ? m_window->OpenFileDialog(filter)
-                                 : pages::AskOpenFileName(filter, StartFolder(), m_window);
+                                 : shell::AskOpenFileName(filter, StartFolder(), m_window);
         Remember(name);
         return name;
     }
@@ -125,7 +125,7 @@ private:
         if (m_window->SaveFileDialog) {
             return m_window->SaveFileDialog(filter, proposed);
         }
-        return pages::AskSaveFileName(filter, proposed, m_window,
+        return shell::AskSaveFileName(filter, proposed, m_window,
                                       QString(defaultExt).remove(QStringLiteral("*.")));
     }
 
@@ -146,8 +146,8 @@ constexpr std::pair<const char*, const char*> kFlipToolTexts[] = {
 // Hands a web or mail address to the desktop; a warning when nothing could open it.
 void OpenAddress(QWidget& window, const char* address) {
     const QUrl url(QString::fromUtf8(address));
-    if (!pages::OpenUrl(url)) {
-        pages::ShowWarning(
+    if (!shell::OpenUrl(url)) {
+        shell::ShowWarning(
             lang::XlmFormat(XLM_MSG("TfrmMain", "CanNotOpenAddress", "Can not open %s !"),
                             {url.toString()}),
             &window);
@@ -166,9 +166,9 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
                                                          : programDir + QLatin1Char('/')),
       m_fileUi(std::make_unique<TFileManagerUiImpl>(this)),
       m_dialogs(std::make_unique<TAlbumDialogs>(this)),
-      m_progress(std::make_unique<pages::TProgressWindow>(this)),
-      m_flipSound(std::make_unique<pages::TFlipSound>()),
-      m_windowHost(std::make_unique<pages::TWindowHost>(this)),
+      m_progress(std::make_unique<shell::TProgressWindow>(this)),
+      m_flipSound(std::make_unique<shell::TFlipSound>()),
+      m_windowHost(std::make_unique<shell::TWindowHost>(this)),
       m_pictureLoader(std::make_unique<folivo::resources::TFilePictureLoader>()) {
     setObjectName(QStringLiteral("frmMain"));
     setMinimumSize(kMinWidth, kMinHeight);
@@ -201,7 +201,7 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
     m_album->SetFlipper(m_book->Flipper());
     m_album->SetTheme(std::make_unique<folivo::resources::TTheme>());
     m_album->SetImageCache(std::make_unique<folivo::pages::TImageCache>());
-    m_album->SetBgndMusic(std::make_unique<pages::TAlbumMusic>(pages::TAlbumMusic::TStart::stNow));
+    m_album->SetBgndMusic(std::make_unique<shell::TAlbumMusic>(shell::TAlbumMusic::TStart::stNow));
     m_album->SetFlipSoundPlayer(m_flipSound.get());
     m_album->SetProgressWindow(m_progress.get());
     m_album->SetDialogs(m_dialogs.get());
@@ -271,7 +271,7 @@ TfrmMain::~TfrmMain() {
 }
 
 folivo::resources::TBgndMusic* TfrmMain::Music() const {
-    auto* music = dynamic_cast<pages::TAlbumMusic*>(m_album->BgndMusic());
+    auto* music = dynamic_cast<shell::TAlbumMusic*>(m_album->BgndMusic());
     return music ? music->Music() : nullptr;
 }
 
@@ -286,7 +286,7 @@ QLabel* TfrmMain::StatusPanel(int index) const {
 }
 
 void TfrmMain::Guarded(const std::function<void()>& run) {
-    pages::RunShowingErrors(run, this);
+    shell::RunShowingErrors(run, this);
     UpdateActions();
 }
 
@@ -382,14 +382,14 @@ void TfrmMain::CreateActions() {
          [](TfrmMain& w) { w.m_album->FlipToPageNo(); }},
         {"Act_ImportFromTwain", "Import from Scanner...", "Import images from a scanner",
          [](TfrmMain& w) {
-             pages::RunShowingErrors([&w] { TTwainImporter(*w.m_album).Run(&w); }, &w);
+             shell::RunShowingErrors([&w] { TScannerImporter(*w.m_album).Run(&w); }, &w);
          }},
         {"Act_ExportExe", "Export Exe...", "Export executable file",
          [](TfrmMain& w) {
              try {
                  ExportExe(&w, *w.m_album, w.m_fileManager->FileName());
              } catch (const std::exception& e) {
-                 pages::ShowError(QString::fromStdString(e.what()));
+                 shell::ShowError(QString::fromStdString(e.what()));
              }
          }},
         {"Act_ExportHtml", "Export Html...", "Export web file",
@@ -397,7 +397,7 @@ void TfrmMain::CreateActions() {
              try {
                  ExportHtml(&w, *w.m_album);
              } catch (const std::exception& e) {
-                 pages::ShowError(QString::fromStdString(e.what()));
+                 shell::ShowError(QString::fromStdString(e.what()));
              }
          }},
         {"Act_AlbumStatics", "Album Statistics...", "See album's statistics",
@@ -801,7 +801,7 @@ bool TfrmMain::RunDocumentStep(const std::function<void()>& step) {
     } catch (const std::exception& error) {
         ok = false;
         QApplication::restoreOverrideCursor();
-        pages::ShowError(ErrorText(error), this);
+        shell::ShowError(ErrorText(error), this);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     QApplication::restoreOverrideCursor();
@@ -941,7 +941,7 @@ bool TfrmMain::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         return pages;
     };
     if (!ctrl) {
-        if (const pages::TFlipCommand flip = pages::PageKeyCommand(key)) {
+        if (const pages::TFlipCommand flip = shell::PageKeyCommand(key)) {
             folivo::album::TAlbumManager* album = m_album.get();
             Guarded([album, flip] { (album->*flip)(); });
             return true;
@@ -1028,19 +1028,19 @@ void TfrmMain::RunPrintCommand(const std::function<void(TPrintManager&)>& comman
     if (OnPrintManager) {
         OnPrintManager(manager);
     }
-    pages::RunShowingErrors([&command, &manager] { command(manager); }, this);
+    shell::RunShowingErrors([&command, &manager] { command(manager); }, this);
 }
 
 void TfrmMain::OpenHelp() {
     const QString file = m_programDir + QStringLiteral("help/index.html");
-    if (!QFileInfo::exists(file) || !pages::OpenUrl(QUrl::fromLocalFile(file))) {
-        pages::ShowWarning(
+    if (!QFileInfo::exists(file) || !shell::OpenUrl(QUrl::fromLocalFile(file))) {
+        shell::ShowWarning(
             m_xlm->GetMessage(XLM_MSG("TfrmMain", "HelpErr", "Error when open help file!")), this);
     }
 }
 
 void TfrmMain::ShowAbout() {
-    pages::ShowInformation(
+    shell::ShowInformation(
         m_xlm->FormatMessage(
             XLM_MSG("TfrmMain", "About", "Folivo %s\nThe flip-book photo album editor."),
             {QCoreApplication::applicationVersion()}),
@@ -1134,7 +1134,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (auto* music = dynamic_cast<pages::TAlbumMusic*>(m_album->BgndMusic())) {
+    if (auto* music = dynamic_cast<shell::TAlbumMusic*>(m_album->BgndMusic())) {
         music->Start(this);
     }
 }

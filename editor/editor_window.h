@@ -144,9 +144,9 @@ private:
     QHash<QString, QAction*> m_actions;
     std::unique_ptr<TFileManagerUiImpl> m_fileUi;
     std::unique_ptr<TAlbumDialogs> m_dialogs;
-    std::unique_ptr<pages::TProgressWindow> m_progress;
-    std::unique_ptr<pages::TFlipSound> m_flipSound;
-    std::unique_ptr<pages::TWindowHost> m_windowHost;
+    std::unique_ptr<shell::TProgressWindow> m_progress;
+    std::unique_ptr<shell::TFlipSound> m_flipSound;
+    std::unique_ptr<shell::TWindowHost> m_windowHost;
     std::unique_ptr<folivo::resources::TFilePictureLoader> m_pictureLoader;
     folivo::pages::TPageContainer* m_book = nullptr;
     std::unique_ptr<folivo::album::TAlbumManager> m_album;

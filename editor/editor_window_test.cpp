@@ -4,18 +4,18 @@
 #include "album/rd_item.h"
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
-#include "editor/app_loader.h"
-#include "editor/exe_export_dialog.h"
+#include "editor/editor_loader.h"
+#include "editor/exports/exe_export_dialog.h"
 #include "editor/file_manager.h"
-#include "editor/frm_main.h"
-#include "editor/frm_splash.h"
+#include "editor/editor_window.h"
+#include "editor/splash_window.h"
 #include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
 #include "lang/test_filter.h"
 #include "lang/xlm_xml_filter.h"
-#include "pages/messages.h"
-#include "pages/multi_selecter.h"
+#include "shell/messages.h"
+#include "pages/multi_selector.h"
 #include "pages/page_container.h"
 #include "pages/photo_page.h"
 #include "pages/photo_page_exception.h"
@@ -77,7 +77,7 @@ protected:
     }
     TAlbumManager& Album() { return m_window->Album(); }
 
-    folivo::pages::THeadlessAnswers m_answers;
+    folivo::shell::THeadlessAnswers m_answers;
     QTemporaryDir m_dir;
     std::unique_ptr<TfrmMain> m_window;
 };
@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, NewInsertPastSaveReopenKeepsTheItems) {
     m_window->SaveFileDialog = [&](const QString&, const QString&) { return file; };
     Act("Act_SaveAlbum")->trigger();
     ASSERT_TRUE(QFile::exists(file))
-        << m_answers.Texts(folivo::pages::TMessageKind::mkError).join('\n').toStdString();
+        << m_answers.Texts(folivo::shell::TMessageKind::mkError).join('\n').toStdString();
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Folivo - [%1]").arg(file));
 
     Act("Act_NewAlbum")->trigger();
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, HostileClipboardTextGivesAnErrorBoxAndKeepsEarlierBlocks)
                                           NoteItemText(QStringLiteral("b")));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(left->ItemCount(), 1);
-    EXPECT_EQ(m_answers.Texts(folivo::pages::TMessageKind::mkError).size(), 1);
+    EXPECT_EQ(m_answers.Texts(folivo::shell::TMessageKind::mkError).size(), 1);
     EXPECT_TRUE(m_window->FileManager().Modified());
 }
 
@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, AbsurdPastedValuesAreShownOrRefusedWithoutHarm) {
         // Either pasted, or refused with one error box; never half an item.
         EXPECT_TRUE(page->RdPage()->ItemCount() == before + 1 ||
                     (page->RdPage()->ItemCount() == before &&
-                     !m_answers.Texts(folivo::pages::TMessageKind::mkError).isEmpty()))
+                     !m_answers.Texts(folivo::shell::TMessageKind::mkError).isEmpty()))
             << block.first().second.toStdString();
         QImage bitmap;
         page->PaintToBitmap(bitmap);
@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, FailedOpenLeavesANewAlbumAndDropsTheRecentEntry) {
     file.write("not an album at all");
     file.close();
     EXPECT_FALSE(m_window->OpenAlbum(bad));
-    EXPECT_EQ(m_answers.Texts(folivo::pages::TMessageKind::mkError).size(), 1);
+    EXPECT_EQ(m_answers.Texts(folivo::shell::TMessageKind::mkError).size(), 1);
     EXPECT_EQ(Album().PageCount(), 4);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Folivo - [New Album]"));
     EXPECT_EQ(m_window->RecentFiles().Count(), 0);
@@ -343,7 +343,7 @@ TEST_F(MainWindowTest, MessagesAndFlipCaptionsFollowTheLanguage) {
     system.SetFilter(&french);
     system.NotifyClients();
     Act("Act_HelpContents")->trigger(); // no help in the program folder
-    EXPECT_EQ(m_answers.LastText(folivo::pages::TMessageKind::mkWarning), "Aide introuvable !");
+    EXPECT_EQ(m_answers.LastText(folivo::shell::TMessageKind::mkWarning), "Aide introuvable !");
     EXPECT_EQ(Act("Act_FlipToPrevious")->text(), "Page &précédente");
     try {
         EditSelected(*m_window->LeftPage()); // nothing selected
@@ -431,7 +431,7 @@ TEST_F(MainWindowTest, PasteIgnoresUnclosedBlocksAndOutsideLines) {
 }
 
 TEST(AppLoader, ABadThemeFileStopsStartUpWithItsClassName) {
-    folivo::pages::THeadlessAnswers answers;
+    folivo::shell::THeadlessAnswers answers;
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("themes")));
     QFile bad(dir.filePath(QStringLiteral("themes/bad.fvt")));
@@ -443,11 +443,11 @@ TEST(AppLoader, ABadThemeFileStopsStartUpWithItsClassName) {
     EXPECT_EQ(loader.MainWindow(), nullptr);
     EXPECT_TRUE(loader.LastError().startsWith(QStringLiteral("ThemeException:\r\n")))
         << loader.LastError().toStdString();
-    EXPECT_EQ(answers.Texts(folivo::pages::TMessageKind::mkError).size(), 1);
+    EXPECT_EQ(answers.Texts(folivo::shell::TMessageKind::mkError).size(), 1);
 }
 
 TEST(AppLoader, StartsWithSplashTextsAndOpensTheArgument) {
-    folivo::pages::THeadlessAnswers answers;
+    folivo::shell::THeadlessAnswers answers;
     QTemporaryDir dir;
     TAppLoader loader(dir.path());
     // A relative name is taken from the folder the editor starts in, and kept in full.
@@ -466,7 +466,7 @@ TEST(AppLoader, StartsWithSplashTextsAndOpensTheArgument) {
     EXPECT_EQ(texts[1], QStringLiteral("TRdItemClassManager: Loading TTextRdItem"));
     EXPECT_TRUE(texts.contains(QStringLiteral("Loading Masks")));
     EXPECT_EQ(texts.last(), QStringLiteral("Ending..."));
-    EXPECT_EQ(answers.Texts(folivo::pages::TMessageKind::mkError),
+    EXPECT_EQ(answers.Texts(folivo::shell::TMessageKind::mkError),
               QStringList{QStringLiteral("The file [%1] not exists!").arg(missing)});
     EXPECT_EQ(loader.MainWindow()->Album().PageCount(), 4);
 }

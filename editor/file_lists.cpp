@@ -1,6 +1,6 @@
 #include "editor/file_lists.h"
 
-#include "editor/image_preview_dialog.h"
+#include "editor/properties/image_preview_dialog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -52,7 +52,7 @@ bool TfrmFlipToPage::CanAccept() {
         problem =
             Message(XLM_MSG("TfrmFlipToPage", "PageNoOverrange", "Page No not in the page range!"));
     if (!problem.isEmpty()) {
-        pages::ShowWarning(problem, this);
+        shell::ShowWarning(problem, this);
         m_edtPageNo->setFocus();
         m_edtPageNo->selectAll();
         return false;

@@ -3,14 +3,14 @@
 // ("PageNoOverrange") with a warning and keeps the form open.
 #pragma once
 
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 class QLabel;
 class QLineEdit;
 
 namespace folivo::editor {
 
-class TfrmFlipToPage : public pages::TDialogForm {
+class TfrmFlipToPage : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmFlipToPage(int first, int last, QWidget* parent);

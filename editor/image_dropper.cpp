@@ -5,7 +5,7 @@
 #include "album/rd_page.h"
 #include "editor/file_lists.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/photo_page.h"
 #include "resources/picture_loader.h"
 
@@ -133,7 +133,7 @@ bool TImageDropper::eventFilter(QObject* watched, QEvent* event) {
         }
         drop->acceptProposedAction();
         const QStringList files = ExpandFolders(DroppedFiles(*drop->mimeData()));
-        pages::RunShowingErrors([this, &files] { DropFiles(files); }, m_view->window());
+        shell::RunShowingErrors([this, &files] { DropFiles(files); }, m_view->window());
         return true;
     }
     default:
@@ -167,7 +167,7 @@ void TImageDropper::DropFiles(const QStringList& files) {
         for (const QString& file : files)
             page->AddImageFile(file, -1, -1, album::kNoLink);
     }
-    pages::ShowInformation(
+    shell::ShowInformation(
         m_xlm.FormatMessage(XLM_MSG("TImageDropper", "ImagesAdded", "%d images had been added!"),
                             {static_cast<int>(files.size())}),
         m_view->window());

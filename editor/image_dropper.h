@@ -18,7 +18,7 @@
 #pragma once
 
 #include "lang/xlm_object.h"
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,7 +39,7 @@ namespace folivo::editor {
 
 // The "Drop Images..." dialog: group "Placement:" with "Place all images on this page."
 // and "Place each image on a separate page.".
-class TfrmDropImages : public pages::TDialogForm {
+class TfrmDropImages : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmDropImages(QWidget* parent, bool eachOnPage);

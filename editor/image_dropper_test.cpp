@@ -4,9 +4,9 @@
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
 #include "editor/file_manager.h"
-#include "editor/frm_main.h"
+#include "editor/editor_window.h"
 #include "editor/image_dropper.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/page_container.h"
 #include "pages/photo_page.h"
 #include "resources/file_image_manager.h"
@@ -25,7 +25,7 @@
 
 using namespace folivo::editor;
 using folivo::album::TImageRdItem;
-using folivo::pages::TMessageKind;
+using folivo::shell::TMessageKind;
 using folivo::pages::TPhotoPage;
 
 namespace {
@@ -71,7 +71,7 @@ protected:
     }
     folivo::album::TAlbumManager& Album() { return m_window->Album(); }
 
-    folivo::pages::THeadlessAnswers m_answers;
+    folivo::shell::THeadlessAnswers m_answers;
     QTemporaryDir m_dir;
     folivo::resources::TFileImageManager m_images{m_dir.filePath("no-decoders")};
     folivo::resources::TImageSourceRegistration m_imageSource{&m_images};

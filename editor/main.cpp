@@ -1,8 +1,8 @@
 // Folivo: the album editor.
-#include "editor/app_loader.h"
-#include "editor/frm_main.h"
+#include "editor/editor_loader.h"
+#include "editor/editor_window.h"
 #include "folivo_version.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +26,7 @@ constexpr const char* kUsage =
 // Actions that open a dialog of their own (the properties dialogs) would wait for it: they are
 // not for scripts.
 int RunScript(folivo::editor::TfrmMain& window, const QString& actions) {
-    folivo::pages::THeadlessAnswers answers;
+    folivo::shell::THeadlessAnswers answers;
     const QString file = qEnvironmentVariable("FOLIVO_SCRIPT_FILE");
     answers.OpenFile = [file](const QString&, const QString&) { return file; };
     answers.SaveFile = [file](const QString&, const QString&) { return file; };
@@ -41,9 +41,9 @@ int RunScript(folivo::editor::TfrmMain& window, const QString& actions) {
         action->trigger();
         QApplication::processEvents();
     }
-    for (const folivo::pages::TMessageRecord& record : answers.Records) {
+    for (const folivo::shell::TMessageRecord& record : answers.Records) {
         std::fprintf(stderr, "folivo: %s\n", qPrintable(record.Text));
-        if (record.Kind == folivo::pages::TMessageKind::mkError)
+        if (record.Kind == folivo::shell::TMessageKind::mkError)
             code = 1;
     }
     return code;

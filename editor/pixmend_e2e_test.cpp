@@ -8,7 +8,7 @@
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
 #include "editor/album_dialogs.h"
-#include "editor/image_properties_dialog.h"
+#include "editor/properties/image_properties_dialog.h"
 #include "editor/pixmend_loader.h"
 #include "resources/file_image_manager.h"
 #include "resources/jpeg_codec.h"

@@ -1,7 +1,7 @@
 #include "album/album_manager.h"
 #include "editor/dialogs_test_support.h"
 #include "editor/pixmend_loader.h"
-#include "pages/progress_window.h"
+#include "shell/progress_window.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -11,11 +11,11 @@
 namespace folivo::editor {
 namespace {
 
-using pages::HideProgress;
-using pages::ProgressForm;
-using pages::SetProgress;
-using pages::TfrmProgress;
-using pages::TProgressWindow;
+using shell::HideProgress;
+using shell::ProgressForm;
+using shell::SetProgress;
+using shell::TfrmProgress;
+using shell::TProgressWindow;
 using testing::DialogTest;
 
 QString PluginDir(const char* variant) {

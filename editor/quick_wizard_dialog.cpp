@@ -2,14 +2,14 @@
 
 #include "album/album_manager.h"
 #include "editor/file_lists.h"
-#include "editor/image_preview_dialog.h"
-#include "editor/image_preview_panel.h"
+#include "editor/properties/image_preview_dialog.h"
+#include "editor/properties/image_preview_panel.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
 #include "lang/xlm_object.h"
 #include "pages/cover_title.h"
-#include "pages/messages.h"
-#include "pages/progress_window.h"
+#include "shell/messages.h"
+#include "shell/progress_window.h"
 #include "resources/probed_pictures.h"
 #include "resources/theme.h"
 
@@ -148,7 +148,7 @@ QWidget* TfrmQuickWizard::BuildImagesStep() {
     }
     layout->addLayout(side, 2);
     connect(made[0], &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, pages::ApplicationTitle());
+        const QString folder = QFileDialog::getExistingDirectory(this, shell::ApplicationTitle());
         if (!folder.isEmpty())
             AddFolder(folder);
     });
@@ -330,7 +330,7 @@ void MakeWizardAlbum(album::TAlbumManager& album, const album::TQuickWizardInfo&
     std::atomic<int> done{0};
     lang::TxlmObject xlm(&album, QStringLiteral("TfrmQuickWizard"));
     const int n = static_cast<int>(info.FileNames.size());
-    pages::RunWithProgress(
+    shell::RunWithProgress(
         owner, [&probe, &done] { probe.Probe(0, &done); },
         [&xlm, &done, n](int& percent) {
             percent = n > 0 ? done * 100 / n : 100;

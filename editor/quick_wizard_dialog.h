@@ -6,7 +6,7 @@
 #pragma once
 
 #include "album/album_collaborators.h"
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include <vector>
 
@@ -29,7 +29,7 @@ namespace folivo::editor {
 
 class TImagePreviewPanel;
 
-class TfrmQuickWizard : public pages::TDialogForm {
+class TfrmQuickWizard : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmQuickWizard(QWidget* parent, const album::TQuickWizardInfo& info);

@@ -5,7 +5,7 @@
 #include "album/text_rd_item.h"
 #include "editor/dialogs_test_support.h"
 #include "editor/file_lists.h"
-#include "editor/image_preview_panel.h"
+#include "editor/properties/image_preview_panel.h"
 #include "editor/quick_wizard_dialog.h"
 #include "resources/jpeg_codec.h"
 

@@ -2,7 +2,7 @@
 
 #include "album/rd_item.h"
 #include "album/rd_page.h"
-#include "pages/multi_selecter.h"
+#include "pages/multi_selector.h"
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
 #include "pages/photo_page_exception.h"

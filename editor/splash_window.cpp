@@ -1,4 +1,4 @@
-#include "editor/frm_splash.h"
+#include "editor/splash_window.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
-#include "enhance/deformation_form.h"
+#include "enhance/deformation_dialog.h"
 
-#include "enhance/form_support.h"
+#include "enhance/dialog_support.h"
 #include "enhance/image_effects.h"
 
 #include <QButtonGroup>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "enhance/image_operation.h"
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include <QImage>
 #include <cstdint>
@@ -34,7 +34,7 @@ struct TDeformationRequest {
     int HStart = 0;
 };
 
-class TDeformationForm : public pages::TDialogForm {
+class TDeformationForm : public shell::TDialogForm {
     Q_OBJECT
 public:
     TDeformationForm(const TDeformationRequest& request, QWidget* owner);

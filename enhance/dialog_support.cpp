@@ -1,7 +1,7 @@
-#include "enhance/form_support.h"
+#include "enhance/dialog_support.h"
 
 #include "lang/xlm_system.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -18,7 +18,7 @@ namespace {
 
 void ConversionError(const QString& identifier, const QString& format, const QString& text,
                      QWidget* owner) {
-    pages::ShowError(lang::XlmFormat(QStringLiteral("SysUtils"), identifier, format, {text}),
+    shell::ShowError(lang::XlmFormat(QStringLiteral("SysUtils"), identifier, format, {text}),
                      owner);
 }
 

@@ -1,6 +1,6 @@
-#include "enhance/flip_form.h"
+#include "enhance/flip_dialog.h"
 
-#include "enhance/form_support.h"
+#include "enhance/dialog_support.h"
 #include "enhance/image_effects.h"
 
 #include <QGroupBox>

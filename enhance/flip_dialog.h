@@ -4,7 +4,7 @@
 #pragma once
 
 #include "enhance/image_operation.h"
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include <QImage>
 
@@ -18,7 +18,7 @@ struct TFlipRequest {
     bool Flip = false;
 };
 
-class TFlipForm : public pages::TDialogForm {
+class TFlipForm : public shell::TDialogForm {
     Q_OBJECT
 public:
     TFlipForm(const TFlipRequest& request, QWidget* owner);

@@ -1,6 +1,6 @@
 #include "enhance/image_effects.h"
 
-#include "enhance/dib.h"
+#include "enhance/pixel_access.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +88,7 @@ void Rotate(QImage& source, QImage& destination, int angle, const TProgressCallb
     const TTurn turn(angle);
     QImage canvas(size, QImage::Format_BGR888);
     if (canvas.isNull())
-        throw EInvalidGraphicOperation(QStringLiteral("DIB out of memory"));
+        throw InvalidGraphicOperationException(QStringLiteral("DIB out of memory"));
     TBMPInterface1 io(source, false, nullptr, pf24bit, canvas);
     TPercentProgress percent(progress, size.height());
     for (int y = size.height() - 1; y >= 0; --y) {

@@ -1,6 +1,6 @@
 #include "enhance/image_manager.h"
 
-#include "enhance/dib.h"
+#include "enhance/pixel_access.h"
 #include "resources/bmp_codec.h"
 #include "resources/jpeg_codec.h"
 
@@ -115,7 +115,7 @@ void TImageManager::Save(const QString& fileName, const TSaveOptions& options) c
     const QByteArray bytes = EncodeBitmapFile(m_working);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EStreamError(
+        throw StreamException(
             QStringLiteral("Can not write the file [%1]: %2").arg(fileName, file.errorString()));
 }
 

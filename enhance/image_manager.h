@@ -6,7 +6,7 @@
 // the list without firing OnChange. An operation's result becomes a new entry under the
 // operation's name, fires OnChange and is shown; a cancelled or failed operation changes
 // nothing. Errors are exceptions with the user-visible message (resources::ImageException
-// for files, EStreamError for the undo files, GFXException from the operations).
+// for files, StreamException for the undo files, GFXException from the operations).
 //
 // While it lives, the manager receives the progress that operations report (ReportProgress)
 // and passes it to OnProgress. User-interface thread only.

@@ -1,12 +1,12 @@
 #include "enhance/image_operation.h"
 
-#include "enhance/deformation_form.h"
-#include "enhance/dib.h"
-#include "enhance/flip_form.h"
+#include "enhance/deformation_dialog.h"
+#include "enhance/pixel_access.h"
+#include "enhance/flip_dialog.h"
 #include "enhance/image_effects.h"
 #include "enhance/resample.h"
-#include "enhance/resize_form.h"
-#include "enhance/rotate_form.h"
+#include "enhance/resize_dialog.h"
+#include "enhance/rotate_dialog.h"
 #include "lang/xlm_system.h"
 
 namespace folivo::enhance {

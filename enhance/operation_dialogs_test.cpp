@@ -1,12 +1,12 @@
-#include "enhance/deformation_form.h"
-#include "enhance/dib.h"
-#include "enhance/flip_form.h"
-#include "enhance/main_form.h"
+#include "enhance/deformation_dialog.h"
+#include "enhance/pixel_access.h"
+#include "enhance/flip_dialog.h"
+#include "enhance/pixmend_window.h"
 #include "enhance/progress_panel.h"
-#include "enhance/resize_form.h"
-#include "enhance/rotate_form.h"
+#include "enhance/resize_dialog.h"
+#include "enhance/rotate_dialog.h"
 #include "enhance/window_test_support.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +24,7 @@
 namespace folivo::enhance {
 namespace {
 
-using pages::TMessageKind;
+using shell::TMessageKind;
 
 using fixtures::Pattern;
 
@@ -50,7 +50,7 @@ void WhenDialogOpens(const std::function<void(QWidget*)>& answer) {
 class OperationFormsTest : public testing::Test {
 protected:
     QStringList Errors() const { return m_answers.Texts(TMessageKind::mkError); }
-    pages::THeadlessAnswers m_answers;
+    shell::THeadlessAnswers m_answers;
 };
 
 TEST_F(OperationFormsTest, ResizeEditsFollowTheLockAndTheSynchronBox) {

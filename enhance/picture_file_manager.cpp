@@ -1,8 +1,8 @@
-#include "enhance/file_manager.h"
+#include "enhance/picture_file_manager.h"
 
-#include "enhance/save_image_form.h"
+#include "enhance/save_image_dialog.h"
 #include "lang/xlm_system.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QFileInfo>
 
@@ -70,7 +70,7 @@ bool TFileManager::CloseFile(TSourceKind kind) {
             Reset();
         return true;
     }
-    const auto answer = pages::AskQuestion(
+    const auto answer = shell::AskQuestion(
         lang::XlmFormat(kSection, QStringLiteral("FileModified"),
                         QStringLiteral("File \"%s\" had been modified, do you want to save it?"),
                         {m_fileName}),
@@ -90,7 +90,7 @@ bool TFileManager::CloseFile(TSourceKind kind) {
 bool TFileManager::AskOpenAgain(const QString& fileName) const {
     if (fileName.compare(m_fileName, Qt::CaseInsensitive) != 0)
         return true;
-    return pages::AskQuestion(
+    return shell::AskQuestion(
                lang::XlmMessage(
                    kSection, QStringLiteral("AlreadyOpened"),
                    QStringLiteral("The file already opened, do you want to open it anyway?")),
@@ -98,7 +98,7 @@ bool TFileManager::AskOpenAgain(const QString& fileName) const {
 }
 
 bool TFileManager::Open(TSourceKind kind) {
-    QString name = pages::AskOpenFileName(m_filter, m_fileName, m_parent);
+    QString name = shell::AskOpenFileName(m_filter, m_fileName, m_parent);
     if (name.isEmpty())
         return false;
     if (QFileInfo(name).suffix().isEmpty() && !QFileInfo::exists(name))
@@ -144,7 +144,7 @@ bool TFileManager::SaveAs() {
     const QString ext = options.IsJpeg ? QStringLiteral("jpg") : QStringLiteral("bmp");
     const QString filter = options.IsJpeg ? QStringLiteral("Jpeg Image (*.jpg)|*.jpg||")
                                           : QStringLiteral("Bitmap Image (*.bmp)|*.bmp||");
-    const QString name = pages::AskSaveFileName(
+    const QString name = shell::AskSaveFileName(
         filter, ChangeFileExt(m_fileName, QLatin1Char('.') + ext), m_parent, ext);
     if (name.isEmpty())
         return false;

@@ -1,4 +1,4 @@
-#include "enhance/dib.h"
+#include "enhance/pixel_access.h"
 
 #include "lang/xlm_system.h"
 #include "resources/bmp_codec.h"
@@ -19,7 +19,7 @@ const QString kSection = QStringLiteral("TDIB");
 }
 
 [[noreturn]] void RaiseOperation(const QString& identifier, const QString& text) {
-    throw EInvalidGraphicOperation(lang::XlmMessage(kSection, identifier, text));
+    throw InvalidGraphicOperationException(lang::XlmMessage(kSection, identifier, text));
 }
 
 [[noreturn]] void RaiseInvalidPixelformat() {

@@ -10,7 +10,7 @@
 // 24-bit pixels are three bytes blue, green, red (QImage::Format_BGR888 in memory).
 //
 // Errors: GFXException ("Invalid Pixelformat", "Bad dimension", "No DIB") and
-// EInvalidGraphicOperation ("DIB out of memory", "Scan line index out of range").
+// InvalidGraphicOperationException ("DIB out of memory", "Scan line index out of range").
 #pragma once
 
 #include <QByteArray>
@@ -39,9 +39,9 @@ enum TPixelFormat : std::uint8_t {
 };
 
 // A picture that cannot serve as the source or destination of a graphic operation.
-class EInvalidGraphic : public std::runtime_error {
+class InvalidGraphicException : public std::runtime_error {
 public:
-    explicit EInvalidGraphic(const QString& message)
+    explicit InvalidGraphicException(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& Message() const { return m_message; }
 
@@ -50,15 +50,15 @@ private:
 };
 
 // A graphic operation that cannot be carried out (memory, row index).
-class EInvalidGraphicOperation : public EInvalidGraphic {
+class InvalidGraphicOperationException : public InvalidGraphicException {
 public:
-    using EInvalidGraphic::EInvalidGraphic;
+    using InvalidGraphicException::InvalidGraphicException;
 };
 
 // The errors of this layer.
-class GFXException : public EInvalidGraphic {
+class GFXException : public InvalidGraphicException {
 public:
-    using EInvalidGraphic::EInvalidGraphic;
+    using InvalidGraphicException::InvalidGraphicException;
 };
 
 #pragma pack(push, 1)

@@ -1,4 +1,4 @@
-#include "enhance/dib.h"
+#include "enhance/pixel_access.h"
 #include "resources/bmp_codec.h"
 
 #include <QtEndian>
@@ -49,12 +49,12 @@ TEST(TBMPInterface, PixelsOutsideThePictureAreBlackAndRowsAreChecked) {
         EXPECT_EQ(pixel.Red | pixel.Green | pixel.Blue, 0) << row << "," << column;
     }
     for (int row : {-1, 3})
-        EXPECT_EQ(ErrorOf<EInvalidGraphicOperation>([&] { io.Row(row); }),
+        EXPECT_EQ(ErrorOf<InvalidGraphicOperationException>([&] { io.Row(row); }),
                   "Scan line index out of range")
             << row;
     TDIBWriter writer(picture, nullptr, 3, 4, pf24bit);
     for (int row : {-1, 3})
-        EXPECT_EQ(ErrorOf<EInvalidGraphicOperation>([&] { writer.Row(row); }),
+        EXPECT_EQ(ErrorOf<InvalidGraphicOperationException>([&] { writer.Row(row); }),
                   "Scan line index out of range")
             << row;
     io.Release();

@@ -1,6 +1,6 @@
 #include "enhance/pixel_memory.h"
 
-#include "enhance/dib.h"
+#include "enhance/pixel_access.h"
 
 #include <new>
 #include <utility>
@@ -50,7 +50,7 @@ void TPixelMemoryRelease::operator()(std::uint8_t* pixels) const {
 TPixelMemory AllocatePixelMemory(std::size_t size) {
     std::uint8_t* pixels = Take(size);
     if (pixels == nullptr)
-        throw EInvalidGraphicOperation(QStringLiteral("DIB out of memory"));
+        throw InvalidGraphicOperationException(QStringLiteral("DIB out of memory"));
     return TPixelMemory(pixels, TPixelMemoryRelease{size});
 }
 
@@ -70,7 +70,7 @@ QImage NewPicture(int width, int height) {
         owned);
     if (picture.isNull()) {
         delete owned;
-        throw EInvalidGraphicOperation(QStringLiteral("DIB out of memory"));
+        throw InvalidGraphicOperationException(QStringLiteral("DIB out of memory"));
     }
     memory.release();
     return picture;

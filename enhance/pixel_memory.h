@@ -19,7 +19,7 @@ struct TPixelMemoryRelease {
 };
 using TPixelMemory = std::unique_ptr<std::uint8_t[], TPixelMemoryRelease>;
 
-// size bytes, not initialised; raises EInvalidGraphicOperation "DIB out of memory" when
+// size bytes, not initialised; raises InvalidGraphicOperationException "DIB out of memory" when
 // they cannot be had.
 TPixelMemory AllocatePixelMemory(std::size_t size);
 

@@ -1,9 +1,9 @@
-#include "enhance/main_form.h"
+#include "enhance/pixmend_window.h"
 
 #include "enhance/progress_panel.h"
 #include "enhance/tool_images.h"
 #include "lang/xlm_controller.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -209,7 +209,7 @@ bool TMainForm::Guarded(const std::function<void()>& handler) {
         handler();
         return true;
     } catch (const std::exception& error) {
-        pages::ShowError(ErrorText(error), this);
+        shell::ShowError(ErrorText(error), this);
     }
     return false;
 }
@@ -219,7 +219,7 @@ void TMainForm::RunOperation(TOperationKind kind) {
     try {
         m_image->RunOperation(kind, this);
     } catch (const std::exception& error) {
-        pages::ShowError(ErrorText(error), this);
+        shell::ShowError(ErrorText(error), this);
     }
 }
 

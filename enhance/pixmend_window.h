@@ -8,7 +8,7 @@
 // User-interface thread only.
 #pragma once
 
-#include "enhance/file_manager.h"
+#include "enhance/picture_file_manager.h"
 #include "enhance/image_manager.h"
 #include "enhance/pixmend_api.h"
 

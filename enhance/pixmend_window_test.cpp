@@ -1,9 +1,9 @@
-#include "enhance/dib.h"
-#include "enhance/main_form.h"
+#include "enhance/pixel_access.h"
+#include "enhance/pixmend_window.h"
 #include "enhance/progress_panel.h"
 #include "enhance/tool_images.h"
 #include "enhance/window_test_support.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "resources/jpeg_codec.h"
 
 #include <QAction>
@@ -24,7 +24,7 @@
 namespace folivo::enhance {
 namespace {
 
-using pages::TMessageKind;
+using shell::TMessageKind;
 
 using fixtures::Pattern;
 
@@ -74,7 +74,7 @@ protected:
     QStringList Errors() const { return m_answers.Texts(TMessageKind::mkError); }
     bool Enabled(const char* action) { return m_form.Action(action)->isEnabled(); }
 
-    pages::THeadlessAnswers m_answers;
+    shell::THeadlessAnswers m_answers;
     QTemporaryDir m_program;
     QTemporaryDir m_dir;
     TMainForm m_form;

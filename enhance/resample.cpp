@@ -1,6 +1,6 @@
 #include "enhance/resample.h"
 
-#include "enhance/dib.h"
+#include "enhance/pixel_access.h"
 #include "enhance/pixel_memory.h"
 
 #include <algorithm>

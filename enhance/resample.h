@@ -24,7 +24,7 @@ enum class TResampleMode { rmFast, rmScalar };
 
 // The source at newWidth x newHeight, 24 bits per pixel. A source with no pixels gives a black
 // picture of the new size. Raises GFXException "Bad dimension" for a size that
-// PictureSizeError refuses and EInvalidGraphicOperation "DIB out of memory" when the pictures
+// PictureSizeError refuses and InvalidGraphicOperationException "DIB out of memory" when the pictures
 // cannot be allocated. threads: 0 for one per core.
 QImage Resampler(const QImage& source, int newWidth, int newHeight, TFilterKernel kernel,
                  float support, const TProgressCallback& progress = {},

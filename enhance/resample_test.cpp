@@ -1,4 +1,4 @@
-#include "enhance/dib.h"
+#include "enhance/pixel_access.h"
 #include "enhance/resample.h"
 
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
-#include "enhance/resize_form.h"
+#include "enhance/resize_dialog.h"
 
-#include "enhance/form_support.h"
+#include "enhance/dialog_support.h"
 #include "enhance/image_operation.h"
 #include "enhance/resample_kernels.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,7 +105,7 @@ bool TResizeForm::CanAccept() {
     const QString refused = PictureSizeError(m_newWidth, m_newHeight);
     if (refused.isEmpty())
         return true;
-    pages::ShowError(refused, this);
+    shell::ShowError(refused, this);
     return false;
 }
 

@@ -6,7 +6,7 @@
 // size limit with a message and keeps the form open. User-interface thread only.
 #pragma once
 
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include <cstdint>
 
@@ -22,7 +22,7 @@ struct TResizeRequest {
     std::uint8_t Filter = 6; // index into the filter list; 6 is "MitchellFilter"
 };
 
-class TResizeForm : public pages::TDialogForm {
+class TResizeForm : public shell::TDialogForm {
     Q_OBJECT
 public:
     // The picture's size is the request's size; the form opens on it at 100 %.

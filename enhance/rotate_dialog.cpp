@@ -1,8 +1,8 @@
-#include "enhance/rotate_form.h"
+#include "enhance/rotate_dialog.h"
 
-#include "enhance/form_support.h"
+#include "enhance/dialog_support.h"
 #include "enhance/image_effects.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QButtonGroup>
 #include <algorithm>
@@ -117,7 +117,7 @@ bool TRotateForm::CanAccept() {
     const QString refused = PictureSizeError(size.width(), size.height());
     if (refused.isEmpty())
         return true;
-    pages::ShowError(refused, this);
+    shell::ShowError(refused, this);
     return false;
 }
 

@@ -4,7 +4,7 @@
 // the picture size limit with a message and keeps the form open. User-interface thread only.
 #pragma once
 
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include <QColor>
 #include <QImage>
@@ -28,7 +28,7 @@ struct TRotateRequest {
     std::uint32_t Colour = 0; // 0x00BBGGRR
 };
 
-class TRotateForm : public pages::TDialogForm {
+class TRotateForm : public shell::TDialogForm {
     Q_OBJECT
 public:
     TRotateForm(const TRotateRequest& request, QWidget* owner);

@@ -1,4 +1,4 @@
-#include "enhance/save_image_form.h"
+#include "enhance/save_image_dialog.h"
 
 #include "lang/xlm_controller.h"
 

@@ -66,7 +66,7 @@ TSnapshotFolder::TSnapshotFolder(const QString& programFolder) {
     RemoveLeftovers(userTemps);
     if ((QFileInfo(temps).isDir() && TryMake(temps)) || TryMake(userTemps))
         return;
-    throw EStreamError(lang::XlmFormat(kSection, QStringLiteral("NoSnapshotFolder"),
+    throw StreamException(lang::XlmFormat(kSection, QStringLiteral("NoSnapshotFolder"),
                                        QStringLiteral("Can not create a folder for undo in [%s]!"),
                                        {userTemps}));
 }
@@ -95,7 +95,7 @@ QString TSnapshotFolder::NewFile() const {
     QTemporaryFile file(QDir(m_path).filePath(QStringLiteral("~UndoXXXXXX.tmp")));
     file.setAutoRemove(false);
     if (!file.open())
-        throw EStreamError(
+        throw StreamException(
             lang::XlmFormat(kSection, QStringLiteral("NoSnapshotFile"),
                             QStringLiteral("Can not create the undo file in [%s]: %s"),
                             {m_path, file.errorString()}));

@@ -18,7 +18,7 @@ namespace folivo::enhance {
 class TSnapshotFolder {
 public:
     // programFolder: the host program's folder (the application's folder when empty).
-    // Removes the leftovers of crashed runs in both places first. Raises EStreamError when
+    // Removes the leftovers of crashed runs in both places first. Raises StreamException when
     // no folder can be made anywhere.
     explicit TSnapshotFolder(const QString& programFolder = {});
     // Deletes the snapshot files, the lock and the folder.
@@ -28,7 +28,7 @@ public:
 
     const QString& Path() const { return m_path; }
     // A new, empty file "~UndoXXXXXX.tmp" in the folder, made exclusively so that no two
-    // snapshots ever share a name. Raises EStreamError when it cannot be made.
+    // snapshots ever share a name. Raises StreamException when it cannot be made.
     QString NewFile() const;
 
     // Removes, under root, every snapshot folder whose lock was left by a process that no

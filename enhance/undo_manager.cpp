@@ -1,6 +1,6 @@
 #include "enhance/undo_manager.h"
 
-#include "enhance/dib.h"
+#include "enhance/pixel_access.h"
 #include "lang/xlm_system.h"
 
 #include <QFile>
@@ -18,13 +18,13 @@ constexpr int kChunk = 1 << 20;
 constexpr qint64 kMaxSnapshotBytes = 120'000'000LL * 4 + 4096;
 
 [[noreturn]] void RaiseCannotWrite(const QString& fileName, const QString& why) {
-    throw EStreamError(lang::XlmFormat(kSection, QStringLiteral("CannotWrite"),
+    throw StreamException(lang::XlmFormat(kSection, QStringLiteral("CannotWrite"),
                                        QStringLiteral("Can not write the undo file \"%s\". %s"),
                                        {fileName, why}));
 }
 
 [[noreturn]] void RaiseDamaged(const QString& fileName) {
-    throw EStreamError(lang::XlmFormat(kSection, QStringLiteral("DamagedUndoFile"),
+    throw StreamException(lang::XlmFormat(kSection, QStringLiteral("DamagedUndoFile"),
                                        QStringLiteral("The undo file \"%s\" is damaged."),
                                        {fileName}));
 }
@@ -76,7 +76,7 @@ void WriteSnapshot(const QString& fileName, const QByteArray& bytes, int level) 
 QByteArray ReadSnapshot(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EStreamError(lang::XlmFormat(kSection, QStringLiteral("CannotOpenFile"),
+        throw StreamException(lang::XlmFormat(kSection, QStringLiteral("CannotOpenFile"),
                                            QStringLiteral("Cannot open file \"%s\". %s"),
                                            {fileName, file.errorString()}));
     uchar head[kLengthSize];

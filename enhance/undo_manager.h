@@ -28,9 +28,9 @@
 namespace folivo::enhance {
 
 // A snapshot that cannot be written or read back.
-class EStreamError : public std::runtime_error {
+class StreamException : public std::runtime_error {
 public:
-    explicit EStreamError(const QString& message)
+    explicit StreamException(const QString& message)
         : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& Message() const { return m_message; }
 
@@ -56,9 +56,9 @@ public:
     TUndoManager& operator=(const TUndoManager&) = delete;
 
     // Drops the entries after the current one, then appends the bytes as the new current
-    // entry. Raises EStreamError when no snapshot file can be made.
+    // entry. Raises StreamException when no snapshot file can be made.
     void Add(const QString& description, QByteArray stream);
-    // The bytes of entry index; raises EStreamError when the file is missing or damaged.
+    // The bytes of entry index; raises StreamException when the file is missing or damaged.
     QByteArray Load(int index);
     // Deletes every snapshot file and empties the list.
     void Clear();
@@ -102,9 +102,9 @@ public:
     QImage LoadBitmap(int index);
 };
 
-// Writes the snapshot file layout above; raises EStreamError.
+// Writes the snapshot file layout above; raises StreamException.
 void WriteSnapshot(const QString& fileName, const QByteArray& bytes, int level = kSnapshotLevel);
-// Reads it back; raises EStreamError for a missing, cut or damaged file.
+// Reads it back; raises StreamException for a missing, cut or damaged file.
 QByteArray ReadSnapshot(const QString& fileName);
 
 } // namespace folivo::enhance

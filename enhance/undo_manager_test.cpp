@@ -1,4 +1,4 @@
-#include "enhance/dib.h"
+#include "enhance/pixel_access.h"
 #include "enhance/undo_manager.h"
 
 #include <QDir>
@@ -179,12 +179,12 @@ TEST_F(UndoTest, MissingOrDamagedSnapshotsRaise) {
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.resize(file.size() / 2);
     file.close();
-    EXPECT_THROW(undo.LoadBitmap(1), EStreamError);
+    EXPECT_THROW(undo.LoadBitmap(1), StreamException);
     ASSERT_TRUE(QFile::remove(undo.Info(0).FileName));
     try {
         undo.LoadBitmap(0);
         ADD_FAILURE() << "no error";
-    } catch (const EStreamError& error) {
+    } catch (const StreamException& error) {
         EXPECT_TRUE(error.Message().startsWith("Cannot open file \"" + undo.Info(0).FileName))
             << error.Message().toStdString();
     }
@@ -193,7 +193,7 @@ TEST_F(UndoTest, MissingOrDamagedSnapshotsRaise) {
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     huge.write(QByteArray("\xff\xff\xff\xff\xff\xff\xff\x7f", 8));
     huge.close();
-    EXPECT_THROW(undo.Load(1), EStreamError);
+    EXPECT_THROW(undo.Load(1), StreamException);
 }
 
 } // namespace

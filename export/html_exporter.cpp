@@ -12,7 +12,7 @@
 #include "lang/xlm_messages.h"
 #include "lang/xlm_object.h"
 #include "pages/link_target.h"
-#include "pages/progress_window.h"
+#include "shell/progress_window.h"
 #include "resources/shared_library.h"
 
 #include <QApplication>
@@ -116,13 +116,13 @@ void THtmlExporterAdapter::RenderPage(int pageIndex, int width, int height, QIma
 void THtmlExporterAdapter::ShowProgress(QWidget* owner) {
     if (!m_progressSink) {
         // Without an owner, over the window the user works in: the export dialog.
-        pages::ShowProgress(owner != nullptr ? owner : QApplication::activeModalWidget());
+        shell::ShowProgress(owner != nullptr ? owner : QApplication::activeModalWidget());
     }
 }
 
 void THtmlExporterAdapter::HideProgress() {
     if (!m_progressSink) {
-        pages::HideProgress();
+        shell::HideProgress();
     }
 }
 
@@ -132,7 +132,7 @@ void THtmlExporterAdapter::UpdateProgress(const QString& text, int percent) {
         m_progressSink(text, percent);
         return;
     }
-    pages::SetProgress(text, percent);
+    shell::SetProgress(text, percent);
     QCoreApplication::processEvents();
 }
 

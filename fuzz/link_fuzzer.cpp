@@ -9,7 +9,7 @@
 #include "album/property_text.h"
 #include "fuzz/fuzz_app.h"
 #include "pages/link_target.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QUrl>
 #include <cstddef>
@@ -70,7 +70,7 @@ bool SafeScheme(const QUrl& url) {
 }
 
 void CheckFollow(const QString& value) {
-    pages::THeadlessAnswers answers;
+    shell::THeadlessAnswers answers;
     int opened = 0;
     QUrl last;
     answers.UrlOpener = [&](const QUrl& url) {

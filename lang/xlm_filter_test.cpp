@@ -29,6 +29,7 @@ const QByteArray kGerman = R"(<?xml version="1.0" encoding="UTF-8"?>
   </TfrmMain>
   <tfrmmain><Late _="zweiter Abschnitt"/></tfrmmain>
   <Deep _="nur direkt"/>
+  <TfrmTwainImport><ColumnFileName _="Dateiname"/></TfrmTwainImport>
 </XLMPack>
 )";
 
@@ -206,6 +207,8 @@ TEST_F(LanguageFolder, LookupsMatchAnyCaseFirstMatchAndDirectChildrenOnly) {
         {"TfrmMain", "Deep", nullptr, "default"},              // not a direct child of the section
         {"General", "Deep", nullptr, "default"},
         {"Missing", "self", "Caption", "default"},
+        // a renamed window's section, under its former name in older files
+        {"TfrmScannerImport", "ColumnFileName", nullptr, "Dateiname"},
     };
     for (const auto& c : cases) {
         const QString got =

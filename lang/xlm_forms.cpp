@@ -10,6 +10,11 @@ std::vector<TxlmFormFactory>& Forms() {
 
 } // namespace
 
+QString LangTemplatePath(const QString& programDir, int program) {
+    return programDir + (program == kXlmPlayer ? QStringLiteral("/lang/template/FVPlayer.xml")
+                                               : QStringLiteral("/lang/template/Folivo.xml"));
+}
+
 const std::vector<TxlmFormFactory>& TxlmFormRegistry::All() {
     return Forms();
 }

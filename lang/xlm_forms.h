@@ -19,6 +19,10 @@ namespace folivo::lang {
 // The programs a text belongs to.
 enum TxlmProgram : int { kXlmEditor = 1, kXlmPlayer = 2, kXlmBoth = 3 };
 
+// Where the build writes a program's language template, beside the programs:
+// <programDir>/lang/template/Folivo.xml (the editor) or FVPlayer.xml (the player).
+QString LangTemplatePath(const QString& programDir, int program);
+
 struct TxlmFormFactory {
     int Programs = kXlmEditor;
     std::function<QWidget*(QWidget* parent)> Create;

@@ -1,5 +1,7 @@
 #include "lang/xlm_xml_filter.h"
 
+#include <utility>
+
 namespace folivo::lang {
 namespace {
 
@@ -49,10 +51,21 @@ void TxlmXmlFilter::UnloadFile() {
     m_document.reset();
 }
 
+namespace {
+// Sections whose class was renamed: language files written before the rename still translate
+// the window under its old name.
+constexpr std::pair<const char*, const char*> kFormerSectionNames[] = {
+    {"TfrmScannerImport", "TfrmTwainImport"},
+};
+} // namespace
+
 const TxlmElement* TxlmXmlFilter::Entry(const QString& section, const QString& name) const {
     if (!m_document)
         return nullptr;
     const TxlmElement* sectionElement = m_document->Root().Child(section);
+    for (const auto& [current, former] : kFormerSectionNames)
+        if (!sectionElement && section == QLatin1String(current))
+            sectionElement = m_document->Root().Child(QLatin1String(former));
     return sectionElement ? sectionElement->Child(name) : nullptr;
 }
 

@@ -4,7 +4,7 @@
 #include "lang/xlm_forms.h"
 #include "lang/xlm_object.h"
 #include "pages/image_photo_item.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/page_resources.h"
 #include "pages/photo_page_exception.h"
 #include "resources/image_loader.h"

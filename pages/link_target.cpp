@@ -1,7 +1,7 @@
 #include "pages/link_target.h"
 
 #include "lang/xlm_system.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QFileInfo>
 #include <QUrlQuery>

@@ -1,4 +1,4 @@
-#include "pages/multi_selecter.h"
+#include "pages/multi_selector.h"
 
 #include "album/album_types.h"
 #include "album/rd_item.h"

@@ -1,6 +1,6 @@
 #include "album/rd_item.h"
 #include "pages/image_photo_item.h"
-#include "pages/multi_selecter.h"
+#include "pages/multi_selector.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"

@@ -3,10 +3,10 @@
 #include "album/rd_page.h"
 #include "pages/image_viewer.h"
 #include "pages/link_label.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/page_flipper.h"
 #include "pages/page_resources.h"
-#include "pages/pagger.h"
+#include "pages/pager.h"
 #include "pages/photo_page.h"
 #include "resources/image_loader.h"
 

@@ -2,7 +2,7 @@
 
 #include "album/rd_page.h"
 #include "pages/page_container.h"
-#include "pages/pagger.h"
+#include "pages/pager.h"
 #include "pages/photo_page.h"
 
 #include <QElapsedTimer>

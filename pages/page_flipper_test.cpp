@@ -1,6 +1,6 @@
 #include "album/rd_item_class_manager.h"
-#include "pages/album_answers.h"
-#include "pages/album_sound.h"
+#include "shell/album_answers.h"
+#include "shell/album_sound.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
 #include "pages/pages_test_support.h"

@@ -10,7 +10,7 @@ static void InitPagesResources() {
 namespace folivo::pages {
 
 namespace {
-// name: the picture's path below ":/folivo/" ("pages/background", "icons/app16").
+// name: the picture's path below ":/folivo/" ("pages/background").
 QImage LoadResource(const QString& name) {
     static std::once_flag once;
     std::call_once(once, InitPagesResources);
@@ -23,17 +23,6 @@ QImage LoadResource(const QString& name) {
     return image;
 }
 } // namespace
-
-QIcon ApplicationIcon() {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(LoadResource(QStringLiteral("icons/app%1").arg(size))));
-    return icon;
-}
-
-QImage AlbumDocumentPicture() {
-    return LoadResource(QStringLiteral("icons/album256"));
-}
 
 QImage BackgroundPicture() {
     static const QImage picture =

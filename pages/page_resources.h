@@ -1,10 +1,9 @@
 // The page widgets' built-in pictures (pages.qrc): the book backdrop tile, the media icon,
-// the program's own cursors and Folivo's icons (drawn in data/desktop/icons/). The library is
+// and the program's own cursors (Folivo's icons are in shell/app_icons.h). The library is
 // static, so its resources are registered on first use.
 #pragma once
 
 #include <QCursor>
-#include <QIcon>
 #include <QImage>
 
 namespace folivo::pages {
@@ -13,12 +12,6 @@ namespace folivo::pages {
 QImage BackgroundPicture();
 // The media item icon ("MediaIcon").
 QImage MediaIconPicture();
-
-// Folivo's application icon at every size drawn for it, for the windows of the editor and the
-// player. Needs a GUI application.
-QIcon ApplicationIcon();
-// The album document icon, 256 x 256 (what a thumbnail shows for an album it may not open).
-QImage AlbumDocumentPicture();
 
 // The program's pointing hand ("select"), shown over links and page edges, in place of the
 // system's hand-point cursor. Needs a GUI application.

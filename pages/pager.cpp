@@ -1,9 +1,9 @@
-#include "pages/pagger.h"
+#include "pages/pager.h"
 
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "lang/xlm_object.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/page_resources.h"
 #include "pages/photo_page.h"
 

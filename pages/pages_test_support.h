@@ -9,7 +9,7 @@
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
 #include "pages/image_cache.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/page_services.h"
 #include "resources/file_image_manager.h"
 #include "resources/jpeg_codec.h"
@@ -108,15 +108,15 @@ protected:
     folivo::album::TAlbumManager m_album;
     QTemporaryDir m_dir;
     // Boxes and addresses are recorded here; Answer sets the reply to questions.
-    folivo::pages::THeadlessAnswers Answers;
+    folivo::shell::THeadlessAnswers Answers;
     void Answer(bool yes) {
         Answers.Question = [yes](const QString&) {
             return yes ? QMessageBox::Yes : QMessageBox::No;
         };
     }
-    QString LastError() const { return Answers.LastText(folivo::pages::TMessageKind::mkError); }
+    QString LastError() const { return Answers.LastText(folivo::shell::TMessageKind::mkError); }
     QString LastQuestion() const {
-        return Answers.LastText(folivo::pages::TMessageKind::mkQuestion);
+        return Answers.LastText(folivo::shell::TMessageKind::mkQuestion);
     }
     QStringList Opened;
     QStringList Sounds;

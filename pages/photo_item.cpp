@@ -4,7 +4,7 @@
 #include "album/rd_item.h"
 #include "album/rd_page.h"
 #include "lang/xlm_system.h"
-#include "pages/multi_selecter.h"
+#include "pages/multi_selector.h"
 #include "pages/page_resources.h"
 #include "pages/photo_page.h"
 

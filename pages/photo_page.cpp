@@ -7,7 +7,7 @@
 #include "pages/image_photo_item.h"
 #include "pages/link_target.h"
 #include "pages/media_photo_item.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/page_container.h"
 #include "pages/photo_page_exception.h"
 #include "pages/shape_photo_item.h"

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "album/album_collaborators.h"
-#include "pages/multi_selecter.h"
+#include "pages/multi_selector.h"
 
 #include <QImage>
 #include <QMenu>

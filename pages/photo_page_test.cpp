@@ -5,6 +5,7 @@
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
 #include "pages/photo_page_exception.h"
+#include "shell/app_shell.h"
 
 #include <QPointer>
 #include <QTest>
@@ -35,6 +36,12 @@ protected:
     }
     TPhotoPage m_page{nullptr};
 };
+
+// The page views' exception names itself to the shell below, which cannot see it.
+TEST(PhotoPageException, ErrorBoxesNameItsClass) {
+    EXPECT_EQ(folivo::shell::ExceptionClassName(folivo::pages::PhotoPageException("x")),
+              "PhotoPageException");
+}
 
 TEST_F(PhotoPageTest, PageNumbersSkipTheCovers) {
     const struct {

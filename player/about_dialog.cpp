@@ -1,9 +1,9 @@
-#include "player/frm_about.h"
+#include "player/about_dialog.h"
 
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
-#include "player/link_label.h"
+#include "shell/messages.h"
+#include "pages/link_label.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -44,12 +44,12 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     m_link1 = new TLinkLabel(this);
     m_link1->setObjectName(QStringLiteral("lblLink1"));
     m_link1->setText(QStringLiteral(FOLIVO_HOME_URL));
-    m_link1->OnClick = [] { folivo::pages::OpenUrl(QUrl(QStringLiteral(FOLIVO_HOME_URL))); };
+    m_link1->OnClick = [] { folivo::shell::OpenUrl(QUrl(QStringLiteral(FOLIVO_HOME_URL))); };
     m_link2 = new TLinkLabel(this);
     m_link2->setObjectName(QStringLiteral("lblLink2"));
     m_link2->setText(QStringLiteral(FOLIVO_MAIL));
     m_link2->OnClick = [] {
-        folivo::pages::OpenUrl(
+        folivo::shell::OpenUrl(
             QUrl(QStringLiteral("mailto:" FOLIVO_MAIL "?subject=Folivo%20feedback")));
     };
     grid->addWidget(m_link1, 1, 2);

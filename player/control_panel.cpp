@@ -1,9 +1,9 @@
-#include "player/frm_control.h"
+#include "player/control_panel.h"
 
 #include "album/album_manager.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -175,7 +175,7 @@ void TfrmControl::DockRightBottom() {
 bool TfrmControl::Flip(bool (album::TAlbumManager::*flip)()) {
     album::TAlbumManager* manager = m_manager;
     return manager != nullptr &&
-           pages::RunShowingErrors([manager, flip] { (manager->*flip)(); }, window());
+           shell::RunShowingErrors([manager, flip] { (manager->*flip)(); }, window());
 }
 
 void TfrmControl::FlipFront() {

@@ -6,11 +6,11 @@
 // FOLIVO_QUIT_AFTER_START=1 ends after the first turn of the message loop.
 #include "album/album_manager.h"
 #include "folivo_version.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
-#include "player/app_loader.h"
-#include "player/frm_main.h"
+#include "player/player_loader.h"
+#include "player/player_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString snapshot = qEnvironmentVariable("FOLIVO_PLAYER_SNAPSHOT");
     const bool quitAfterStart = qEnvironmentVariableIsSet("FOLIVO_QUIT_AFTER_START");
-    std::optional<folivo::pages::THeadlessAnswers>
+    std::optional<folivo::shell::THeadlessAnswers>
         noBoxes; // unattended runs never wait for a click
     if (!snapshot.isEmpty() || quitAfterStart) {
         noBoxes.emplace();

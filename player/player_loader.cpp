@@ -1,4 +1,4 @@
-#include "player/app_loader.h"
+#include "player/player_loader.h"
 
 #include "album/album_types.h"
 #include "album/exe_format.h"
@@ -7,10 +7,10 @@
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/memory_registry.h"
-#include "pages/messages.h"
-#include "pages/progress_window.h"
-#include "player/frm_about.h"
-#include "player/frm_main.h"
+#include "shell/messages.h"
+#include "shell/progress_window.h"
+#include "player/about_dialog.h"
+#include "player/player_window.h"
 #include "player/player_image_manager.h"
 #include "resources/db_resource_managers.h"
 #include "resources/file_theme_manager.h"
@@ -68,7 +68,7 @@ void TAppLoader::LoadAlbum(const QString& programFile) {
     // stays until the album has been loaded.
     const QByteArray bytes = ReadAppendedAlbum(programFile, [this](qint64 length) {
         if (length > kPrepareProgressBytes) {
-            m_preparing = std::make_unique<folivo::pages::TProgressWindow>(nullptr);
+            m_preparing = std::make_unique<folivo::shell::TProgressWindow>(nullptr);
             m_preparing->ShowProgress();
             m_preparing->SetProgress(QStringLiteral("Preparing data..."), 0);
         }

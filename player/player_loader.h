@@ -8,7 +8,7 @@
 // thread only.
 #pragma once
 
-#include "pages/app_shell.h"
+#include "shell/app_shell.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,7 +51,7 @@ QByteArray ReadAppendedAlbum(const QString& programFile,
 // Albums larger than this show the progress window from the first moment.
 inline constexpr qint64 kPrepareProgressBytes = 5242880;
 
-class TAppLoader : public folivo::pages::TAppShell {
+class TAppLoader : public folivo::shell::TAppShell {
 public:
     TAppLoader();
     ~TAppLoader();
@@ -75,7 +75,7 @@ private:
     std::unique_ptr<TfrmMain> m_window;
     folivo::lang::TxlmXmlFilter* m_filter = nullptr;             // owned by the window
     std::unique_ptr<folivo::lang::TxlmQtLanguage> m_qtLanguage;  // Qt's buttons in that language
-    std::unique_ptr<folivo::pages::TProgressWindow> m_preparing; // large albums: while loading
+    std::unique_ptr<folivo::shell::TProgressWindow> m_preparing; // large albums: while loading
 };
 
 } // namespace folivo::player

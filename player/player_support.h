@@ -2,12 +2,12 @@
 // edit, with the album's password also taken from the environment for unattended runs.
 #pragma once
 
-#include "pages/album_answers.h"
+#include "shell/album_answers.h"
 #include "pages/image_viewer.h"
 
 namespace folivo::player {
 
-class TPlayerDialogs : public folivo::pages::TAlbumAnswers {
+class TPlayerDialogs : public folivo::shell::TAlbumAnswers {
 public:
     using TAlbumAnswers::TAlbumAnswers;
     // FOLIVO_ALBUM_PASSWORD, when set, answers instead of the dialog (scripted runs, tests).

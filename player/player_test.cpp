@@ -1,9 +1,9 @@
 #include "album/album_manager.h"
-#include "pages/progress_window.h"
-#include "player/app_loader.h"
-#include "player/frm_control.h"
-#include "player/frm_main.h"
-#include "player/link_label.h"
+#include "shell/progress_window.h"
+#include "player/player_loader.h"
+#include "player/control_panel.h"
+#include "player/player_window.h"
+#include "pages/link_label.h"
 
 #include <QFile>
 #include <QLabel>
@@ -81,13 +81,13 @@ TEST(ReadAppendedAlbumTest, OnlyALargeAlbumShowsThePreparingWindow) {
         f.close();
         TAppLoader loader;
         EXPECT_ANY_THROW(loader.LoadAlbum(path)) << c.what << ": no database in it";
-        folivo::pages::TfrmProgress* shown = folivo::pages::ProgressForm();
+        folivo::shell::TfrmProgress* shown = folivo::shell::ProgressForm();
         EXPECT_EQ(shown != nullptr, c.preparing) << c.what;
         if (shown != nullptr) {
             EXPECT_EQ(shown->TextLabel()->text(), "Preparing data...");
         }
     }
-    EXPECT_EQ(folivo::pages::ProgressForm(), nullptr) << "gone with its loader";
+    EXPECT_EQ(folivo::shell::ProgressForm(), nullptr) << "gone with its loader";
 }
 
 // "/p" with the window to preview in shows the about box only; "/p" alone is no such request.

@@ -1,20 +1,20 @@
-#include "player/frm_main.h"
+#include "player/player_window.h"
 
 #include "album/album_manager.h"
 #include "album/album_properties.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "pages/album_sound.h"
+#include "shell/album_sound.h"
 #include "pages/image_cache.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
-#include "pages/page_keys.h"
+#include "shell/page_keys.h"
 #include "pages/photo_page.h"
-#include "pages/progress_window.h"
-#include "pages/window_host.h"
-#include "player/frm_about.h"
-#include "player/frm_control.h"
+#include "shell/progress_window.h"
+#include "shell/window_host.h"
+#include "player/about_dialog.h"
+#include "player/control_panel.h"
 #include "player/player_support.h"
 #include "resources/theme.h"
 
@@ -29,9 +29,9 @@ namespace folivo::player {
 
 TfrmMain::TfrmMain()
     : m_dialogs(std::make_unique<TPlayerDialogs>(this)),
-      m_progress(std::make_unique<folivo::pages::TProgressWindow>(this)),
-      m_sound(std::make_unique<folivo::pages::TFlipSound>()),
-      m_windowHost(std::make_unique<folivo::pages::TWindowHost>(this)) {
+      m_progress(std::make_unique<folivo::shell::TProgressWindow>(this)),
+      m_sound(std::make_unique<folivo::shell::TFlipSound>()),
+      m_windowHost(std::make_unique<folivo::shell::TWindowHost>(this)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Folivo Player"));
     setMinimumSize(kMinWidth, kMinHeight);
@@ -47,8 +47,8 @@ TfrmMain::TfrmMain()
     m_album->SetFlipper(m_book->Flipper());
     m_album->SetTheme(std::make_unique<folivo::resources::TTheme>());
     m_album->SetImageCache(std::make_unique<folivo::pages::TImageCache>());
-    m_album->SetBgndMusic(std::make_unique<folivo::pages::TAlbumMusic>(
-        folivo::pages::TAlbumMusic::TStart::stWhenShown,
+    m_album->SetBgndMusic(std::make_unique<folivo::shell::TAlbumMusic>(
+        folivo::shell::TAlbumMusic::TStart::stWhenShown,
         qEnvironmentVariableIsSet("FOLIVO_PLAYER_SILENT")));
     m_album->SetFlipSoundPlayer(m_sound.get());
     m_album->SetProgressWindow(m_progress.get());
@@ -161,7 +161,7 @@ void TfrmMain::ShowAbout() {
 }
 
 bool TfrmMain::HandleKey(int key) {
-    const folivo::pages::TFlipCommand flip = folivo::pages::PageKeyCommand(key);
+    const folivo::pages::TFlipCommand flip = folivo::shell::PageKeyCommand(key);
     if (flip == nullptr) {
         return false;
     }
@@ -171,7 +171,7 @@ bool TfrmMain::HandleKey(int key) {
 
 void TfrmMain::Flip(folivo::pages::TFlipCommand flip) {
     folivo::album::TAlbumManager* album = m_album.get();
-    folivo::pages::RunShowingErrors([album, flip] { (album->*flip)(); }, this);
+    folivo::shell::RunShowingErrors([album, flip] { (album->*flip)(); }, this);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -193,7 +193,7 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (auto* music = dynamic_cast<folivo::pages::TAlbumMusic*>(m_album->BgndMusic())) {
+    if (auto* music = dynamic_cast<folivo::shell::TAlbumMusic*>(m_album->BgndMusic())) {
         music->Start(this);
     }
 }

@@ -6,7 +6,7 @@
 // Owns the book view, the album manager and the control panel. User-interface thread only.
 #pragma once
 
-#include "pages/page_keys.h"
+#include "shell/page_keys.h"
 
 #include <QWidget>
 #include <memory>
@@ -52,7 +52,7 @@ public:
     TfrmControl* ControlPanel() const { return m_control; }
     QMenu* PopupMenu() const { return m_popup; }
     QTimer* AutoFlipStartTimer() const { return m_timerAutoFlip; }
-    folivo::pages::TProgressWindow* Progress() const { return m_progress.get(); }
+    folivo::shell::TProgressWindow* Progress() const { return m_progress.get(); }
     // Whether the album asked for full screen.
     bool FullScreenAlbum() const { return m_fullScreen; }
     // Shows the window as the album asked: full screen or maximized.
@@ -73,9 +73,9 @@ private:
     void Flip(folivo::pages::TFlipCommand flip);
 
     std::unique_ptr<TPlayerDialogs> m_dialogs;
-    std::unique_ptr<folivo::pages::TProgressWindow> m_progress;
-    std::unique_ptr<folivo::pages::TFlipSound> m_sound;
-    std::unique_ptr<folivo::pages::TWindowHost> m_windowHost;
+    std::unique_ptr<folivo::shell::TProgressWindow> m_progress;
+    std::unique_ptr<folivo::shell::TFlipSound> m_sound;
+    std::unique_ptr<folivo::shell::TWindowHost> m_windowHost;
     folivo::pages::TPageContainer* m_book;
     std::unique_ptr<folivo::album::TAlbumManager> m_album;
     folivo::album::TDBAlbumProperties* m_properties; // owned by m_album

@@ -7,7 +7,7 @@
 // and theme pictures are JPEG, masks are bitmap files.
 #pragma once
 
-#include "resources/image_manager.h"
+#include "resources/image_source.h"
 #include "resources/mask_manager.h"
 #include "resources/theme.h"
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "lang/xlm_object.h"
-#include "resources/image_manager.h"
+#include "resources/image_source.h"
 
 #include <functional>
 #include <memory>

@@ -5,7 +5,7 @@
 // cache's worker hands its requests to that thread).
 #pragma once
 
-#include "resources/image_manager.h"
+#include "resources/image_source.h"
 
 namespace folivo::resources {
 

@@ -1,9 +1,9 @@
-#include "pages/album_answers.h"
+#include "shell/album_answers.h"
 
 #include "album/album_types.h"
-#include "pages/album_password_dialog.h"
+#include "shell/album_password_dialog.h"
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 std::optional<QString> TAlbumAnswers::AskAlbumPassword() {
     TfrmAlbumPassword form(m_owner);
@@ -16,4 +16,4 @@ void TAlbumAnswers::RaiseNotSupported() {
     throw album::AlbumManagerException(QStringLiteral("Do not support this function!"));
 }
 
-} // namespace folivo::pages
+} // namespace folivo::shell

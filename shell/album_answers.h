@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 class TAlbumAnswers : public album::IAlbumDialogs {
 public:
@@ -40,4 +40,4 @@ private:
     QPointer<QWidget> m_owner;
 };
 
-} // namespace folivo::pages
+} // namespace folivo::shell

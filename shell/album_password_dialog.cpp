@@ -1,4 +1,4 @@
-#include "pages/album_password_dialog.h"
+#include "shell/album_password_dialog.h"
 
 #include "lang/xlm_forms.h"
 
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 TfrmAlbumPassword::TfrmAlbumPassword(QWidget* parent) : TDialogForm(parent) {
     setWindowTitle(QStringLiteral("Album Password..."));
@@ -41,4 +41,4 @@ QString TfrmAlbumPassword::Password() const {
 
 XLM_REGISTER_FORM(lang::kXlmBoth, [](QWidget* parent) { return new TfrmAlbumPassword(parent); })
 
-} // namespace folivo::pages
+} // namespace folivo::shell

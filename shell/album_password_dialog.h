@@ -1,11 +1,11 @@
 // "Album Password...": asks the open password of a protected album.
 #pragma once
 
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 class QLineEdit;
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 class TfrmAlbumPassword : public TDialogForm {
     Q_OBJECT
@@ -18,4 +18,4 @@ private:
     QLineEdit* m_edtPassword;
 };
 
-} // namespace folivo::pages
+} // namespace folivo::shell

@@ -1,8 +1,8 @@
-#include "pages/album_sound.h"
+#include "shell/album_sound.h"
 
 #include "resources/sound.h"
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 void TFlipSound::PlayNoInterrupt(const QString& fileName) {
     resources::PlayFlipSound(fileName);
@@ -41,4 +41,4 @@ void TAlbumMusic::Start(QObject* window) {
     }
 }
 
-} // namespace folivo::pages
+} // namespace folivo::shell

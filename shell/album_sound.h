@@ -15,7 +15,7 @@ namespace folivo::resources {
 class TBgndMusic;
 }
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 // Plays the page-turn sound through the process's wave player, never cutting one short.
 class TFlipSound : public album::IFlipSoundPlayer {
@@ -48,4 +48,4 @@ private:
     bool m_silent;
 };
 
-} // namespace folivo::pages
+} // namespace folivo::shell

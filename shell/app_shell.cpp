@@ -1,19 +1,19 @@
-#include "pages/app_shell.h"
+#include "shell/app_shell.h"
 
 #include "album/album_file.h"
 #include "album/album_types.h"
 #include "lang/xlm_system.h"
 #include "leafdb/data_process.h"
 #include "leafdb/leafdb_error.h"
-#include "pages/messages.h"
-#include "pages/page_resources.h"
-#include "pages/photo_page_exception.h"
+#include "shell/messages.h"
 #include "resources/image_error.h"
 #include "resources/source_registration.h"
+#include "shell/app_icons.h"
 
 #include <QApplication>
+#include <vector>
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 namespace {
 
@@ -37,12 +37,28 @@ constexpr TNamedException kNamedExceptions[] = {
     {&Is<resources::ThemeException>, "ThemeException"},
     {&Is<resources::MaskException>, "MaskException"},
     {&Is<resources::ImageException>, "ImageException"},
-    {&Is<PhotoPageException>, "PhotoPageException"},
 };
+
+// The classes of the layers above, added by AddExceptionClassName.
+std::vector<TNamedException>& AddedExceptions() {
+    static std::vector<TNamedException> added;
+    return added;
+}
 
 } // namespace
 
+bool AddExceptionClassName(bool (*matches)(const std::exception&), const char* name) {
+    AddedExceptions().push_back({matches, name});
+    return true;
+}
+
 QString ExceptionClassName(const std::exception& error) {
+    const std::vector<TNamedException>& added = AddedExceptions();
+    for (auto named = added.rbegin(); named != added.rend(); ++named) {
+        if (named->Matches(error)) {
+            return QString::fromLatin1(named->Name);
+        }
+    }
     for (const TNamedException& named : kNamedExceptions) {
         if (named.Matches(error)) {
             return QString::fromLatin1(named.Name);
@@ -110,4 +126,4 @@ bool TAppShell::RunGuarded(const std::function<void()>& start,
     }
 }
 
-} // namespace folivo::pages
+} // namespace folivo::shell

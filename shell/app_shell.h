@@ -22,11 +22,15 @@ class TCustomMaskManager;
 class TCustomThemeManager;
 } // namespace folivo::resources
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 // The class name the user sees for an exception: the project's exception classes by their
 // own names (ThemeException, AlbumManagerException, ...), anything else "Exception".
 QString ExceptionClassName(const std::exception& error);
+// Names an exception class of a layer above the shell for ExceptionClassName (a class derived
+// from another named one is added after it, so it is matched first). Returns true, so that a
+// namespace-scope constant beside the class can register it during static initialisation.
+bool AddExceptionClassName(bool (*matches)(const std::exception&), const char* name);
 
 class TAppShell {
 public:
@@ -56,4 +60,4 @@ private:
     QString m_lastError;
 };
 
-} // namespace folivo::pages
+} // namespace folivo::shell

@@ -1,17 +1,15 @@
 #include "leafdb/leafdb_error.h"
-#include "pages/app_shell.h"
-#include "pages/messages.h"
-#include "pages/photo_page_exception.h"
+#include "shell/app_shell.h"
+#include "shell/messages.h"
 #include "resources/theme.h"
 
 #include <gtest/gtest.h>
 #include <new>
 
-using namespace folivo::pages;
+using namespace folivo::shell;
 
 TEST(ExceptionClassName, ProjectClassesByNameDerivedBeforeBaseOthersAsException) {
     EXPECT_EQ(ExceptionClassName(folivo::resources::ThemeException("x")), "ThemeException");
-    EXPECT_EQ(ExceptionClassName(PhotoPageException("x")), "PhotoPageException");
     EXPECT_EQ(ExceptionClassName(folivo::leafdb::EEncryptException("x")), "EEncryptException");
     EXPECT_EQ(ExceptionClassName(folivo::leafdb::LeafDBException("x")), "LeafDBException");
     EXPECT_EQ(ExceptionClassName(std::runtime_error("x")), "Exception");

@@ -1,4 +1,4 @@
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include "lang/format_message.h"
 #include "lang/xlm_controller.h"
@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QTabWidget>
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 namespace {
 
@@ -120,4 +120,4 @@ void TDialogForm::showEvent(QShowEvent* event) {
         move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-} // namespace folivo::pages
+} // namespace folivo::shell

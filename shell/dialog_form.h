@@ -22,7 +22,7 @@ namespace folivo::lang {
 class TxlmController;
 }
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 class TDialogForm : public QDialog {
     Q_OBJECT
@@ -73,4 +73,4 @@ private:
     bool m_centred = false;
 };
 
-} // namespace folivo::pages
+} // namespace folivo::shell

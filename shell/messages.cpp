@@ -1,4 +1,4 @@
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include "lang/xlm_messages.h"
 #include "lang/xlm_system.h"
@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 namespace {
 
@@ -178,4 +178,4 @@ QString THeadlessAnswers::LastText(TMessageKind kind) const {
     return texts.isEmpty() ? QString() : texts.constLast();
 }
 
-} // namespace folivo::pages
+} // namespace folivo::shell

@@ -20,7 +20,7 @@
 
 class QWidget;
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 // The application's title: the caption of every box.
 QString ApplicationTitle();
@@ -106,4 +106,4 @@ private:
     THeadlessAnswers* m_outer;
 };
 
-} // namespace folivo::pages
+} // namespace folivo::shell

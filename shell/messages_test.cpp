@@ -1,11 +1,11 @@
 #include "lang/test_filter.h"
 #include "lang/xlm_messages.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
 
-using namespace folivo::pages;
+using namespace folivo::shell;
 
 TEST(HeadlessAnswers, RecordsEveryCallAndAnswersFromItsScript) {
     THeadlessAnswers answers;

@@ -1,10 +1,10 @@
-#include "pages/page_keys.h"
+#include "shell/page_keys.h"
 
 #include "album/album_manager.h"
 
 #include <Qt>
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 TFlipCommand PageKeyCommand(int key) {
     switch (key) {
@@ -22,4 +22,4 @@ TFlipCommand PageKeyCommand(int key) {
     }
 }
 
-} // namespace folivo::pages
+} // namespace folivo::shell

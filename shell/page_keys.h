@@ -7,11 +7,11 @@ namespace folivo::album {
 class TAlbumManager;
 }
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 // The album manager's flip for a key (a Qt::Key value), or nullptr when the key turns no
 // page.
 using TFlipCommand = bool (album::TAlbumManager::*)();
 TFlipCommand PageKeyCommand(int key);
 
-} // namespace folivo::pages
+} // namespace folivo::shell

@@ -1,4 +1,4 @@
-#include "pages/progress_window.h"
+#include "shell/progress_window.h"
 
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 namespace {
 
@@ -169,17 +169,17 @@ void RunWithProgress(QWidget* owner, const std::function<void()>& work,
 }
 
 void TProgressWindow::ShowProgress() {
-    pages::ShowProgress(m_owner);
+    shell::ShowProgress(m_owner);
 }
 
 void TProgressWindow::SetProgress(const QString& text, int percent) {
-    pages::SetProgress(text, percent);
+    shell::SetProgress(text, percent);
 }
 
 void TProgressWindow::HideProgress() {
-    pages::HideProgress();
+    shell::HideProgress();
 }
 
 XLM_REGISTER_FORM(lang::kXlmBoth, [](QWidget* parent) { return new TfrmProgress(parent); })
 
-} // namespace folivo::pages
+} // namespace folivo::shell

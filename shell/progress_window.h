@@ -19,7 +19,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 // A top-level window of its own (so disabling the other windows leaves it alone), shown
 // centred over its owner.
@@ -73,4 +73,4 @@ private:
     QWidget* m_owner;
 };
 
-} // namespace folivo::pages
+} // namespace folivo::shell

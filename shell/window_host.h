@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace folivo::pages {
+namespace folivo::shell {
 
 class TWindowHost : public album::IWindowHost {
 public:
@@ -31,4 +31,4 @@ private:
     QPointer<QWidget> m_window;
 };
 
-} // namespace folivo::pages
+} // namespace folivo::shell

@@ -4,52 +4,34 @@
 #include "lang/xlm_forms.h"
 #include "lang/xlm_template.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <memory>
+#include <optional>
 
 namespace folivo::tools {
 namespace {
 
-// Which program a message belongs to, by the folder of the code that shows it: the player is
-// made of album/, pages/, resources/, lang/ and player/; the editor of everything but player/.
-int ProgramsOf(const QString& source) {
-    QString path = source;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    path.prepend(QLatin1Char('/'));
-    if (path.contains(QLatin1String("/player/")))
-        return lang::kXlmPlayer;
-    for (const char* editorOnly : {"/editor/", "/export/", "/tools/", "/plugins/"})
-        if (path.contains(QLatin1String(editorOnly)))
-            return lang::kXlmEditor;
-    return lang::kXlmBoth;
-}
-
-// Creates every window of the program under a recording filter, then adds the registered
-// messages.
-lang::TxlmTemplate CollectTemplate(int program) {
-    lang::TxlmTemplate result;
-    lang::TxlmRecorder recorder(result);
-    lang::TxlmSystem& system = lang::TxlmSystem::Instance();
-    system.SetFilter(&recorder);
-    for (const lang::TxlmFormFactory& form : lang::TxlmFormRegistry::All()) {
-        if ((form.Programs & program) == 0)
-            continue;
-        try {
-            std::unique_ptr<QWidget> window(form.Create(nullptr));
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "folivo-cli lang: a window failed to open: %s\n", error.what());
-        }
+// The template of a program, as the build wrote it beside the programs
+// (lang/template/, made by folivo-lang-template). Empty, with a message, when it is missing.
+std::optional<lang::TxlmTemplate> LoadTemplate(int program) {
+    const QString fileName = LangTemplatePath(QCoreApplication::applicationDirPath(), program);
+    lang::TxlmParseError error;
+    const auto document = lang::TxlmDocument::ParseFile(fileName, &error);
+    if (!document) {
+        std::fprintf(stderr, "folivo-cli: the language template %s cannot be read: %s\n",
+                     qPrintable(fileName), qPrintable(error.Message));
+        return std::nullopt;
     }
-    system.SetFilter(nullptr);
-    for (const lang::TxlmMessageId* message : lang::TxlmMessageRegistry::All())
-        if (ProgramsOf(message->Source) & program)
-            result.AddMessage(message->Section, message->Identifier, message->Text);
+    // The file's General section is the template's heading, not a text the programs look up.
+    lang::TxlmTemplate result;
+    for (const lang::TxlmEntry& entry : lang::TxlmTemplate::FromDocument(*document).Entries())
+        if (entry.Section.compare(QLatin1String("General"), Qt::CaseInsensitive) != 0)
+            result.Add(entry);
     return result;
 }
 
@@ -69,8 +51,12 @@ int Check(const QString& fileName, std::map<int, lang::TxlmTemplate>& templates)
     const bool player = QFileInfo(fileName).completeBaseName().compare(
                             QLatin1String(album::kPlayerLanguageName), Qt::CaseInsensitive) == 0;
     const int program = player ? lang::kXlmPlayer : lang::kXlmEditor;
-    if (!templates.count(program))
-        templates.emplace(program, CollectTemplate(program));
+    if (!templates.count(program)) {
+        std::optional<lang::TxlmTemplate> loaded = LoadTemplate(program);
+        if (!loaded)
+            return 1;
+        templates.emplace(program, std::move(*loaded));
+    }
     const lang::TxlmTemplate& english = templates.at(program);
     const lang::TxlmCheckResult result = lang::CheckLanguage(english, *document);
     const auto list = [&out](const char* title, const QStringList& items) {
@@ -99,13 +85,18 @@ int Usage() {
 int RunLangCommand(int argc, char** argv, const QStringList& args) {
     if (args.isEmpty())
         return Usage();
-    // The windows are made (never shown) to note their texts: no display is needed.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (args[0] == QLatin1String("template")) {
         const bool player = args.contains(QStringLiteral("--player"));
-        const QByteArray xml =
-            CollectTemplate(player ? lang::kXlmPlayer : lang::kXlmEditor).ToXml();
+        const QString fileName = LangTemplatePath(QCoreApplication::applicationDirPath(),
+                                                  player ? lang::kXlmPlayer : lang::kXlmEditor);
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "folivo-cli: the language template %s cannot be read: %s\n",
+                         qPrintable(fileName), qPrintable(file.errorString()));
+            return 1;
+        }
+        const QByteArray xml = file.readAll();
         std::fwrite(xml.constData(), 1, static_cast<std::size_t>(xml.size()), stdout);
         return 0;
     }

@@ -2,7 +2,7 @@
 
 #include "album/album_manager.h"
 #include "pages/image_cache.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/page_services.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
@@ -73,7 +73,7 @@ struct TCliSession::TState {
     std::optional<folivo::resources::TFileThemeManager2> Themes;
     std::optional<folivo::resources::TThemeSourceRegistration> ThemeSource;
     folivo::pages::TPageServicesScope Services;
-    folivo::pages::THeadlessAnswers NoBoxes; // a command never waits for a click
+    folivo::shell::THeadlessAnswers NoBoxes; // a command never waits for a click
     std::optional<folivo::album::TAlbumManager> Album;
 
     explicit TState(const QString& programDir)

@@ -14,7 +14,7 @@
 #include "album/album_types.h"
 #include "export/page_renderer.h"
 #include "folivo_version.h"
-#include "pages/page_resources.h"
+#include "shell/app_icons.h"
 #include "tools/cli_session.h"
 
 #include <QApplication>
@@ -105,7 +105,7 @@ QImage CoverPicture(const TArguments& arguments) {
     folivo::album::TAlbumManager& album = session.Album();
     using TCoverLoad = folivo::album::TAlbumManager::TCoverLoad;
     if (album.LoadFrontCoverFromFile(arguments.Input) == TCoverLoad::clPasswordProtected) {
-        return folivo::pages::AlbumDocumentPicture().scaled(
+        return folivo::shell::AlbumDocumentPicture().scaled(
             arguments.Size, arguments.Size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     if (album.PageCount() < 1)

@@ -238,7 +238,7 @@
     <ImagePhotoItemNil _="未指定图片项目。"/>
     <ImagePhotoItemNotAssigned _="尚未指定图片项目！"/>
   </TImageViewer>
-  <TfrmTwainImport>
+  <TfrmScannerImport>
     <self Caption="从扫描仪导入图片..."/>
     <grpConfig Caption="配置："/>
     <lblFolder Caption="图片保存文件夹："/>
@@ -258,7 +258,7 @@
     <FeederJammed _="自动进纸器卡纸！"/>
     <ScanCancelled _="扫描已取消。"/>
     <ScanFailed _="扫描仪因错误而停止：%s"/>
-  </TfrmTwainImport>
+  </TfrmScannerImport>
   <TfrmSelectScanner>
     <self Caption="选择来源"/>
     <lblSources Caption="来源："/>

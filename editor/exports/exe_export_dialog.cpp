@@ -1,12 +1,12 @@
-#include "editor/exe_export_dialog.h"
+#include "editor/exports/exe_export_dialog.h"
 
 #include "album/album_manager.h"
 #include "album/path_macro.h"
 #include "editor/config_file.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
-#include "pages/progress_window.h"
+#include "shell/messages.h"
+#include "shell/progress_window.h"
 #include "resources/ini_file.h"
 
 #include <QApplication>
@@ -126,7 +126,7 @@ TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFi
             XLM_MSG("TFileDialog", "ExecutableFiles", "Executable files");
         return QFileDialog::getSaveFileName(
             this, windowTitle(), defaultName,
-            pages::ToQtFilter(QStringLiteral("Executable files|*")));
+            shell::ToQtFilter(QStringLiteral("Executable files|*")));
     };
 }
 
@@ -164,18 +164,18 @@ void TfrmExeExport::Export() {
     if (fileName.isEmpty()) {
         return;
     }
-    pages::TProgressWindow progress(this);
+    shell::TProgressWindow progress(this);
     m_exporter.SetProgressWindow(&progress);
     m_exporter.ProcessMessages = [] { QApplication::processEvents(); };
     try {
         m_exporter.ExportTo(fileName, options);
         if (!m_exporter.Warnings().isEmpty()) {
-            folivo::pages::HideProgress();
-            pages::ShowWarning(m_exporter.Warnings().join(QLatin1Char('\n')), this);
+            folivo::shell::HideProgress();
+            shell::ShowWarning(m_exporter.Warnings().join(QLatin1Char('\n')), this);
         }
     } catch (const std::exception& error) {
-        folivo::pages::HideProgress();
-        pages::ShowError(QString::fromUtf8(error.what()), this);
+        folivo::shell::HideProgress();
+        shell::ShowError(QString::fromUtf8(error.what()), this);
     }
     m_exporter.SetProgressWindow(nullptr);
 }

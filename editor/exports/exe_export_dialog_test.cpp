@@ -1,5 +1,5 @@
 #include "album/album_manager.h"
-#include "editor/exe_export_dialog.h"
+#include "editor/exports/exe_export_dialog.h"
 #include "resources/ini_file.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "editor/html_export_dialog.h"
+#include "editor/exports/html_export_dialog.h"
 
 #include "album/album_manager.h"
 #include "album/path_macro.h"
@@ -8,7 +8,7 @@
 #include "lang/xlm_forms.h"
 #include "lang/xlm_messages.h"
 #include "lang/xlm_object.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "resources/ini_file.h"
 
 #include <QFrame>
@@ -79,7 +79,7 @@ TfrmHtmlExport::TfrmHtmlExport(exporting::THtmlExporter& exporter, QString confi
         try {
             ExportSelected();
         } catch (const std::exception& error) {
-            pages::ShowError(QString::fromUtf8(error.what()), this);
+            shell::ShowError(QString::fromUtf8(error.what()), this);
         }
     });
     connect(m_lvFilters, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });

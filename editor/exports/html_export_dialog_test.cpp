@@ -1,8 +1,8 @@
 // The web export's dialog with the stand-in exporters (export/test_html_filter.cpp).
 #include "album/album_manager.h"
-#include "editor/html_export_dialog.h"
+#include "editor/exports/html_export_dialog.h"
 #include "export/html_exporter.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "resources/ini_file.h"
 
 #include <QFrame>
@@ -41,7 +41,7 @@ protected:
     QTemporaryDir m_dir;
     folivo::album::TAlbumManager m_album;
     QString m_config;
-    pages::THeadlessAnswers m_answers;
+    shell::THeadlessAnswers m_answers;
 };
 
 TEST_F(HtmlExportDialogTest, WithoutPlugInFolderTheListIsEmptyAndExportStaysOff) {
@@ -107,7 +107,7 @@ TEST_F(HtmlExportDialogTest, ExportHandsTheHostToTheSelectedExporterAndStaysOpen
     EXPECT_EQ(form->property("pageCount").toInt(), m_album.PageCount());
     EXPECT_EQ(form->property("renderedSize").toSize(), QSize(20, 30));
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(m_answers.LastText(pages::TMessageKind::mkError), "");
+    EXPECT_EQ(m_answers.LastText(shell::TMessageKind::mkError), "");
     dialog.reject();
     EXPECT_EQ(Remembered(), "Beta");
 }

@@ -5,8 +5,8 @@
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
-#include "editor/frm_main.h"
-#include "editor/print_manager.h"
+#include "editor/editor_window.h"
+#include "editor/printing/print_manager.h"
 #include "resources/test_pictures.h"
 
 #include <QAction>

@@ -1,12 +1,12 @@
-#include "editor/print_manager.h"
+#include "editor/printing/print_manager.h"
 
 #include "album/album_collaborators.h"
 #include "album/album_manager.h"
-#include "editor/print_preview_dialog.h"
-#include "editor/printer_setup_dialog.h"
+#include "editor/printing/print_preview_dialog.h"
+#include "editor/printing/printer_setup_dialog.h"
 #include "export/pdf_exporter.h"
 #include "lang/xlm_object.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,7 +84,7 @@ QImage TPrintManager::RenderSheet(int index, int height) {
 bool TPrintManager::AskRequest(TPrintRequest& request, bool pdf) {
     const int n = m_album.PageCount();
     if (n == 0) {
-        pages::ShowInformation(m_xlm->GetMessage(XLM_MSG("TPrintManager", "NoPage",
+        shell::ShowInformation(m_xlm->GetMessage(XLM_MSG("TPrintManager", "NoPage",
                                                          "The album has no page to print.")),
                                m_owner);
         return false;
@@ -97,7 +97,7 @@ bool TPrintManager::AskRequest(TPrintRequest& request, bool pdf) {
         return false;
     }
     if (exporting::SelectPages(n, request.RangeKind, request.FromPage, request.ToPage).empty()) {
-        pages::ShowInformation(m_xlm->GetMessage(XLM_MSG("TPrintManager", "NoPageSelected",
+        shell::ShowInformation(m_xlm->GetMessage(XLM_MSG("TPrintManager", "NoPageSelected",
                                                          "The range selects no page.")),
                                m_owner);
         return false;
@@ -197,7 +197,7 @@ void TPrintManager::ExportPdf(const QString& albumFileName) {
             : album.dir().filePath(album.completeBaseName() + QStringLiteral(".pdf"));
     const QString fileName =
         AskPdfFile ? AskPdfFile(proposed)
-                   : pages::AskSaveFileName(PdfFilter(), proposed, m_owner, QStringLiteral("pdf"));
+                   : shell::AskSaveFileName(PdfFilter(), proposed, m_owner, QStringLiteral("pdf"));
     if (fileName.isEmpty()) {
         return;
     }

@@ -1,6 +1,6 @@
-#include "editor/print_manager.h"
-#include "editor/print_preview_dialog.h"
-#include "editor/printer_setup_dialog.h"
+#include "editor/printing/print_manager.h"
+#include "editor/printing/print_preview_dialog.h"
+#include "editor/printing/printer_setup_dialog.h"
 #include "lang/test_filter.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_page.h"
@@ -24,7 +24,7 @@ namespace folivo::editor {
 namespace {
 
 using exporting::TPageRangeKind;
-using pages::TMessageKind;
+using shell::TMessageKind;
 
 QString RunTool(const QString& tool, const QStringList& args) {
     QProcess process;

@@ -1,10 +1,10 @@
-#include "editor/print_preview_dialog.h"
+#include "editor/printing/print_preview_dialog.h"
 
 #include "album/album_manager.h"
-#include "editor/print_manager.h"
+#include "editor/printing/print_manager.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/photo_page_exception.h"
 
 #include <QAction>
@@ -105,7 +105,7 @@ void TfrmPrintPreview::ShowPageRange() {
 }
 
 void TfrmPrintPreview::Command(const std::function<void()>& command) {
-    pages::RunShowingErrors(command, this);
+    shell::RunShowingErrors(command, this);
 }
 
 void TfrmPrintPreview::ShowPage(int index) {

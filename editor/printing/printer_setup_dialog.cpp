@@ -1,8 +1,8 @@
-#include "editor/printer_setup_dialog.h"
+#include "editor/printing/printer_setup_dialog.h"
 
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -159,7 +159,7 @@ void TfrmPrinterSetup::ShowPrinterInfo() {
 }
 
 bool TfrmPrinterSetup::Refuse(QLineEdit* edit, const QString& problem) {
-    pages::ShowWarning(problem, this);
+    shell::ShowWarning(problem, this);
     edit->setFocus();
     edit->selectAll();
     return false;

@@ -8,8 +8,8 @@
 // printer's fields, asks the range and quality of a PDF export ("Export PDF...").
 #pragma once
 
-#include "editor/print_manager.h"
-#include "pages/dialog_form.h"
+#include "editor/printing/print_manager.h"
+#include "shell/dialog_form.h"
 
 #include <functional>
 
@@ -22,7 +22,7 @@ class QRadioButton;
 
 namespace folivo::editor {
 
-class TfrmPrinterSetup : public pages::TDialogForm {
+class TfrmPrinterSetup : public shell::TDialogForm {
     Q_OBJECT
 public:
     // minimum, maximum: the allowed page indexes; pdf: for a PDF export.

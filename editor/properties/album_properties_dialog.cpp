@@ -1,10 +1,10 @@
-#include "editor/album_properties_dialog.h"
+#include "editor/properties/album_properties_dialog.h"
 
 #include "album/album_properties.h"
-#include "editor/image_preview_dialog.h"
-#include "editor/image_preview_panel.h"
+#include "editor/properties/image_preview_dialog.h"
+#include "editor/properties/image_preview_panel.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
 
@@ -226,7 +226,7 @@ void TfrmAlbumProperties::ThemeChanged(int index) {
 }
 
 void TfrmAlbumProperties::GetMoreThemes() {
-    pages::OpenUrl(QUrl(ThemesAddress()));
+    shell::OpenUrl(QUrl(ThemesAddress()));
 }
 
 void TfrmAlbumProperties::PlaySound(QLineEdit* box) {
@@ -234,7 +234,7 @@ void TfrmAlbumProperties::PlaySound(QLineEdit* box) {
 }
 
 void TfrmAlbumProperties::OpenFile(QLineEdit* box, const QString& filter) {
-    const QString file = pages::AskOpenFileName(filter, box->text(), this);
+    const QString file = shell::AskOpenFileName(filter, box->text(), this);
     if (!file.isEmpty())
         box->setText(file);
 }

@@ -11,7 +11,7 @@
 // and any other text becomes the new password.
 #pragma once
 
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include <QString>
 #include <vector>
@@ -34,7 +34,7 @@ namespace folivo::editor {
 
 class TImagePreviewPanel;
 
-class TfrmAlbumProperties : public pages::TDialogForm {
+class TfrmAlbumProperties : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmAlbumProperties(const album::TCustomAlbumProperties& properties, QWidget* parent);

@@ -1,4 +1,4 @@
-#include "editor/album_statistics_dialog.h"
+#include "editor/properties/album_statistics_dialog.h"
 
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"

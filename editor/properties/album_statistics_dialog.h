@@ -2,7 +2,7 @@
 // has, counted over every page (media items are not counted). One "Close" button.
 #pragma once
 
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 namespace folivo::album {
 class TAlbumManager;
@@ -20,7 +20,7 @@ struct TAlbumStatistics {
 
 TAlbumStatistics CountAlbum(const album::TAlbumManager& album);
 
-class TfrmAlbumStatistics : public pages::TDialogForm {
+class TfrmAlbumStatistics : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmAlbumStatistics(const TAlbumStatistics& statistics, QWidget* parent);

@@ -1,9 +1,9 @@
-#include "editor/image_preview_dialog.h"
+#include "editor/properties/image_preview_dialog.h"
 
 #include "editor/config_file.h"
-#include "editor/image_preview_panel.h"
+#include "editor/properties/image_preview_panel.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "resources/image_loader.h"
 
 #include <QFileInfo>
@@ -16,7 +16,7 @@ TImagePreviewDialog::TImagePreviewDialog(QWidget* parent) : QFileDialog(parent) 
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setNameFilter(pages::ToQtFilter(PictureFilter()));
+    setNameFilter(shell::ToQtFilter(PictureFilter()));
 
     m_preview = new TImagePreviewPanel(this);
     m_preview->setObjectName(QStringLiteral("pnlPreview"));
@@ -55,8 +55,8 @@ QString TImagePreviewDialog::PictureFilter() {
 }
 
 QString TImagePreviewDialog::Execute(QWidget* parent, const QString& current) {
-    if (pages::THeadlessAnswers* headless = pages::THeadlessAnswers::Current()) {
-        headless->Records.append({pages::TMessageKind::mkOpenFile, PictureFilter()});
+    if (shell::THeadlessAnswers* headless = shell::THeadlessAnswers::Current()) {
+        headless->Records.append({shell::TMessageKind::mkOpenFile, PictureFilter()});
         return headless->OpenFile ? headless->OpenFile(PictureFilter(), current) : QString();
     }
     TImagePreviewDialog dialog(parent);
@@ -67,8 +67,8 @@ QString TImagePreviewDialog::Execute(QWidget* parent, const QString& current) {
 }
 
 QStringList TImagePreviewDialog::ExecuteMany(QWidget* parent) {
-    if (pages::THeadlessAnswers* headless = pages::THeadlessAnswers::Current()) {
-        headless->Records.append({pages::TMessageKind::mkOpenFile, PictureFilter()});
+    if (shell::THeadlessAnswers* headless = shell::THeadlessAnswers::Current()) {
+        headless->Records.append({shell::TMessageKind::mkOpenFile, PictureFilter()});
         const QString answer =
             headless->OpenFile ? headless->OpenFile(PictureFilter(), {}) : QString();
         return answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -1,4 +1,4 @@
-#include "editor/image_preview_panel.h"
+#include "editor/properties/image_preview_panel.h"
 
 #include "resources/image_loader.h"
 #include "resources/mask_manager.h"

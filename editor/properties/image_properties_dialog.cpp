@@ -1,10 +1,10 @@
-#include "editor/image_properties_dialog.h"
+#include "editor/properties/image_properties_dialog.h"
 
-#include "editor/image_preview_dialog.h"
-#include "editor/image_preview_panel.h"
-#include "editor/link_tab.h"
+#include "editor/properties/image_preview_dialog.h"
+#include "editor/properties/image_preview_panel.h"
+#include "editor/properties/link_tab.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "resources/mask_manager.h"
 
 #include <QComboBox>
@@ -103,7 +103,7 @@ void TfrmImageProperties::Retouch() {
             RefreshPreview(); // the same name may now hold a different picture
         }
     } catch (const std::exception& error) {
-        pages::ShowError(QString::fromStdString(error.what()), this);
+        shell::ShowError(QString::fromStdString(error.what()), this);
     }
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "album/album_collaborators.h"
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include <functional>
 #include <optional>
@@ -18,7 +18,7 @@ namespace folivo::editor {
 class TImagePreviewPanel;
 class TLinkTab;
 
-class TfrmImageProperties : public pages::TDialogForm {
+class TfrmImageProperties : public shell::TDialogForm {
     Q_OBJECT
 public:
     // retouch: the photo-enhance command (owner, file name) -> saved name; it may throw.

@@ -1,4 +1,4 @@
-#include "editor/link_tab.h"
+#include "editor/properties/link_tab.h"
 
 #include "album/path_macro.h"
 

@@ -1,8 +1,8 @@
-#include "editor/media_properties_dialog.h"
+#include "editor/properties/media_properties_dialog.h"
 
-#include "editor/link_tab.h"
+#include "editor/properties/link_tab.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "resources/sound.h"
 
 #include <QGridLayout>
@@ -62,7 +62,7 @@ album::TMediaPropertiesInfo TfrmMediaProperties::Info() const {
 }
 
 void TfrmMediaProperties::ChooseFile() {
-    const QString file = pages::AskOpenFileName(kAllFilesFilter, m_edtFile->text(), this);
+    const QString file = shell::AskOpenFileName(kAllFilesFilter, m_edtFile->text(), this);
     if (!file.isEmpty())
         m_edtFile->setText(file);
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "album/album_collaborators.h"
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 class QLineEdit;
 class QPushButton;
@@ -12,7 +12,7 @@ namespace folivo::editor {
 
 class TLinkTab;
 
-class TfrmMediaProperties : public pages::TDialogForm {
+class TfrmMediaProperties : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmMediaProperties(const album::TMediaPropertiesInfo& info, QWidget* parent);

@@ -1,6 +1,6 @@
-#include "editor/page_properties_dialog.h"
+#include "editor/properties/page_properties_dialog.h"
 
-#include "editor/image_preview_dialog.h"
+#include "editor/properties/image_preview_dialog.h"
 #include "lang/xlm_forms.h"
 
 #include <QGridLayout>

@@ -2,14 +2,14 @@
 #pragma once
 
 #include "album/album_collaborators.h"
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 class QLineEdit;
 class QPushButton;
 
 namespace folivo::editor {
 
-class TfrmPageProperties : public pages::TDialogForm {
+class TfrmPageProperties : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmPageProperties(const album::TPageInfo& info, QWidget* parent);

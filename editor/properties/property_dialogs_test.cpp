@@ -4,14 +4,14 @@
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
 #include "editor/album_dialogs.h"
-#include "editor/album_properties_dialog.h"
-#include "editor/album_statistics_dialog.h"
+#include "editor/properties/album_properties_dialog.h"
+#include "editor/properties/album_statistics_dialog.h"
 #include "editor/dialogs_test_support.h"
-#include "editor/image_preview_dialog.h"
-#include "editor/image_preview_panel.h"
-#include "editor/link_tab.h"
-#include "editor/shape_properties_dialog.h"
-#include "pages/messages.h"
+#include "editor/properties/image_preview_dialog.h"
+#include "editor/properties/image_preview_panel.h"
+#include "editor/properties/link_tab.h"
+#include "editor/properties/shape_properties_dialog.h"
+#include "shell/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,7 +93,7 @@ TEST_F(AlbumDialogTest, ThemePreviewFollowsTheSelection) {
     EXPECT_EQ(m_themes.Loaded.last(), "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE} FCover");
 
     QUrl opened;
-    pages::THeadlessAnswers answers;
+    shell::THeadlessAnswers answers;
     answers.UrlOpener = [&](const QUrl& url) {
         opened = url;
         return true;
@@ -230,7 +230,7 @@ TEST_F(AlbumDialogTest, ShapeWithBadLineWidthStaysOpenThenAddsTheItem) {
         SetText(d, "edt1_1", "2px");
         Click(d, "btnOk");
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(m_answers.Texts(pages::TMessageKind::mkWarning),
+        EXPECT_EQ(m_answers.Texts(shell::TMessageKind::mkWarning),
                   QStringList{"Line width not an correct numeric!"});
         EXPECT_TRUE(Child<QLineEdit>(d, "edt1_1")->hasFocus() || !d->isActiveWindow());
         SetText(d, "edt1_1", "4");
@@ -287,7 +287,7 @@ TEST_F(AlbumDialogTest, FlipToPageShowsTheRangeAndRefusesBadNumbers) {
     });
     EXPECT_TRUE(m_album.FlipToPageNo());
     EXPECT_EQ(range, "From 0 To 3");
-    EXPECT_EQ(m_answers.Texts(pages::TMessageKind::mkWarning),
+    EXPECT_EQ(m_answers.Texts(shell::TMessageKind::mkWarning),
               QStringList({"Page No not in the page range!", "Page No not a correct numeric!",
                            "Page No not in the page range!"}));
     EXPECT_EQ(m_album.CurrentIndex(), 3);
@@ -385,7 +385,7 @@ TEST_F(AlbumDialogTest, ImageDialogMasksPreviewAndRetouch) {
     });
     EXPECT_TRUE(m_dialogs.EditImageProperties(info));
     EXPECT_EQ(masks, QStringList({"", "Heart", "Oval"}));
-    EXPECT_EQ(m_answers.Texts(pages::TMessageKind::mkError),
+    EXPECT_EQ(m_answers.Texts(shell::TMessageKind::mkError),
               QStringList{"Pixmend not installed yet!"});
     EXPECT_EQ(info.FileName, second);
     EXPECT_EQ(info.Mask, ""); // the unknown mask is dropped

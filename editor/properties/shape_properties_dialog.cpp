@@ -1,8 +1,8 @@
-#include "editor/shape_properties_dialog.h"
+#include "editor/properties/shape_properties_dialog.h"
 
-#include "editor/link_tab.h"
+#include "editor/properties/link_tab.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
+#include "shell/messages.h"
 #include "pages/photo_item.h"
 
 #include <QButtonGroup>
@@ -134,7 +134,7 @@ bool TfrmShapeProperties::CanAccept() {
     bool ok = false;
     const int width = m_edtWidth->text().trimmed().toInt(&ok);
     if (!ok) {
-        pages::ShowWarning(Message(XLM_MSG("TfrmShapeProperties", "LineWidthError",
+        shell::ShowWarning(Message(XLM_MSG("TfrmShapeProperties", "LineWidthError",
                                            "Line width not an correct numeric!")),
                            this);
         m_edtWidth->setFocus();

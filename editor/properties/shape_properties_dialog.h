@@ -5,7 +5,7 @@
 #pragma once
 
 #include "album/album_collaborators.h"
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include <QColor>
 
@@ -19,7 +19,7 @@ namespace folivo::editor {
 
 class TLinkTab;
 
-class TfrmShapeProperties : public pages::TDialogForm {
+class TfrmShapeProperties : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmShapeProperties(const album::TShapePropertiesInfo& info, QWidget* parent);

@@ -1,6 +1,6 @@
-#include "editor/text_properties_dialog.h"
+#include "editor/properties/text_properties_dialog.h"
 
-#include "editor/link_tab.h"
+#include "editor/properties/link_tab.h"
 #include "lang/xlm_forms.h"
 #include "pages/photo_item.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "album/album_collaborators.h"
-#include "pages/dialog_form.h"
+#include "shell/dialog_form.h"
 
 #include <QColor>
 #include <QFont>
@@ -22,7 +22,7 @@ QFont FontFromInfo(const album::TFontInfo& info);
 album::TFontInfo FontToInfo(const QFont& font, int color);
 int RgbIntFromColor(const QColor& color);
 
-class TfrmTextProperties : public pages::TDialogForm {
+class TfrmTextProperties : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmTextProperties(const album::TTextPropertiesInfo& info, QWidget* parent);

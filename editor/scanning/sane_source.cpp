@@ -1,4 +1,4 @@
-#include "editor/sane_source.h"
+#include "editor/scanning/sane_source.h"
 
 #include "lang/xlm_messages.h"
 #include "lang/xlm_system.h"

@@ -1,11 +1,11 @@
-#include "editor/twain_import_dialog.h"
+#include "editor/scanning/scanner_import_dialog.h"
 
 #include "editor/file_lists.h"
-#include "editor/image_preview_panel.h"
+#include "editor/properties/image_preview_panel.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "pages/messages.h"
-#include "pages/progress_window.h"
+#include "shell/messages.h"
+#include "shell/progress_window.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -172,9 +172,9 @@ TScanChoices TfrmScanOptions::Chosen() const {
 
 // ---- import dialog -------------------------------------------------------------------------
 
-TfrmTwainImport::TfrmTwainImport(QWidget* parent, std::unique_ptr<IScanSource> source)
+TfrmScannerImport::TfrmScannerImport(QWidget* parent, std::unique_ptr<IScanSource> source)
     : TDialogForm(parent), m_source(source ? std::move(source) : std::make_unique<TSaneSource>()) {
-    setObjectName(QStringLiteral("frmTwainImport"));
+    setObjectName(QStringLiteral("frmScannerImport"));
     setWindowTitle(QStringLiteral("Import image from TWAIN..."));
     auto* outer = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
@@ -240,8 +240,8 @@ TfrmTwainImport::TfrmTwainImport(QWidget* parent, std::unique_ptr<IScanSource> s
     }
     outer->addLayout(buttons);
 
-    connect(browse, &QPushButton::clicked, this, &TfrmTwainImport::BrowseFolder);
-    connect(m_btnAcquire, &QPushButton::clicked, this, &TfrmTwainImport::Acquire);
+    connect(browse, &QPushButton::clicked, this, &TfrmScannerImport::BrowseFolder);
+    connect(m_btnAcquire, &QPushButton::clicked, this, &TfrmScannerImport::Acquire);
     connect(m_btnImport, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_lvFiles, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -249,7 +249,7 @@ TfrmTwainImport::TfrmTwainImport(QWidget* parent, std::unique_ptr<IScanSource> s
         m_selected = selected.isEmpty() ? nullptr : selected.front();
         ShowSelectedPreview();
     });
-    connect(m_lvFiles, &QTreeWidget::itemClicked, this, &TfrmTwainImport::ShowSelectedPreview);
+    connect(m_lvFiles, &QTreeWidget::itemClicked, this, &TfrmScannerImport::ShowSelectedPreview);
 
     AskSource = [this](const QList<TScannerInfo>& devices) {
         TfrmSelectScanner dialog(this, devices);
@@ -270,54 +270,54 @@ TfrmTwainImport::TfrmTwainImport(QWidget* parent, std::unique_ptr<IScanSource> s
 }
 
 // The device goes before the source that opened it; the source ends the scanner system.
-TfrmTwainImport::~TfrmTwainImport() = default;
+TfrmScannerImport::~TfrmScannerImport() = default;
 
-void TfrmTwainImport::TranslateColumn() {
-    m_lvFiles->setHeaderLabels({Message(XLM_MSG("TfrmTwainImport", "ColumnFileName", "FileName"))});
+void TfrmScannerImport::TranslateColumn() {
+    m_lvFiles->setHeaderLabels({Message(XLM_MSG("TfrmScannerImport", "ColumnFileName", "FileName"))});
 }
 
-QStringList TfrmTwainImport::Files() const {
+QStringList TfrmScannerImport::Files() const {
     return ListedFiles(*m_lvFiles);
 }
 
-void TfrmTwainImport::BrowseFolder() {
+void TfrmScannerImport::BrowseFolder() {
     const QString current = m_edtFolder->text().trimmed();
     const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : QString();
     const QString folder =
-        QFileDialog::getExistingDirectory(this, pages::ApplicationTitle(), start);
+        QFileDialog::getExistingDirectory(this, shell::ApplicationTitle(), start);
     if (!folder.isEmpty())
         m_edtFolder->setText(QDir::toNativeSeparators(folder));
 }
 
 // A file gone meanwhile (or none selected) clears the preview.
-void TfrmTwainImport::ShowSelectedPreview() {
+void TfrmScannerImport::ShowSelectedPreview() {
     m_preview->SetImageFile(m_selected != nullptr ? m_selected->text(0) : QString());
 }
 
-bool TfrmTwainImport::EnsureFolder() {
+bool TfrmScannerImport::EnsureFolder() {
     const QString folder = m_edtFolder->text().trimmed();
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return true;
-    if (!pages::AskYesNo(Message(XLM_MSG("TfrmTwainImport", "FolderNotExists",
+    if (!shell::AskYesNo(Message(XLM_MSG("TfrmScannerImport", "FolderNotExists",
                                          "Folder not exists, do you want to create it?")),
                          this))
         return false;
     // An empty edit names no folder: there is nothing to create.
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        pages::ShowError(
-            Message(XLM_MSG("TfrmTwainImport", "FailCreateDir", "Failed to create directory!")),
+        shell::ShowError(
+            Message(XLM_MSG("TfrmScannerImport", "FailCreateDir", "Failed to create directory!")),
             this);
         return false;
     }
     return true;
 }
 
-QList<TScannerInfo> TfrmTwainImport::FindDevices() {
+QList<TScannerInfo> TfrmScannerImport::FindDevices() {
     // Backends may search the network for seconds: off this thread, with the window alive.
     QList<TScannerInfo> devices;
     const QString text =
-        Message(XLM_MSG("TfrmTwainImport", "SearchingScanners", "Looking for scanners ..."));
-    pages::RunWithProgress(
+        Message(XLM_MSG("TfrmScannerImport", "SearchingScanners", "Looking for scanners ..."));
+    shell::RunWithProgress(
         this, [this, &devices] { devices = m_source->Devices(); },
         [text](int& percent) {
             percent = 0;
@@ -327,23 +327,23 @@ QList<TScannerInfo> TfrmTwainImport::FindDevices() {
     return devices;
 }
 
-void TfrmTwainImport::Acquire() {
+void TfrmScannerImport::Acquire() {
     if (!EnsureFolder())
         return;
     if (!m_started)
         m_started = m_source->Start();
     if (!m_started) {
-        pages::ShowWarning(Message(XLM_MSG("TfrmTwainImport", "TwainNotInstalled",
+        shell::ShowWarning(Message(XLM_MSG("TfrmScannerImport", "TwainNotInstalled",
                                            "Scanner support (SANE) is not installed!")),
                            this);
         return;
     }
-    pages::RunShowingErrors(
+    shell::RunShowingErrors(
         [this] {
             const QList<TScannerInfo> devices = FindDevices();
             if (devices.isEmpty()) {
-                pages::ShowWarning(
-                    Message(XLM_MSG("TfrmTwainImport", "NoScanner", "No scanner was found!")),
+                shell::ShowWarning(
+                    Message(XLM_MSG("TfrmScannerImport", "NoScanner", "No scanner was found!")),
                     this);
                 return;
             }
@@ -362,15 +362,15 @@ void TfrmTwainImport::Acquire() {
         this);
 }
 
-void TfrmTwainImport::ScanBatch(IScanDevice& device, int sourceIndex) {
+void TfrmScannerImport::ScanBatch(IScanDevice& device, int sourceIndex) {
     TPageHandOver handOver(
         this, [this, sourceIndex](const QImage& page) { return SavePage(page, sourceIndex); });
     TScanOutcome outcome;
-    pages::RunWithProgress(
+    shell::RunWithProgress(
         this, [&] { outcome = device.Scan(handOver); },
         [this, &handOver](int& percent) {
             percent = std::max(handOver.Percent.load(), 0);
-            return FormatMessage(XLM_MSG("TfrmTwainImport", "ScanningPage", "Scanning page %d ..."),
+            return FormatMessage(XLM_MSG("TfrmScannerImport", "ScanningPage", "Scanning page %d ..."),
                                  {handOver.CurrentPage.load()});
         },
         [&device] { device.Cancel(); });
@@ -413,7 +413,7 @@ QString WritePage(const QString& folder, const QDate& date, int sourceIndex, con
 
 } // namespace
 
-bool TfrmTwainImport::SavePage(const QImage& page, int sourceIndex) {
+bool TfrmScannerImport::SavePage(const QImage& page, int sourceIndex) {
     QString name;
     const QString error =
         WritePage(m_edtFolder->text().trimmed(), Today(), sourceIndex, page, name);
@@ -425,39 +425,39 @@ bool TfrmTwainImport::SavePage(const QImage& page, int sourceIndex) {
         return true;
     }
     // The boxes go over the progress window: every other window is disabled while it shows.
-    QWidget* over = pages::ProgressForm();
+    QWidget* over = shell::ProgressForm();
     if (over == nullptr)
         over = this;
-    pages::ShowError(FormatMessage(XLM_MSG("TfrmTwainImport", "CanNotSaveImage",
+    shell::ShowError(FormatMessage(XLM_MSG("TfrmScannerImport", "CanNotSaveImage",
                                            "Can not save the image [%s]: %s"),
                                    {QDir::toNativeSeparators(name), error}),
                      over);
-    return pages::AskYesNo(
-        Message(XLM_MSG("TfrmTwainImport", "ContinueAcquire", "Do you want to continue acquire?")),
+    return shell::AskYesNo(
+        Message(XLM_MSG("TfrmScannerImport", "ContinueAcquire", "Do you want to continue acquire?")),
         over);
 }
 
-void TfrmTwainImport::ReportEnd(const TScanOutcome& outcome) {
+void TfrmScannerImport::ReportEnd(const TScanOutcome& outcome) {
     switch (outcome.End) {
     case TScanEnd::seDone:
     case TScanEnd::seStopped:
         return;
     case TScanEnd::seNoDocuments:
-        pages::ShowWarning(Message(XLM_MSG("TfrmTwainImport", "FeederEmpty",
+        shell::ShowWarning(Message(XLM_MSG("TfrmScannerImport", "FeederEmpty",
                                            "There is no paper in the document feeder!")),
                            this);
         return;
     case TScanEnd::seJammed:
-        pages::ShowError(
-            Message(XLM_MSG("TfrmTwainImport", "FeederJammed", "The document feeder is jammed!")),
+        shell::ShowError(
+            Message(XLM_MSG("TfrmScannerImport", "FeederJammed", "The document feeder is jammed!")),
             this);
         return;
     case TScanEnd::seCancelled:
-        pages::ShowInformation(
-            Message(XLM_MSG("TfrmTwainImport", "ScanCancelled", "Scanning was cancelled.")), this);
+        shell::ShowInformation(
+            Message(XLM_MSG("TfrmScannerImport", "ScanCancelled", "Scanning was cancelled.")), this);
         return;
     case TScanEnd::seFailed:
-        pages::ShowError(FormatMessage(XLM_MSG("TfrmTwainImport", "ScanFailed",
+        shell::ShowError(FormatMessage(XLM_MSG("TfrmScannerImport", "ScanFailed",
                                                "The scanner stopped with an error: %s"),
                                        {outcome.Detail}),
                          this);
@@ -465,15 +465,15 @@ void TfrmTwainImport::ReportEnd(const TScanOutcome& outcome) {
     }
 }
 
-bool ShowTwainImport(QWidget* owner, QStringList& files, std::unique_ptr<IScanSource> source) {
-    TfrmTwainImport dialog(owner, std::move(source));
+bool ShowScannerImport(QWidget* owner, QStringList& files, std::unique_ptr<IScanSource> source) {
+    TfrmScannerImport dialog(owner, std::move(source));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     files = dialog.Files();
     return true;
 }
 
-XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) { return new TfrmTwainImport(parent); })
+XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) { return new TfrmScannerImport(parent); })
 XLM_REGISTER_FORM(lang::kXlmEditor,
                   [](QWidget* parent) { return new TfrmSelectScanner(parent, {}); })
 XLM_REGISTER_FORM(lang::kXlmEditor,

@@ -15,8 +15,8 @@
 // User-interface thread (the scan itself runs on a worker it joins before returning).
 #pragma once
 
-#include "editor/sane_source.h"
-#include "pages/dialog_form.h"
+#include "editor/scanning/sane_source.h"
+#include "shell/dialog_form.h"
 
 #include <QDate>
 #include <functional>
@@ -34,7 +34,7 @@ namespace folivo::editor {
 class TImagePreviewPanel;
 
 // The source selection: the devices by caption, OK and Cancel.
-class TfrmSelectScanner : public pages::TDialogForm {
+class TfrmSelectScanner : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmSelectScanner(QWidget* parent, const QList<TScannerInfo>& devices);
@@ -48,7 +48,7 @@ private:
 
 // The scan options: mode, resolution and source, each from the device's own values; an
 // option the device lacks or cannot change is shown disabled.
-class TfrmScanOptions : public pages::TDialogForm {
+class TfrmScanOptions : public shell::TDialogForm {
     Q_OBJECT
 public:
     TfrmScanOptions(QWidget* parent, const TScanChoices& choices);
@@ -65,13 +65,13 @@ private:
     QComboBox* m_cboSource;
 };
 
-class TfrmTwainImport : public pages::TDialogForm {
+class TfrmScannerImport : public shell::TDialogForm {
     Q_OBJECT
 public:
     // source is the scanner system (owned); none: SANE. Nothing is started before the
     // first "Acquire...".
-    explicit TfrmTwainImport(QWidget* parent, std::unique_ptr<IScanSource> source = nullptr);
-    ~TfrmTwainImport() override;
+    explicit TfrmScannerImport(QWidget* parent, std::unique_ptr<IScanSource> source = nullptr);
+    ~TfrmScannerImport() override;
 
     // "Acquire..." as described above; errors of the scanner system are shown, not raised.
     void Acquire();
@@ -122,7 +122,7 @@ private:
 QString ScanFileName(const QString& folder, const QDate& date, int sourceIndex, int attempt);
 
 // Shows the dialog modally; on "Import" fills files with the listed names and returns true.
-bool ShowTwainImport(QWidget* owner, QStringList& files,
+bool ShowScannerImport(QWidget* owner, QStringList& files,
                      std::unique_ptr<IScanSource> source = nullptr);
 
 } // namespace folivo::editor

@@ -5,14 +5,14 @@
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
 #include "editor/file_manager.h"
-#include "editor/frm_main.h"
-#include "editor/image_preview_panel.h"
-#include "editor/sane_source.h"
-#include "editor/twain_import_dialog.h"
-#include "editor/twain_importer.h"
-#include "pages/messages.h"
+#include "editor/editor_window.h"
+#include "editor/properties/image_preview_panel.h"
+#include "editor/scanning/sane_source.h"
+#include "editor/scanning/scanner_import_dialog.h"
+#include "editor/scanning/scanner_importer.h"
+#include "shell/messages.h"
 #include "pages/page_container.h"
-#include "pages/progress_window.h"
+#include "shell/progress_window.h"
 #include "resources/file_image_manager.h"
 #include "resources/source_registration.h"
 
@@ -33,7 +33,7 @@
 #include <set>
 
 using namespace folivo::editor;
-using folivo::pages::TMessageKind;
+using folivo::shell::TMessageKind;
 
 namespace {
 
@@ -101,7 +101,7 @@ int Colours(const QImage& image) {
 // process of its own.
 // ---- from the main window's action -----------------------------------------------------------
 
-class TwainImportActionTest : public ::testing::Test {
+class ScannerImportActionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
@@ -114,9 +114,9 @@ protected:
     QStringList Acquire(int times, const char* button) {
         QStringList files;
         QTimer::singleShot(0, [&] {
-            TfrmTwainImport* dialog = nullptr;
+            TfrmScannerImport* dialog = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<TfrmTwainImport*>(w); d && d->isVisible())
+                if (auto* d = qobject_cast<TfrmScannerImport*>(w); d && d->isVisible())
                     dialog = d;
             if (dialog == nullptr)
                 return;
@@ -146,7 +146,7 @@ protected:
         return item ? item->FileName() : QString();
     }
 
-    folivo::pages::THeadlessAnswers m_answers;
+    folivo::shell::THeadlessAnswers m_answers;
     QTemporaryDir m_dir;
     folivo::resources::TFileImageManager m_images{m_dir.filePath("no-decoders")};
     folivo::resources::TImageSourceRegistration m_imageSource{&m_images};
@@ -156,7 +156,7 @@ protected:
     int m_scans = 0;
 };
 
-TEST_F(TwainImportActionTest, CloseLeavesTheScannedFilesAndTheAlbumAsTheyWere) {
+TEST_F(ScannerImportActionTest, CloseLeavesTheScannedFilesAndTheAlbumAsTheyWere) {
     m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
     const int pages = Album().PageCount();
     const QStringList files = Acquire(1, "btnClose");
@@ -166,7 +166,7 @@ TEST_F(TwainImportActionTest, CloseLeavesTheScannedFilesAndTheAlbumAsTheyWere) {
     EXPECT_FALSE(m_window->FileManager().Modified());
 }
 
-TEST_F(TwainImportActionTest, ImportedFilesBecomePagesTheLastScannedFirst) {
+TEST_F(ScannerImportActionTest, ImportedFilesBecomePagesTheLastScannedFirst) {
     m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
     QTest::keyClick(m_window->Book(), Qt::Key_PageDown); // pages 1 and 2 shown
     ASSERT_EQ(Album().CurrentIndex(), 1);
@@ -191,7 +191,7 @@ TEST_F(TwainImportActionTest, ImportedFilesBecomePagesTheLastScannedFirst) {
                                QDate::currentDate().toString("yyyy-MM-dd") + "_0-3.bmp");
 }
 
-TEST_F(TwainImportActionTest, OnTheFrontCoverTheImportStopsWithTheAlbumsError) {
+TEST_F(ScannerImportActionTest, OnTheFrontCoverTheImportStopsWithTheAlbumsError) {
     m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
     ASSERT_EQ(Album().CurrentIndex(), -1);
     const int pages = Album().PageCount();
@@ -380,12 +380,12 @@ TEST(ScanLineTest, SamplesBecomeEightBits) {
 
 // ---- the dialog ------------------------------------------------------------------------------
 
-class TwainImportDialogTest : public ::testing::Test {
+class ScannerImportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.filePath("scans");
-        m_dialog = std::make_unique<TfrmTwainImport>(nullptr);
+        m_dialog = std::make_unique<TfrmScannerImport>(nullptr);
         m_dialog->Today = [] { return QDate(2024, 3, 5); };
         m_dialog->FolderEdit()->setText(m_folder);
         m_dialog->AskSource = [this](const QList<TScannerInfo>& devices) {
@@ -412,12 +412,12 @@ protected:
     }
     QStringList Listed() const { return m_dialog->Files(); }
 
-    folivo::pages::THeadlessAnswers m_answers;
+    folivo::shell::THeadlessAnswers m_answers;
     QTemporaryDir m_dir;
     folivo::resources::TFileImageManager m_images{m_dir.filePath("no-decoders")};
     folivo::resources::TImageSourceRegistration m_imageSource{&m_images};
     QString m_folder;
-    std::unique_ptr<TfrmTwainImport> m_dialog;
+    std::unique_ptr<TfrmScannerImport> m_dialog;
     int m_sourceAnswer = 0;
     int m_offered = -1;
     int m_optionsAsked = 0;
@@ -426,7 +426,7 @@ protected:
     QMessageBox::StandardButton m_yes = QMessageBox::Yes;
 };
 
-TEST_F(TwainImportDialogTest, EmptyFolderEditAsksToCreateTheFolderAndCannot) {
+TEST_F(ScannerImportDialogTest, EmptyFolderEditAsksToCreateTheFolderAndCannot) {
     m_dialog->FolderEdit()->clear();
     for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
         m_answers.Records.clear();
@@ -441,7 +441,7 @@ TEST_F(TwainImportDialogTest, EmptyFolderEditAsksToCreateTheFolderAndCannot) {
     EXPECT_EQ(m_offered, -1) << "no scanner was asked for";
 }
 
-TEST_F(TwainImportDialogTest, MissingFolderIsCreatedAndEachPageSavedUnderAFreshName) {
+TEST_F(ScannerImportDialogTest, MissingFolderIsCreatedAndEachPageSavedUnderAFreshName) {
     m_folder = m_dir.filePath("a/b");
     m_dialog->FolderEdit()->setText(m_folder);
     QDir().mkpath(m_folder);
@@ -473,11 +473,11 @@ TEST_F(TwainImportDialogTest, MissingFolderIsCreatedAndEachPageSavedUnderAFreshN
     // With FOLIVO_GRAB_DIR set, the dialog as it now looks is saved there to be looked at.
     if (const QString grab = qEnvironmentVariable("FOLIVO_GRAB_DIR"); !grab.isEmpty()) {
         m_dialog->show();
-        m_dialog->grab().save(QDir(grab).filePath("TfrmTwainImport-scanned.png"));
+        m_dialog->grab().save(QDir(grab).filePath("TfrmScannerImport-scanned.png"));
     }
 }
 
-TEST_F(TwainImportDialogTest, CancellingTheSourceChoiceAcquiresNothingAndKeepsTheList) {
+TEST_F(ScannerImportDialogTest, CancellingTheSourceChoiceAcquiresNothingAndKeepsTheList) {
     m_dialog->Acquire();
     ASSERT_EQ(Listed().size(), 1);
     m_sourceAnswer = -1;
@@ -487,7 +487,7 @@ TEST_F(TwainImportDialogTest, CancellingTheSourceChoiceAcquiresNothingAndKeepsTh
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), 1);
 }
 
-TEST_F(TwainImportDialogTest, FeederBatchSavesEveryPageAndAJamEndsWithAMessage) {
+TEST_F(ScannerImportDialogTest, FeederBatchSavesEveryPageAndAJamEndsWithAMessage) {
     m_scanSource = kFeeder;
     m_dialog->Acquire();
     ASSERT_EQ(Listed().size(), 10);
@@ -506,7 +506,7 @@ TEST_F(TwainImportDialogTest, FeederBatchSavesEveryPageAndAJamEndsWithAMessage) 
 
 // The folder goes away after the question (a stick pulled out): each page shows the error
 // and asks whether to go on.
-TEST_F(TwainImportDialogTest, UnwritableFolderShowsTheErrorAndAsksWhetherToContinue) {
+TEST_F(ScannerImportDialogTest, UnwritableFolderShowsTheErrorAndAsksWhetherToContinue) {
     m_scanSource = kFeeder;
     m_beforeScan = [this](IScanDevice&) { QDir(m_folder).removeRecursively(); };
     for (const auto& [answer, errors] : {std::pair{QMessageBox::No, 1}, {QMessageBox::Yes, 10}}) {
@@ -525,13 +525,13 @@ TEST_F(TwainImportDialogTest, UnwritableFolderShowsTheErrorAndAsksWhetherToConti
     }
 }
 
-TEST_F(TwainImportDialogTest, CancelInTheProgressWindowStopsTheFeederAndKeepsItsPages) {
+TEST_F(ScannerImportDialogTest, CancelInTheProgressWindowStopsTheFeederAndKeepsItsPages) {
     m_scanSource = kFeeder;
     // Cancel is pressed while the second page is being saved (each save asks for the date).
     int saves = 0;
     bool shown = false;
     m_dialog->Today = [&] {
-        folivo::pages::TfrmProgress* progress = folivo::pages::ProgressForm();
+        folivo::shell::TfrmProgress* progress = folivo::shell::ProgressForm();
         if (++saves == 2 && progress != nullptr) {
             shown = progress->CancelButton()->isVisible();
             if (const QString grab = qEnvironmentVariable("FOLIVO_GRAB_DIR"); !grab.isEmpty())
@@ -545,7 +545,7 @@ TEST_F(TwainImportDialogTest, CancelInTheProgressWindowStopsTheFeederAndKeepsIts
     EXPECT_EQ(m_answers.LastText(TMessageKind::mkInformation), "Scanning was cancelled.");
     EXPECT_EQ(Listed(), QStringList({Scan(), Scan("-2")})) << "the pages saved before stay";
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), 2);
-    EXPECT_EQ(folivo::pages::ProgressForm(), nullptr);
+    EXPECT_EQ(folivo::shell::ProgressForm(), nullptr);
 }
 
 // A scanner system that is missing, or that finds no device.
@@ -562,11 +562,11 @@ private:
     bool m_starts;
 };
 
-TEST_F(TwainImportDialogTest, MissingScannerSupportOrNoScannerIsAWarning) {
+TEST_F(ScannerImportDialogTest, MissingScannerSupportOrNoScannerIsAWarning) {
     for (const auto& [starts, text] : {std::pair{false, "Scanner support (SANE) is not installed!"},
                                        std::pair{true, "No scanner was found!"}}) {
         m_answers.Records.clear();
-        TfrmTwainImport dialog(nullptr, std::make_unique<TAbsentScanners>(starts));
+        TfrmScannerImport dialog(nullptr, std::make_unique<TAbsentScanners>(starts));
         dialog.FolderEdit()->setText(m_folder);
         dialog.AskSource = [this](const QList<TScannerInfo>&) { return ++m_offered; };
         dialog.Acquire();

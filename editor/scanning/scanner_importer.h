@@ -1,5 +1,5 @@
 // Scanner import into the album ("Import from Scanner..."): the import dialog collects
-// scanned files (twain_import_dialog.h); on "Import" each file becomes a new page holding one
+// scanned files (scanner_import_dialog.h); on "Import" each file becomes a new page holding one
 // image item fitted to the page with no link. Every page is inserted at the album's current
 // index, so the pages end up in reverse order of scanning. A picture is read before its page
 // is made, so one that cannot be decoded leaves no empty page behind; that error, or a page
@@ -9,7 +9,7 @@
 // User-interface thread.
 #pragma once
 
-#include "editor/sane_source.h"
+#include "editor/scanning/sane_source.h"
 
 #include <QStringList>
 #include <memory>
@@ -22,10 +22,10 @@ class TAlbumManager;
 
 namespace folivo::editor {
 
-class TTwainImporter {
+class TScannerImporter {
 public:
     // album is not owned and must outlive the importer.
-    explicit TTwainImporter(album::TAlbumManager& album) : m_album(album) {}
+    explicit TScannerImporter(album::TAlbumManager& album) : m_album(album) {}
 
     // Shows the dialog over owner (source: the scanner system, SANE when none) and imports
     // what it hands over.

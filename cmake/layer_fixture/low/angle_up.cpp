@@ -1,0 +1,2 @@
+#include "low/angle_up.h"
+int AngleUp() { return High(); }
