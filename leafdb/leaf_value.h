@@ -4,7 +4,8 @@
 // Day numbers are proleptic Gregorian: 0001-01-01 is day 1, and the days before it go on
 // backwards through year 0 (a leap year) into negative years, so day 0 is 0000-12-31. A
 // ftDate field stores a day number; a TDateTime counts days from 1899-12-30 with the time of
-// day as the fraction, and a ftDateTime field stores it as milliseconds from day 0.
+// day as the fraction, and a ftDateTime field stores it as milliseconds from the start of
+// day 0.
 //
 // Conversions between value kinds throw LeafDBException with the engine's messages ("'%s' is
 // not a valid integer value", "... floating point value", "... boolean value", "... date and
