@@ -3,10 +3,8 @@
 #include "leafdb/leaf_database.h"
 #include "leafdb/text_compare.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <istream>
@@ -16,32 +14,6 @@
 namespace folivo::leafdb {
 
 namespace {
-
-// Day numbers count from 0001-01-01 (day 1); date-times from 1899-12-30, day 693594.
-constexpr int64_t kDateTimeEpochDay = 693594;
-constexpr int64_t kUnixEpochDay = 719163; // 1970-01-01
-constexpr int64_t kMsPerDay = 86400000;
-
-int64_t DayNumber(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468 + kUnixEpochDay;
-}
-
-void CivilDate(int64_t day, int64_t& y, unsigned& m, unsigned& d) {
-    const int64_t z = day - kUnixEpochDay + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
-}
 
 bool IsIntegerType(TFieldType t) {
     switch (t) {
@@ -58,178 +30,6 @@ bool IsIntegerType(TFieldType t) {
 
 bool IsDateType(TFieldType t) {
     return t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime;
-}
-
-std::string Trimmed(std::string_view text) {
-    size_t a = 0, b = text.size();
-    while (a < b && (text[a] == ' ' || text[a] == '\t'))
-        ++a;
-    while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t'))
-        --b;
-    return std::string(text.substr(a, b - a));
-}
-
-int64_t ParseInteger(std::string_view text) {
-    const std::string t = Trimmed(text);
-    const char* begin = t.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(begin, &end, 10);
-    if (t.empty() || end != begin + t.size() || errno == ERANGE || t[0] == ' ')
-        throw LeafDBException(
-            FormatMessage("'%s' is not a valid integer value", std::string(text)));
-    return v;
-}
-
-double ParseFloat(std::string_view text) {
-    const std::string t = Trimmed(text);
-    const char* begin = t.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    if (t.empty() || end != begin + t.size() || !std::isfinite(v))
-        throw LeafDBException(
-            FormatMessage("'%s' is not a valid floating point value", std::string(text)));
-    return v;
-}
-
-bool ParseBoolean(std::string_view text) {
-    const std::string t = Trimmed(text);
-    if (SameNameAscii(t, "True"))
-        return true;
-    if (SameNameAscii(t, "False"))
-        return false;
-    throw LeafDBException(FormatMessage("'%s' is not a valid boolean value", std::string(text)));
-}
-
-// "YYYY-MM-DD", "HH:MM[:SS]" or both separated by a space or "T".
-TDateTime ParseDateTime(std::string_view text) {
-    const std::string t = Trimmed(text);
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, n = 0;
-    bool ok = false;
-    double result = 0;
-    if (std::sscanf(t.c_str(), "%d-%d-%d%n", &y, &mo, &d, &n) == 3 && y >= 1 && y <= 9999 &&
-        mo >= 1 && mo <= 12 && d >= 1 && d <= 31) {
-        result = static_cast<double>(
-            DayNumber(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - kDateTimeEpochDay);
-        const std::string rest = t.substr(static_cast<size_t>(n));
-        if (rest.empty()) {
-            ok = true;
-        } else if (rest[0] == ' ' || rest[0] == 'T') {
-            int m = 0;
-            const int got = std::sscanf(rest.c_str() + 1, "%d:%d%n:%d%n", &h, &mi, &m, &s, &m);
-            ok = got >= 2 && static_cast<size_t>(m) + 1 == rest.size();
-        }
-    } else {
-        int m = 0;
-        const int got = std::sscanf(t.c_str(), "%d:%d%n:%d%n", &h, &mi, &m, &s, &m);
-        ok = got >= 2 && static_cast<size_t>(m) == t.size();
-    }
-    ok = ok && h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60;
-    if (!ok)
-        throw LeafDBException(
-            FormatMessage("'%s' is not a valid date and time", std::string(text)));
-    return result + (h * 3600 + mi * 60 + s) / 86400.0;
-}
-
-std::string FormatFloat(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", v);
-    return text;
-}
-
-std::string FormatDateTime(TFieldType type, TDateTime t) {
-    if (!std::isfinite(t) || std::fabs(t) > 3.0e6)
-        return {};
-    const double day = std::floor(t);
-    auto ms = static_cast<int64_t>(std::llround((t - day) * kMsPerDay));
-    int64_t dayNumber = static_cast<int64_t>(day) + kDateTimeEpochDay;
-    if (ms >= kMsPerDay) {
-        ms -= kMsPerDay;
-        ++dayNumber;
-    }
-    char date[32], time[16];
-    int64_t y;
-    unsigned m, d;
-    CivilDate(dayNumber, y, m, d);
-    std::snprintf(date, sizeof date, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", static_cast<int>(ms / 3600000),
-                  static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60));
-    if (type == TFieldType::ftDate)
-        return date;
-    if (type == TFieldType::ftTime)
-        return time;
-    return std::string(date) + " " + time;
-}
-
-std::string ToText(const TLeafValue& v) {
-    switch (v.index()) {
-    case 1:
-        return std::to_string(std::get<int64_t>(v));
-    case 2:
-        return FormatFloat(std::get<double>(v));
-    case 3:
-        return std::get<bool>(v) ? "True" : "False";
-    case 4:
-        return std::get<std::string>(v);
-    default:
-        return {};
-    }
-}
-
-int64_t ToInteger(const TLeafValue& v) {
-    switch (v.index()) {
-    case 1:
-        return std::get<int64_t>(v);
-    case 2: {
-        const double d = std::get<double>(v);
-        if (!std::isfinite(d) || std::fabs(d) > 9.2e18)
-            throw LeafDBException(
-                FormatMessage("'%s' is not a valid integer value", FormatFloat(d)));
-        return std::llround(d);
-    }
-    case 3:
-        return std::get<bool>(v) ? 1 : 0;
-    case 4:
-        return ParseInteger(std::get<std::string>(v));
-    default:
-        return 0;
-    }
-}
-
-double ToFloat(const TLeafValue& v) {
-    switch (v.index()) {
-    case 1:
-        return static_cast<double>(std::get<int64_t>(v));
-    case 2:
-        return std::get<double>(v);
-    case 3:
-        return std::get<bool>(v) ? 1 : 0;
-    case 4:
-        return ParseFloat(std::get<std::string>(v));
-    default:
-        return 0;
-    }
-}
-
-bool ToBoolean(const TLeafValue& v) {
-    switch (v.index()) {
-    case 1:
-        return std::get<int64_t>(v) != 0;
-    case 2:
-        return std::get<double>(v) != 0;
-    case 3:
-        return std::get<bool>(v);
-    case 4:
-        return ParseBoolean(std::get<std::string>(v));
-    default:
-        return false;
-    }
-}
-
-TDateTime ToDateTime(const TLeafValue& v) {
-    if (const auto* s = std::get_if<std::string>(&v))
-        return ParseDateTime(*s);
-    return ToFloat(v);
 }
 
 void CheckRange(const TLeafFieldDef& def, int64_t v) {
@@ -282,17 +82,15 @@ void SetBufferValue(TRecordBuffer& buf, int field, const TLeafFieldDef& def, con
         buf.SetFloat(field, ToFloat(v));
     } else if (IsDateType(t)) {
         const TDateTime dt = ToDateTime(v);
-        if (!std::isfinite(dt) || std::fabs(dt) > 3.0e6)
+        if (!IsValidDateTime(dt))
             throw LeafDBException(FormatMessage("'%s' is not a valid date and time", ToText(v)));
-        const double day = std::floor(dt);
-        const auto ms = static_cast<int64_t>(std::llround((dt - day) * kMsPerDay));
-        const int64_t dayNumber = static_cast<int64_t>(day) + kDateTimeEpochDay;
+        const TDayAndTime split = SplitDateTime(dt);
         if (t == TFieldType::ftDate)
-            buf.SetInteger(field, dayNumber);
+            buf.SetInteger(field, split.dayNumber);
         else if (t == TFieldType::ftTime)
-            buf.SetInteger(field, ms);
+            buf.SetInteger(field, split.ms);
         else
-            buf.SetFloat(field, static_cast<double>(dayNumber * kMsPerDay + ms));
+            buf.SetFloat(field, static_cast<double>(split.dayNumber * kMsPerDay + split.ms));
     } else {
         throw LeafDBException(FormatMessage("Field '%s' is of an unsupported type", def.name));
     }
@@ -324,7 +122,7 @@ TLeafValue TLeafField::Value() const {
 
 void TLeafField::SetValue(const TLeafValue& value) {
     TRecordBuffer& buf = m_table.WriteBuffer(m_index);
-    if (value.index() == 0) {
+    if (IsNull(value)) {
         if (IsBlob())
             buf.Blob(m_index).Assign({});
         else
@@ -872,8 +670,8 @@ void TLeafTable::InitNewRecord() {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        today = DayNumber(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                          static_cast<unsigned>(local.tm_mday));
+        today = DayNumber({local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                           static_cast<unsigned>(local.tm_mday)});
         timeOfDay =
             (local.tm_hour * 3600 + local.tm_min * 60 + std::min(local.tm_sec, 59)) * 1000LL;
     };

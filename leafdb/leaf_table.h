@@ -28,6 +28,7 @@
 #pragma once
 
 #include "leafdb/leaf_session.h"
+#include "leafdb/leaf_value.h"
 #include "leafdb/record_buffer.h"
 #include "leafdb/table_io.h"
 
@@ -47,17 +48,11 @@ namespace folivo::leafdb {
 class TLeafDatabase;
 class TLeafTable;
 
-// A key or result value: none (null), integer, floating point, Boolean or text.
-using TLeafValue = std::variant<std::monostate, int64_t, double, bool, std::string>;
-
 enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 using TLocateOptions = unsigned;
 
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum class TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
-
-// Days since 1899-12-30 with the time of day as fraction (the date-time of field access).
-using TDateTime = double;
 
 // One field of a cursor's current record (or of the record being edited).
 class TLeafField {

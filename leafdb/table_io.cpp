@@ -1,11 +1,11 @@
 #include "leafdb/table_io.h"
 
+#include "leafdb/leaf_value.h"
 #include "leafdb/text_compare.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <locale.h>
 #include <map>
@@ -37,22 +37,6 @@ bool IsTextKey(TFieldType type) {
     return IsStringType(type) || IsBlobType(type);
 }
 
-// Day number (0001-01-01 is day 1) to a civil date.
-bool CivilFromDayNumber(int64_t day, int& y, unsigned& m, unsigned& d) {
-    if (day < 1 || day > 3652059) // 9999-12-31
-        return false;
-    const int64_t z = day - 719163 + 719468; // days since 0000-03-01
-    const int64_t era = z / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<int>(yoe) + static_cast<int>(era) * 400 + (m <= 2 ? 1 : 0);
-    return true;
-}
-
 locale_t TimeLocale() {
     static const locale_t locale = [] {
         locale_t l = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
@@ -67,21 +51,21 @@ std::string FormatTm(const std::tm& tm, const char* format) {
     return std::string(text, n);
 }
 
+// Years 1 to 9999 only, the range a date can be typed in; outside it a key shows no date.
 bool DateText(int64_t day, std::string& out) {
-    int y;
-    unsigned m, d;
-    if (!CivilFromDayNumber(day, y, m, d))
+    if (day < 1 || day > kLastDayNumber)
         return false;
+    const TCivilDate date = CivilDate(day);
     std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = static_cast<int>(m) - 1;
-    tm.tm_mday = static_cast<int>(d);
+    tm.tm_year = static_cast<int>(date.year) - 1900;
+    tm.tm_mon = static_cast<int>(date.month) - 1;
+    tm.tm_mday = static_cast<int>(date.day);
     out = FormatTm(tm, "%x");
     return true;
 }
 
 bool TimeText(int64_t ms, std::string& out) {
-    if (ms < 0 || ms >= 86400000)
+    if (ms < 0 || ms >= kMsPerDay)
         return false;
     std::tm tm{};
     tm.tm_hour = static_cast<int>(ms / 3600000);
@@ -614,7 +598,6 @@ std::string TLeafTableIO::KeyText(const TFieldBuffers& buffers, const TLeafIndex
         const TFieldBufferItem& item = buffers[index.fields[i]];
         const uint8_t* v = item.value;
         std::string part;
-        char num[64];
         switch (item.type) {
         case TFieldType::ftString:
         case TFieldType::ftFixedChar:
@@ -640,12 +623,11 @@ std::string TLeafTableIO::KeyText(const TFieldBuffers& buffers, const TLeafIndex
             part = std::to_string(GetI64(v));
             break;
         case TFieldType::ftBoolean:
-            part = GetI16(v) != 0 ? "True" : "False";
+            part = BooleanText(GetI16(v) != 0);
             break;
         case TFieldType::ftFloat:
         case TFieldType::ftCurrency:
-            std::snprintf(num, sizeof num, "%.15g", GetF64(v));
-            part = num;
+            part = FormatFloat(GetF64(v));
             break;
         case TFieldType::ftDate:
             DateText(GetI32(v), part);
@@ -658,7 +640,7 @@ std::string TLeafTableIO::KeyText(const TFieldBuffers& buffers, const TLeafIndex
             if (std::isfinite(t) && std::fabs(t) < 1e18) {
                 const auto ms = static_cast<int64_t>(std::llround(t));
                 std::string date, time;
-                if (DateText(ms / 86400000, date) && TimeText(ms % 86400000, time))
+                if (DateText(ms / kMsPerDay, date) && TimeText(ms % kMsPerDay, time))
                     part = date + " " + time;
             }
             break;

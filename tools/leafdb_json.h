@@ -31,7 +31,7 @@ struct TJson {
                  std::shared_ptr<TJsonObject>>
         value = nullptr;
 
-    bool IsNull() const { return value.index() == 0; }
+    bool IsNull() const { return std::holds_alternative<std::nullptr_t>(value); }
     const TJsonObject* Object() const {
         const auto* p = std::get_if<std::shared_ptr<TJsonObject>>(&value);
         return p ? p->get() : nullptr;
