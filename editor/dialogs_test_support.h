@@ -2,11 +2,11 @@
 // dialog that the next call opens.
 #pragma once
 
-#include "shell/messages.h"
 #include "resources/image_source.h"
 #include "resources/mask_manager.h"
 #include "resources/source_registration.h"
 #include "resources/theme.h"
+#include "shell/messages.h"
 
 #include <QApplication>
 #include <QFileInfo>

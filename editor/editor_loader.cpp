@@ -1,8 +1,8 @@
 #include "editor/editor_loader.h"
 
 #include "album/rd_item_class_manager.h"
-#include "editor/form_setting.h"
 #include "editor/editor_window.h"
+#include "editor/form_setting.h"
 #include "editor/splash_window.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"

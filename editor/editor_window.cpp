@@ -6,33 +6,33 @@
 #include "editor/album_dialogs.h"
 #include "editor/config_file.h"
 #include "editor/exports/exe_export_dialog.h"
+#include "editor/exports/html_export_dialog.h"
 #include "editor/file_manager.h"
 #include "editor/form_setting.h"
-#include "editor/exports/html_export_dialog.h"
 #include "editor/image_dropper.h"
 #include "editor/printing/print_manager.h"
 #include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
-#include "editor/selection_commands.h"
 #include "editor/scanning/scanner_importer.h"
+#include "editor/selection_commands.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
 #include "lang/xlm_qt_language.h"
 #include "lang/xlm_xml_filter.h"
-#include "shell/album_sound.h"
 #include "pages/image_cache.h"
 #include "pages/image_viewer.h"
-#include "shell/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
-#include "shell/page_keys.h"
 #include "pages/photo_item.h"
 #include "pages/photo_page.h"
-#include "shell/progress_window.h"
-#include "shell/window_host.h"
 #include "resources/picture_loader.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
+#include "shell/album_sound.h"
+#include "shell/messages.h"
+#include "shell/page_keys.h"
+#include "shell/progress_window.h"
+#include "shell/window_host.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -941,7 +941,7 @@ bool TfrmMain::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         return pages;
     };
     if (!ctrl) {
-        if (const pages::TFlipCommand flip = shell::PageKeyCommand(key)) {
+        if (const shell::TFlipCommand flip = shell::PageKeyCommand(key)) {
             folivo::album::TAlbumManager* album = m_album.get();
             Guarded([album, flip] { (album->*flip)(); });
             return true;

@@ -31,12 +31,14 @@ class TxlmQtLanguage;
 class TxlmXmlFilter;
 } // namespace folivo::lang
 namespace folivo::pages {
-class TFlipSound;
 class TPageContainer;
 class TPhotoPage;
+} // namespace folivo::pages
+namespace folivo::shell {
+class TFlipSound;
 class TProgressWindow;
 class TWindowHost;
-} // namespace folivo::pages
+} // namespace folivo::shell
 
 namespace folivo::editor {
 

@@ -5,16 +5,15 @@
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
 #include "editor/editor_loader.h"
+#include "editor/editor_window.h"
 #include "editor/exports/exe_export_dialog.h"
 #include "editor/file_manager.h"
-#include "editor/editor_window.h"
-#include "editor/splash_window.h"
 #include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
+#include "editor/splash_window.h"
 #include "lang/test_filter.h"
 #include "lang/xlm_xml_filter.h"
-#include "shell/messages.h"
 #include "pages/multi_selector.h"
 #include "pages/page_container.h"
 #include "pages/photo_page.h"
@@ -22,6 +21,7 @@
 #include "resources/file_image_manager.h"
 #include "resources/jpeg_codec.h"
 #include "resources/source_registration.h"
+#include "shell/messages.h"
 
 #include <QAction>
 #include <QApplication>

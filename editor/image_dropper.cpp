@@ -5,9 +5,9 @@
 #include "album/rd_page.h"
 #include "editor/file_lists.h"
 #include "lang/xlm_forms.h"
-#include "shell/messages.h"
 #include "pages/photo_page.h"
 #include "resources/picture_loader.h"
+#include "shell/messages.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -3,15 +3,15 @@
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
-#include "editor/file_manager.h"
 #include "editor/editor_window.h"
+#include "editor/file_manager.h"
 #include "editor/image_dropper.h"
-#include "shell/messages.h"
 #include "pages/page_container.h"
 #include "pages/photo_page.h"
 #include "resources/file_image_manager.h"
 #include "resources/jpeg_codec.h"
 #include "resources/source_registration.h"
+#include "shell/messages.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -25,8 +25,8 @@
 
 using namespace folivo::editor;
 using folivo::album::TImageRdItem;
-using folivo::shell::TMessageKind;
 using folivo::pages::TPhotoPage;
+using folivo::shell::TMessageKind;
 
 namespace {
 

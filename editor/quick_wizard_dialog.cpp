@@ -8,10 +8,10 @@
 #include "lang/xlm_forms.h"
 #include "lang/xlm_object.h"
 #include "pages/cover_title.h"
-#include "shell/messages.h"
-#include "shell/progress_window.h"
 #include "resources/probed_pictures.h"
 #include "resources/theme.h"
+#include "shell/messages.h"
+#include "shell/progress_window.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>

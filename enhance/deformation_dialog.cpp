@@ -93,8 +93,8 @@ QWidget* TDeformationForm::ThresholdPage(const char* name, int TDeformationReque
     page->setObjectName(QStringLiteral("pnl%1").arg(QLatin1String(name)));
     auto* edit = new QLineEdit(QString::number(m_request.*field), page);
     edit->setObjectName(QStringLiteral("edt%1").arg(QLatin1String(name)));
-    QSlider* bar = TrackBar(page, QStringLiteral("tb%1").arg(QLatin1String(name)), 10,
-                            m_request.*field);
+    QSlider* bar =
+        TrackBar(page, QStringLiteral("tb%1").arg(QLatin1String(name)), 10, m_request.*field);
     m_request.*field = bar->value();
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("Threshold:"), page), 0, 0);
@@ -126,8 +126,8 @@ QWidget* TDeformationForm::SinusPage() {
         {"VStart", &TDeformationRequest::VStart}, {"HStart", &TDeformationRequest::HStart}};
     int row = 0;
     for (const auto& [name, field] : bars) {
-        QSlider* bar = TrackBar(page, QStringLiteral("tb%1").arg(QLatin1String(name)), 20,
-                                m_request.*field);
+        QSlider* bar =
+            TrackBar(page, QStringLiteral("tb%1").arg(QLatin1String(name)), 20, m_request.*field);
         m_request.*field = bar->value();
         grid->addWidget(new QLabel(QStringLiteral("%1:").arg(QLatin1String(name)), page), row, 0);
         grid->addWidget(bar, row++, 1);

@@ -1,9 +1,9 @@
 #include "enhance/image_operation.h"
 
 #include "enhance/deformation_dialog.h"
-#include "enhance/pixel_access.h"
 #include "enhance/flip_dialog.h"
 #include "enhance/image_effects.h"
+#include "enhance/pixel_access.h"
 #include "enhance/resample.h"
 #include "enhance/resize_dialog.h"
 #include "enhance/rotate_dialog.h"

@@ -1,6 +1,6 @@
 #include "enhance/deformation_dialog.h"
-#include "enhance/pixel_access.h"
 #include "enhance/flip_dialog.h"
+#include "enhance/pixel_access.h"
 #include "enhance/pixmend_window.h"
 #include "enhance/progress_panel.h"
 #include "enhance/resize_dialog.h"

@@ -1,7 +1,7 @@
 // Pixmend, the photo-enhance library: its one export hands the editor the class of the
 // enhance window. Every other symbol of the library is hidden (see CMakeLists.txt).
-#include "enhance/pixmend_window.h"
 #include "enhance/pixmend_api.h"
+#include "enhance/pixmend_window.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 // User-interface thread only.
 #pragma once
 
-#include "enhance/picture_file_manager.h"
 #include "enhance/image_manager.h"
+#include "enhance/picture_file_manager.h"
 #include "enhance/pixmend_api.h"
 
 #include <QHash>

@@ -3,8 +3,8 @@
 #include "enhance/progress_panel.h"
 #include "enhance/tool_images.h"
 #include "enhance/window_test_support.h"
-#include "shell/messages.h"
 #include "resources/jpeg_codec.h"
+#include "shell/messages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -70,7 +70,8 @@ TResizeForm::TResizeForm(const TResizeRequest& request, QWidget* owner)
     m_cboFilter->setObjectName(QStringLiteral("cboFilter"));
     for (int filter = 0; filter < kResizeFilterCount; ++filter)
         m_cboFilter->addItem(QLatin1String(FilterName(filter)));
-    m_cboFilter->setCurrentIndex(request.Filter < kResizeFilterCount ? int(request.Filter) : int(rfMitchell));
+    m_cboFilter->setCurrentIndex(request.Filter < kResizeFilterCount ? int(request.Filter)
+                                                                     : int(rfMitchell));
     (new QVBoxLayout(type))->addWidget(m_cboFilter);
 
     auto* layout = new QVBoxLayout(this);
@@ -84,8 +85,7 @@ TResizeForm::TResizeForm(const TResizeRequest& request, QWidget* owner)
     connect(m_edtHeight, &QLineEdit::textChanged, this, &TResizeForm::HeightChanged);
     connect(m_edtRatio, &QLineEdit::textChanged, this, &TResizeForm::RatioChanged);
     connect(m_edtWidthPercent, &QLineEdit::textChanged, this, &TResizeForm::WidthPercentChanged);
-    connect(m_edtHeightPercent, &QLineEdit::textChanged, this,
-            &TResizeForm::HeightPercentChanged);
+    connect(m_edtHeightPercent, &QLineEdit::textChanged, this, &TResizeForm::HeightPercentChanged);
     FinishForm();
 }
 

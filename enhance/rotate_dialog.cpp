@@ -5,7 +5,6 @@
 #include "shell/messages.h"
 
 #include <QButtonGroup>
-#include <algorithm>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QGridLayout>
@@ -15,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace folivo::enhance {
 
@@ -158,8 +158,8 @@ void TRotateForm::UpdatePreview() {
     const double height = std::max(1, m_request.Source.height());
     const int cx = RoundToInt(m_preview.width() / width * m_request.CenterX);
     const int cy = RoundToInt(m_preview.height() / height * m_request.CenterY);
-    Rotate(m_preview, m_previewResult, m_request.Angle, {}, m_request.Colour, m_request.Enlarge,
-           cy, cx);
+    Rotate(m_preview, m_previewResult, m_request.Angle, {}, m_request.Colour, m_request.Enlarge, cy,
+           cx);
     ShowPreview(m_imgPreview, m_previewResult);
 }
 

@@ -66,9 +66,9 @@ TSnapshotFolder::TSnapshotFolder(const QString& programFolder) {
     RemoveLeftovers(userTemps);
     if ((QFileInfo(temps).isDir() && TryMake(temps)) || TryMake(userTemps))
         return;
-    throw StreamException(lang::XlmFormat(kSection, QStringLiteral("NoSnapshotFolder"),
-                                       QStringLiteral("Can not create a folder for undo in [%s]!"),
-                                       {userTemps}));
+    throw StreamException(
+        lang::XlmFormat(kSection, QStringLiteral("NoSnapshotFolder"),
+                        QStringLiteral("Can not create a folder for undo in [%s]!"), {userTemps}));
 }
 
 TSnapshotFolder::~TSnapshotFolder() {

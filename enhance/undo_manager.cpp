@@ -19,14 +19,14 @@ constexpr qint64 kMaxSnapshotBytes = 120'000'000LL * 4 + 4096;
 
 [[noreturn]] void RaiseCannotWrite(const QString& fileName, const QString& why) {
     throw StreamException(lang::XlmFormat(kSection, QStringLiteral("CannotWrite"),
-                                       QStringLiteral("Can not write the undo file \"%s\". %s"),
-                                       {fileName, why}));
+                                          QStringLiteral("Can not write the undo file \"%s\". %s"),
+                                          {fileName, why}));
 }
 
 [[noreturn]] void RaiseDamaged(const QString& fileName) {
     throw StreamException(lang::XlmFormat(kSection, QStringLiteral("DamagedUndoFile"),
-                                       QStringLiteral("The undo file \"%s\" is damaged."),
-                                       {fileName}));
+                                          QStringLiteral("The undo file \"%s\" is damaged."),
+                                          {fileName}));
 }
 
 void WriteAll(QFile& file, const char* data, qint64 size) {
@@ -77,8 +77,8 @@ QByteArray ReadSnapshot(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw StreamException(lang::XlmFormat(kSection, QStringLiteral("CannotOpenFile"),
-                                           QStringLiteral("Cannot open file \"%s\". %s"),
-                                           {fileName, file.errorString()}));
+                                              QStringLiteral("Cannot open file \"%s\". %s"),
+                                              {fileName, file.errorString()}));
     uchar head[kLengthSize];
     if (file.read(reinterpret_cast<char*>(head), kLengthSize) != kLengthSize)
         RaiseDamaged(fileName);

@@ -12,8 +12,8 @@
 #include "lang/xlm_messages.h"
 #include "lang/xlm_object.h"
 #include "pages/link_target.h"
-#include "shell/progress_window.h"
 #include "resources/shared_library.h"
+#include "shell/progress_window.h"
 
 #include <QApplication>
 #include <QDir>

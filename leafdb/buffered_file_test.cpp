@@ -100,7 +100,7 @@ TEST(BufferedFile, RefusesReadsPastTheEndAndWritesPastIt) {
         try {
             buffer.Read(pos, out, len);
             ADD_FAILURE() << pos << "+" << len << " read";
-        } catch (const ELeafDBDamaged& e) {
+        } catch (const LeafDBDamagedException& e) {
             EXPECT_EQ(e.FileOffset(), pos);
         }
     }

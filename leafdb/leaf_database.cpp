@@ -250,7 +250,7 @@ void TLeafDatabase::CheckAccess() {
         throw LeafDBException("Access denied");
     std::string entered;
     if (!login(m_file->FileName(), entered))
-        throw ELeafDBAbort();
+        throw LeafDBAbortException();
     m_access = m_file->CheckPassword(entered);
     if (!m_access)
         throw LeafDBException("Access denied");

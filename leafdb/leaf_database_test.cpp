@@ -418,7 +418,7 @@ TEST_F(LeafDatabaseEncrypted, PasswordPromptDecides) {
     });
     // Cancel aborts silently and releases the temporary database.
     ok = false;
-    EXPECT_THROW(OpenInfo(), ELeafDBAbort);
+    EXPECT_THROW(OpenInfo(), LeafDBAbortException);
     EXPECT_EQ(TLeafSession::Default().FindDatabase(m_path), nullptr);
     ok = true;
     answer = "wrong";

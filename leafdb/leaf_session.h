@@ -34,9 +34,9 @@ enum class TLeafDBMediumType { mtDisk, mtMemory };
 
 // A silent abort (the user cancelled a prompt): callers stop what they were doing and do not
 // report it.
-class ELeafDBAbort : public LeafDBException {
+class LeafDBAbortException : public LeafDBException {
 public:
-    ELeafDBAbort() : LeafDBException("Operation aborted") {}
+    LeafDBAbortException() : LeafDBException("Operation aborted") {}
 };
 
 // Asks for the password of the database file fileName. True with the entered password on
@@ -86,7 +86,7 @@ public:
     void Unregister(TLeafDatabase& database);
     // Finds or creates (temporary) the database a cursor names, connects it, counts the
     // cursor as a client and checks access. On failure the database is released again.
-    // ELeafDBAbort when the user cancels the password prompt.
+    // LeafDBAbortException when the user cancels the password prompt.
     TLeafDatabase& AcquireDatabase(TLeafTable& cursor, const std::string& databaseName,
                                    TLeafDBMediumType mediumType);
     // The cursor is done with the database: it may be disconnected or (temporary) freed.

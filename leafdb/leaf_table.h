@@ -168,7 +168,7 @@ public:
     void SetNaturalOrder(bool natural) { m_naturalOrder = natural; }
 
     // ---- Opening ----
-    // Nothing when already open. ELeafDBAbort when the user cancels the password prompt.
+    // Nothing when already open. LeafDBAbortException when the user cancels the password prompt.
     void Open();
     void Close();
     bool Active() const { return m_state != TDataSetState::dsInactive; }

@@ -369,7 +369,7 @@ TEST_F(LeafTableTest, BlobReadersSetTheLimit) {
     try {
         keyed.FieldByName("PIC").AsString(500);
         ADD_FAILURE() << "read past the limit";
-    } catch (const ELeafDBDamaged& e) {
+    } catch (const LeafDBDamagedException& e) {
         EXPECT_NE(e.Detail().find("more than the reader takes"), std::string::npos) << e.Detail();
     }
     EXPECT_EQ(keyed.FieldByName("PIC").AsBytes(zeros.size()), zeros);

@@ -15,8 +15,8 @@ void ThrowDamaged(const std::string& fileName, const std::string& what, int64_t 
     if (fileOffset >= 0)
         detail += " at offset " + std::to_string(fileOffset);
     detail += " (" + std::string(srcFile) + ":" + std::to_string(srcLine) + ")";
-    throw ELeafDBDamaged(FormatMessage("Database file '%s' is damaged", fileName), detail,
-                         fileOffset);
+    throw LeafDBDamagedException(FormatMessage("Database file '%s' is damaged", fileName), detail,
+                                 fileOffset);
 }
 
 } // namespace folivo::leafdb

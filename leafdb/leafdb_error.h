@@ -19,9 +19,9 @@ public:
 
 // A damaged or inconsistent database file. The message is the user-visible one
 // ("Database file '%s' is damaged"); Detail() says what and where, for logs and tests.
-class ELeafDBDamaged : public LeafDBException {
+class LeafDBDamagedException : public LeafDBException {
 public:
-    ELeafDBDamaged(const std::string& message, std::string detail, int64_t fileOffset)
+    LeafDBDamagedException(const std::string& message, std::string detail, int64_t fileOffset)
         : LeafDBException(message), m_detail(std::move(detail)), m_fileOffset(fileOffset) {}
     const std::string& Detail() const { return m_detail; }
     int64_t FileOffset() const { return m_fileOffset; }

@@ -26,7 +26,7 @@ namespace folivo::leafdb {
 // that handed it out stays loaded).
 class TBlobContent {
 public:
-    // Loads the content, refusing (ELeafDBDamaged) content longer than limit.
+    // Loads the content, refusing (LeafDBDamagedException) content longer than limit.
     using TSource = std::function<TBytes(size_t limit)>;
     const TBytes& Data() { return Data(kMaxBlobBytes); }
     // The content, loaded with the reader's limit when it is not loaded yet. A refused load

@@ -11,7 +11,7 @@
 // it must stay loaded until they are read.
 //
 // Errors: every refusal throws LeafDBException with the engine's message before anything is
-// written; a damaged file throws ELeafDBDamaged. Every changing operation holds the
+// written; a damaged file throws LeafDBDamagedException. Every changing operation holds the
 // database's write lock and releases it on every path.
 //
 // Threading: used from one thread.

@@ -625,7 +625,7 @@ TEST(TableIO, RecordCountIsBelievedOnlyAsFarAsTheChainGoes) {
 #ifdef FOLIVO_TEST_ASAN
     TLargestAllocation largest;
 #endif
-    EXPECT_THROW(m.Table("ITEM"), ELeafDBDamaged);
+    EXPECT_THROW(m.Table("ITEM"), LeafDBDamagedException);
 #ifdef FOLIVO_TEST_ASAN
     EXPECT_LT(largest.Bytes(), size_t(1) << 20);
 #endif

@@ -1,5 +1,5 @@
 // Reads a whole database: every table, every live record in every order, every field and
-// blob. Throws the first error met (a damaged file throws ELeafDBDamaged). For the check
+// blob. Throws the first error met (a damaged file throws LeafDBDamagedException). For the check
 // command of the leafdb tool, for tests and for the fuzz target.
 #pragma once
 

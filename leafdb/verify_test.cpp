@@ -113,7 +113,7 @@ TEST(Verify, DamagedFilesGiveAClearError) {
         try {
             Open(bytes);
             ADD_FAILURE() << what << ": opened";
-        } catch (const ELeafDBDamaged& e) {
+        } catch (const LeafDBDamagedException& e) {
             EXPECT_EQ(std::string(e.what()), "Database file ':memory' is damaged") << what;
             EXPECT_FALSE(e.Detail().empty());
             EXPECT_EQ(e.FileOffset(), offset) << what << ": " << e.Detail();

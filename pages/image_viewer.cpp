@@ -4,10 +4,10 @@
 #include "lang/xlm_forms.h"
 #include "lang/xlm_object.h"
 #include "pages/image_photo_item.h"
-#include "shell/messages.h"
 #include "pages/page_resources.h"
 #include "pages/photo_page_exception.h"
 #include "resources/image_loader.h"
+#include "shell/messages.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -98,7 +98,7 @@ TImageViewer::TImageViewer(QWidget* bookView)
     m_timer->setInterval(kTickMs);
     connect(m_timer, &QTimer::timeout, this, &TImageViewer::Tick);
     connect(m_button, &QToolButton::clicked, this,
-            [this] { RunShowingErrors([this] { ViewRememberedImage(); }, window()); });
+            [this] { shell::RunShowingErrors([this] { ViewRememberedImage(); }, window()); });
     CursorPos = [] { return QCursor::pos(); };
     OnViewImage = [this](const QString& fileName) { ViewImage(window(), fileName); };
     m_lang->OnLanguageChanged = [this](lang::TxlmObject*) { ApplyHint(); };

@@ -49,20 +49,20 @@ bool IsRunnableLocalFile(const QUrl& url) {
 bool OpenLinkTarget(QWidget* parent, const QString& value) {
     const QString target = value.trimmed();
     if (IsSafeLinkAddress(target)) {
-        return OpenUrl(QUrl(target, QUrl::StrictMode));
+        return shell::OpenUrl(QUrl(target, QUrl::StrictMode));
     }
     const QString question = folivo::lang::XlmFormat(
         XLM_MSG("TPhotoPage", "AskOpenLink",
                 "This album links to [%s], which is not a web address. Open it?"),
         {target});
-    if (!AskYesNo(question, parent)) {
+    if (!shell::AskYesNo(question, parent)) {
         return true;
     }
     const QUrl url = QUrl::fromUserInput(target);
     if (!url.isValid() || IsRunnableLocalFile(url)) {
         return false;
     }
-    return OpenUrl(url);
+    return shell::OpenUrl(url);
 }
 
 } // namespace folivo::pages

@@ -3,12 +3,12 @@
 #include "album/rd_page.h"
 #include "pages/image_viewer.h"
 #include "pages/link_label.h"
-#include "shell/messages.h"
 #include "pages/page_flipper.h"
 #include "pages/page_resources.h"
 #include "pages/pager.h"
 #include "pages/photo_page.h"
 #include "resources/image_loader.h"
+#include "shell/messages.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -59,7 +59,7 @@ TPageContainer::TPageContainer(QWidget* parent) : QWidget(parent) {
     m_link->setObjectName(QStringLiteral("lblHomePage"));
     m_link->setText(QStringLiteral(FOLIVO_HOME_URL));
     m_link->adjustSize();
-    m_link->OnClick = [] { OpenUrl(QUrl(QStringLiteral(FOLIVO_HOME_URL))); };
+    m_link->OnClick = [] { shell::OpenUrl(QUrl(QStringLiteral(FOLIVO_HOME_URL))); };
     m_leftPagger = new TLeftPagger(this);
     m_rightPagger = new TRightPagger(this);
     m_leftPage = new TPhotoPage(this);

@@ -1,7 +1,7 @@
 #include "pages/page_container.h"
 #include "pages/page_resources.h"
-#include "pages/pages_test_support.h"
 #include "pages/pager.h"
+#include "pages/pages_test_support.h"
 #include "pages/photo_page.h"
 
 #include <QPainter>

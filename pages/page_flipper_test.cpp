@@ -1,11 +1,11 @@
 #include "album/rd_item_class_manager.h"
-#include "shell/album_answers.h"
-#include "shell/album_sound.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_page.h"
 #include "resources/sound.h"
+#include "shell/album_answers.h"
+#include "shell/album_sound.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,8 +57,8 @@ TEST_F(FlipperTest, TheTurnSoundIsLoadedWhenSetAndStartsBeforeTheFirstFrame) {
         bool IsPlaying() const override { return false; }
         QStringList& Log;
     };
-    struct TSoundAnswers : TAlbumAnswers {
-        using TAlbumAnswers::TAlbumAnswers;
+    struct TSoundAnswers : shell::TAlbumAnswers {
+        using shell::TAlbumAnswers::TAlbumAnswers;
         bool EditAlbumProperties(folivo::album::TCustomAlbumProperties& p) override {
             p.FlipSound = File;
             p.EnableFlip = true;
@@ -70,7 +70,7 @@ TEST_F(FlipperTest, TheTurnSoundIsLoadedWhenSetAndStartsBeforeTheFirstFrame) {
     folivo::resources::TWavePlayer& player = folivo::resources::TWavePlayer::Instance();
     std::unique_ptr<folivo::resources::IWaveDevice> previous =
         player.SetDevice(std::make_unique<TDevice>(log));
-    TFlipSound sound;
+    shell::TFlipSound sound;
     TSoundAnswers answers(nullptr);
     answers.File = m_dir.filePath("turn.wav");
     QFile wav(answers.File);

@@ -3,9 +3,9 @@
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "lang/xlm_object.h"
-#include "shell/messages.h"
 #include "pages/page_resources.h"
 #include "pages/photo_page.h"
+#include "shell/messages.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -104,7 +104,7 @@ void TPagger::mouseReleaseEvent(QMouseEvent* event) {
         try {
             Flip();
         } catch (const std::exception& error) {
-            ShowError(QString::fromUtf8(error.what()), window());
+            shell::ShowError(QString::fromUtf8(error.what()), window());
         }
     }
 }

@@ -9,11 +9,11 @@
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
 #include "pages/image_cache.h"
-#include "shell/messages.h"
 #include "pages/page_services.h"
 #include "resources/file_image_manager.h"
 #include "resources/jpeg_codec.h"
 #include "resources/source_registration.h"
+#include "shell/messages.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

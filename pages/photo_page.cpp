@@ -7,13 +7,13 @@
 #include "pages/image_photo_item.h"
 #include "pages/link_target.h"
 #include "pages/media_photo_item.h"
-#include "shell/messages.h"
 #include "pages/page_container.h"
 #include "pages/photo_page_exception.h"
 #include "pages/shape_photo_item.h"
 #include "pages/text_photo_item.h"
 #include "resources/image_loader.h"
 #include "resources/smooth_scale.h"
+#include "shell/messages.h"
 
 #include <QFileInfo>
 #include <QMenu>
@@ -391,7 +391,7 @@ void TPhotoPage::FollowLink(TPhotoItem* item) {
                         m_rdPage->Manager()->FlipTo(index);
                     }
                 } catch (const std::exception& error) {
-                    ShowError(ErrorText(error), window());
+                    shell::ShowError(ErrorText(error), window());
                 }
             },
             Qt::QueuedConnection);
@@ -449,7 +449,7 @@ void TPhotoPage::ItemMouseDown(TPhotoItem* sender, Qt::MouseButton button,
             PopupMenu(m_pagePopup, this, sender->mapToGlobal(QPoint(x, y)));
         }
     } catch (const std::exception& error) {
-        ShowError(ErrorText(error), window());
+        shell::ShowError(ErrorText(error), window());
     }
 }
 
@@ -519,7 +519,7 @@ void TPhotoPage::ItemMouseUp(TPhotoItem* sender, Qt::MouseButton button, Qt::Key
             }
         }
     } catch (const std::exception& error) {
-        ShowError(ErrorText(error), window());
+        shell::ShowError(ErrorText(error), window());
     }
     m_dragging = false;
     m_moved = false;

@@ -2,8 +2,8 @@
 
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "shell/messages.h"
 #include "pages/link_label.h"
+#include "shell/messages.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -6,11 +6,11 @@
 // FOLIVO_QUIT_AFTER_START=1 ends after the first turn of the message loop.
 #include "album/album_manager.h"
 #include "folivo_version.h"
-#include "shell/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
 #include "player/player_loader.h"
 #include "player/player_window.h"
+#include "shell/messages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,13 +7,13 @@
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/memory_registry.h"
-#include "shell/messages.h"
-#include "shell/progress_window.h"
 #include "player/about_dialog.h"
-#include "player/player_window.h"
 #include "player/player_image_manager.h"
+#include "player/player_window.h"
 #include "resources/db_resource_managers.h"
 #include "resources/file_theme_manager.h"
+#include "shell/messages.h"
+#include "shell/progress_window.h"
 
 #include <QApplication>
 #include <QFile>

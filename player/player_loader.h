@@ -22,9 +22,9 @@ class TLeafDatabase;
 class TMemoryStream;
 } // namespace folivo::leafdb
 
-namespace folivo::pages {
+namespace folivo::shell {
 class TProgressWindow;
-}
+} // namespace folivo::shell
 
 namespace folivo::lang {
 class TxlmQtLanguage;

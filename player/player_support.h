@@ -2,8 +2,8 @@
 // edit, with the album's password also taken from the environment for unattended runs.
 #pragma once
 
-#include "shell/album_answers.h"
 #include "pages/image_viewer.h"
+#include "shell/album_answers.h"
 
 namespace folivo::player {
 

@@ -1,9 +1,9 @@
 #include "album/album_manager.h"
-#include "shell/progress_window.h"
-#include "player/player_loader.h"
-#include "player/control_panel.h"
-#include "player/player_window.h"
 #include "pages/link_label.h"
+#include "player/control_panel.h"
+#include "player/player_loader.h"
+#include "player/player_window.h"
+#include "shell/progress_window.h"
 
 #include <QFile>
 #include <QLabel>
@@ -210,26 +210,26 @@ TEST(PlayerWindowTest, KeysAndAutoFlipStopAtTheLastSpread) {
 TEST(LinkLabelTest, HoverPressAndLeave) {
     QWidget parent;
     parent.resize(200, 100);
-    auto* label = new TLinkLabel(&parent);
+    auto* label = new folivo::pages::TLinkLabel(&parent);
     label->setText(QStringLiteral("https://example.org"));
     label->setGeometry(10, 10, 150, 20);
     parent.show();
     int clicks = 0;
     label->OnClick = [&] { ++clicks; };
-    EXPECT_EQ(label->TextColor(), QColor::fromRgb(TLinkLabel::kNavy));
+    EXPECT_EQ(label->TextColor(), QColor::fromRgb(folivo::pages::TLinkLabel::kNavy));
     QTest::mouseMove(label, QPoint(20, 10));
     QMouseEvent move(QEvent::MouseMove, QPointF(20, 10), QPointF(), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(label, &move);
-    EXPECT_EQ(label->TextColor(), QColor::fromRgb(TLinkLabel::kBlue));
+    EXPECT_EQ(label->TextColor(), QColor::fromRgb(folivo::pages::TLinkLabel::kBlue));
     EXPECT_TRUE(label->Underlined());
     EXPECT_TRUE(label->Timer()->isActive());
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(20, 10));
-    EXPECT_EQ(label->TextColor(), QColor::fromRgb(TLinkLabel::kMaroon));
+    EXPECT_EQ(label->TextColor(), QColor::fromRgb(folivo::pages::TLinkLabel::kMaroon));
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(clicks, 1);
     label->CheckCursor(QPoint(-1, 5));
-    EXPECT_EQ(label->TextColor(), QColor::fromRgb(TLinkLabel::kNavy));
+    EXPECT_EQ(label->TextColor(), QColor::fromRgb(folivo::pages::TLinkLabel::kNavy));
     EXPECT_FALSE(label->Underlined());
     EXPECT_FALSE(label->Timer()->isActive());
 }

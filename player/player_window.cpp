@@ -4,19 +4,19 @@
 #include "album/album_properties.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "shell/album_sound.h"
 #include "pages/image_cache.h"
-#include "shell/messages.h"
 #include "pages/page_container.h"
 #include "pages/page_flipper.h"
-#include "shell/page_keys.h"
 #include "pages/photo_page.h"
-#include "shell/progress_window.h"
-#include "shell/window_host.h"
 #include "player/about_dialog.h"
 #include "player/control_panel.h"
 #include "player/player_support.h"
 #include "resources/theme.h"
+#include "shell/album_sound.h"
+#include "shell/messages.h"
+#include "shell/page_keys.h"
+#include "shell/progress_window.h"
+#include "shell/window_host.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -161,7 +161,7 @@ void TfrmMain::ShowAbout() {
 }
 
 bool TfrmMain::HandleKey(int key) {
-    const folivo::pages::TFlipCommand flip = folivo::shell::PageKeyCommand(key);
+    const folivo::shell::TFlipCommand flip = folivo::shell::PageKeyCommand(key);
     if (flip == nullptr) {
         return false;
     }
@@ -169,7 +169,7 @@ bool TfrmMain::HandleKey(int key) {
     return true;
 }
 
-void TfrmMain::Flip(folivo::pages::TFlipCommand flip) {
+void TfrmMain::Flip(folivo::shell::TFlipCommand flip) {
     folivo::album::TAlbumManager* album = m_album.get();
     folivo::shell::RunShowingErrors([album, flip] { (album->*flip)(); }, this);
 }

@@ -23,11 +23,13 @@ namespace folivo::leafdb {
 class TLeafDatabase;
 }
 namespace folivo::pages {
-class TFlipSound;
 class TPageContainer;
+} // namespace folivo::pages
+namespace folivo::shell {
+class TFlipSound;
 class TProgressWindow;
 class TWindowHost;
-} // namespace folivo::pages
+} // namespace folivo::shell
 
 namespace folivo::player {
 
@@ -70,7 +72,7 @@ protected:
 private:
     void BuildPopupMenu();
     // Turns pages; an error is shown, never left to end the player.
-    void Flip(folivo::pages::TFlipCommand flip);
+    void Flip(folivo::shell::TFlipCommand flip);
 
     std::unique_ptr<TPlayerDialogs> m_dialogs;
     std::unique_ptr<folivo::shell::TProgressWindow> m_progress;

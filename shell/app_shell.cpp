@@ -5,10 +5,10 @@
 #include "lang/xlm_system.h"
 #include "leafdb/data_process.h"
 #include "leafdb/leafdb_error.h"
-#include "shell/messages.h"
 #include "resources/image_error.h"
 #include "resources/source_registration.h"
 #include "shell/app_icons.h"
+#include "shell/messages.h"
 
 #include <QApplication>
 #include <vector>

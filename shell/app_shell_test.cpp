@@ -1,7 +1,7 @@
 #include "leafdb/leafdb_error.h"
+#include "resources/theme.h"
 #include "shell/app_shell.h"
 #include "shell/messages.h"
-#include "resources/theme.h"
 
 #include <gtest/gtest.h>
 #include <new>

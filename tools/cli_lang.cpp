@@ -19,7 +19,8 @@ namespace {
 // The template of a program, as the build wrote it beside the programs
 // (lang/template/, made by folivo-lang-template). Empty, with a message, when it is missing.
 std::optional<lang::TxlmTemplate> LoadTemplate(int program) {
-    const QString fileName = LangTemplatePath(QCoreApplication::applicationDirPath(), program);
+    const QString fileName =
+        lang::LangTemplatePath(QCoreApplication::applicationDirPath(), program);
     lang::TxlmParseError error;
     const auto document = lang::TxlmDocument::ParseFile(fileName, &error);
     if (!document) {
@@ -28,8 +29,9 @@ std::optional<lang::TxlmTemplate> LoadTemplate(int program) {
         return std::nullopt;
     }
     // The file's General section is the template's heading, not a text the programs look up.
+    const lang::TxlmTemplate file = lang::TxlmTemplate::FromDocument(*document);
     lang::TxlmTemplate result;
-    for (const lang::TxlmEntry& entry : lang::TxlmTemplate::FromDocument(*document).Entries())
+    for (const lang::TxlmEntry& entry : file.Entries())
         if (entry.Section.compare(QLatin1String("General"), Qt::CaseInsensitive) != 0)
             result.Add(entry);
     return result;
@@ -88,8 +90,8 @@ int RunLangCommand(int argc, char** argv, const QStringList& args) {
     QCoreApplication app(argc, argv);
     if (args[0] == QLatin1String("template")) {
         const bool player = args.contains(QStringLiteral("--player"));
-        const QString fileName = LangTemplatePath(QCoreApplication::applicationDirPath(),
-                                                  player ? lang::kXlmPlayer : lang::kXlmEditor);
+        const QString fileName = lang::LangTemplatePath(
+            QCoreApplication::applicationDirPath(), player ? lang::kXlmPlayer : lang::kXlmEditor);
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "folivo-cli: the language template %s cannot be read: %s\n",

@@ -2,7 +2,6 @@
 
 #include "album/album_manager.h"
 #include "pages/image_cache.h"
-#include "shell/messages.h"
 #include "pages/page_services.h"
 #include "resources/file_image_manager.h"
 #include "resources/file_theme_manager.h"
@@ -10,6 +9,7 @@
 #include "resources/source_registration.h"
 #include "resources/theme.h"
 #include "resources/user_folders.h"
+#include "shell/messages.h"
 
 #include <QApplication>
 #include <QImage>

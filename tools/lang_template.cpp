@@ -1,8 +1,9 @@
 // folivo-lang-template PROGRAM_DIR: writes the language templates of the editor and the player
 // (every text each program looks up, with its English text, as a language file) into the
-// program folder, as lang/template/Folivo.xml and FVPlayer.xml. A build step: it links both programs whole, so that
-// every window and message they register is here, and writes what folivo-cli's "lang
-// template" prints and "lang check" compares with; folivo-cli itself carries neither program.
+// program folder, as lang/template/Folivo.xml and FVPlayer.xml. A build step: it links both
+// programs whole, so that every window and message they register is here, and writes what
+// folivo-cli's "lang template" prints and "lang check" compares with; folivo-cli itself carries
+// neither program.
 #include "lang/xlm_forms.h"
 #include "lang/xlm_messages.h"
 #include "lang/xlm_template.h"

@@ -524,7 +524,7 @@ int main(int argc, char** argv) {
     } catch (const EUsage& e) {
         std::fprintf(stderr, "leafdb: %s\n%s", e.message.c_str(), kUsage);
         return 2;
-    } catch (const ELeafDBAbort&) {
+    } catch (const LeafDBAbortException&) {
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "leafdb: %s\n", e.what());

@@ -5,9 +5,9 @@
 #include "editor/config_file.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
+#include "resources/ini_file.h"
 #include "shell/messages.h"
 #include "shell/progress_window.h"
-#include "resources/ini_file.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,8 +8,8 @@
 #include "lang/xlm_forms.h"
 #include "lang/xlm_messages.h"
 #include "lang/xlm_object.h"
-#include "shell/messages.h"
 #include "resources/ini_file.h"
+#include "shell/messages.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

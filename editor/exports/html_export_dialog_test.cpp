@@ -2,8 +2,8 @@
 #include "album/album_manager.h"
 #include "editor/exports/html_export_dialog.h"
 #include "export/html_exporter.h"
-#include "shell/messages.h"
 #include "resources/ini_file.h"
+#include "shell/messages.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -57,8 +57,8 @@ TEST_F(HtmlExportDialogTest, TheRememberedExporterOrElseTheFirstIsSelectedWithIt
         QString remembered;
         QString selected;
     };
-    for (const Case& c : {Case{"Beta", "Beta"}, Case{"Gamma", "Alpha"}, Case{"", "Alpha"},
-                          Case{"beta", "Alpha"}}) {
+    for (const Case& c :
+         {Case{"Beta", "Beta"}, Case{"Gamma", "Alpha"}, Case{"", "Alpha"}, Case{"beta", "Alpha"}}) {
         Remember(c.remembered);
         THtmlExporter exporter(m_album, QStringLiteral(FOLIVO_TEST_HTMLXPTS_DIR));
         TfrmHtmlExport dialog(exporter, m_config);

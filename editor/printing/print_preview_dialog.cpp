@@ -4,8 +4,8 @@
 #include "editor/printing/print_manager.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
-#include "shell/messages.h"
 #include "pages/photo_page_exception.h"
+#include "shell/messages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "editor/properties/image_preview_dialog.h"
 #include "editor/properties/image_preview_panel.h"
 #include "lang/xlm_forms.h"
-#include "shell/messages.h"
 #include "resources/sound.h"
 #include "resources/theme.h"
+#include "shell/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "editor/config_file.h"
 #include "editor/properties/image_preview_panel.h"
 #include "lang/xlm_forms.h"
-#include "shell/messages.h"
 #include "resources/image_loader.h"
+#include "shell/messages.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

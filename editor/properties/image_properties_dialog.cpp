@@ -4,8 +4,8 @@
 #include "editor/properties/image_preview_panel.h"
 #include "editor/properties/link_tab.h"
 #include "lang/xlm_forms.h"
-#include "shell/messages.h"
 #include "resources/mask_manager.h"
+#include "shell/messages.h"
 
 #include <QComboBox>
 #include <QGridLayout>

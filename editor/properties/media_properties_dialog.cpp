@@ -2,8 +2,8 @@
 
 #include "editor/properties/link_tab.h"
 #include "lang/xlm_forms.h"
-#include "shell/messages.h"
 #include "resources/sound.h"
+#include "shell/messages.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -273,7 +273,8 @@ TfrmScannerImport::TfrmScannerImport(QWidget* parent, std::unique_ptr<IScanSourc
 TfrmScannerImport::~TfrmScannerImport() = default;
 
 void TfrmScannerImport::TranslateColumn() {
-    m_lvFiles->setHeaderLabels({Message(XLM_MSG("TfrmScannerImport", "ColumnFileName", "FileName"))});
+    m_lvFiles->setHeaderLabels(
+        {Message(XLM_MSG("TfrmScannerImport", "ColumnFileName", "FileName"))});
 }
 
 QStringList TfrmScannerImport::Files() const {
@@ -370,8 +371,9 @@ void TfrmScannerImport::ScanBatch(IScanDevice& device, int sourceIndex) {
         this, [&] { outcome = device.Scan(handOver); },
         [this, &handOver](int& percent) {
             percent = std::max(handOver.Percent.load(), 0);
-            return FormatMessage(XLM_MSG("TfrmScannerImport", "ScanningPage", "Scanning page %d ..."),
-                                 {handOver.CurrentPage.load()});
+            return FormatMessage(
+                XLM_MSG("TfrmScannerImport", "ScanningPage", "Scanning page %d ..."),
+                {handOver.CurrentPage.load()});
         },
         [&device] { device.Cancel(); });
     ReportEnd(outcome);
@@ -432,9 +434,9 @@ bool TfrmScannerImport::SavePage(const QImage& page, int sourceIndex) {
                                            "Can not save the image [%s]: %s"),
                                    {QDir::toNativeSeparators(name), error}),
                      over);
-    return shell::AskYesNo(
-        Message(XLM_MSG("TfrmScannerImport", "ContinueAcquire", "Do you want to continue acquire?")),
-        over);
+    return shell::AskYesNo(Message(XLM_MSG("TfrmScannerImport", "ContinueAcquire",
+                                           "Do you want to continue acquire?")),
+                           over);
 }
 
 void TfrmScannerImport::ReportEnd(const TScanOutcome& outcome) {
@@ -454,7 +456,8 @@ void TfrmScannerImport::ReportEnd(const TScanOutcome& outcome) {
         return;
     case TScanEnd::seCancelled:
         shell::ShowInformation(
-            Message(XLM_MSG("TfrmScannerImport", "ScanCancelled", "Scanning was cancelled.")), this);
+            Message(XLM_MSG("TfrmScannerImport", "ScanCancelled", "Scanning was cancelled.")),
+            this);
         return;
     case TScanEnd::seFailed:
         shell::ShowError(FormatMessage(XLM_MSG("TfrmScannerImport", "ScanFailed",

@@ -123,6 +123,6 @@ QString ScanFileName(const QString& folder, const QDate& date, int sourceIndex, 
 
 // Shows the dialog modally; on "Import" fills files with the listed names and returns true.
 bool ShowScannerImport(QWidget* owner, QStringList& files,
-                     std::unique_ptr<IScanSource> source = nullptr);
+                       std::unique_ptr<IScanSource> source = nullptr);
 
 } // namespace folivo::editor

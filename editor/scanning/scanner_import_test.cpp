@@ -4,17 +4,17 @@
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
-#include "editor/file_manager.h"
 #include "editor/editor_window.h"
+#include "editor/file_manager.h"
 #include "editor/properties/image_preview_panel.h"
 #include "editor/scanning/sane_source.h"
 #include "editor/scanning/scanner_import_dialog.h"
 #include "editor/scanning/scanner_importer.h"
-#include "shell/messages.h"
 #include "pages/page_container.h"
-#include "shell/progress_window.h"
 #include "resources/file_image_manager.h"
 #include "resources/source_registration.h"
+#include "shell/messages.h"
+#include "shell/progress_window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,2 +1,4 @@
 #include "low/angle_up.h"
-int AngleUp() { return High(); }
+int AngleUp() {
+    return High();
+}

@@ -1,1 +1,3 @@
-int Helper() { return 3; }
+int Helper() {
+    return 3;
+}

@@ -1,2 +1,4 @@
 #include "high/high.h"
-int IncludeUp() { return High(); }
+int IncludeUp() {
+    return High();
+}
