@@ -497,7 +497,7 @@ void TfrmMain::CreateMenus() {
     const auto menu = [this](QMenu* parent, const char* id, const QString& caption) {
         QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
         m->setObjectName(QString::fromLatin1(id));
-        m_menuIds.insert(m, QString::fromLatin1(id));
+        m_menuIds.emplace_back(m, QString::fromLatin1(id));
         return m;
     };
     const auto add = [this](QMenu* m, const char* name) {
@@ -1103,9 +1103,8 @@ void TfrmMain::SelectLanguage(int index) {
 }
 
 void TfrmMain::TranslateMenus() {
-    for (auto it = m_menuIds.begin(); it != m_menuIds.end(); ++it) {
-        it.key()->setTitle(m_xlm->GetMessage(it.value(), it.key()->title()));
-    }
+    for (const auto& [menu, id] : m_menuIds)
+        menu->setTitle(m_xlm->GetMessage(id, menu->title()));
     // The FlipTo entries carry their keys in the caption; they have identifiers of their own.
     const std::pair<const char*, const char*> flips[] = {
         {"Menu_PreviousPage", "Act_FlipToPrevious"},

@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -160,7 +162,9 @@ private:
     QMenu* m_itemPopup = nullptr;
     QMenu* m_paggerPopup = nullptr;
     QMenu* m_viewerPopup = nullptr;
-    QHash<QMenu*, QString> m_menuIds; // menu -> language identifier of its caption
+    // Each menu with the language identifier of its caption, in the order they were made (so
+    // that translating them, and the language template, always go in the same order).
+    std::vector<std::pair<QMenu*, QString>> m_menuIds;
     QLabel* m_panels[3] = {};
     folivo::lang::TxlmController* m_xlm = nullptr;
     folivo::lang::TxlmXmlFilter* m_filter = nullptr;
