@@ -201,8 +201,11 @@ function(_folivo_check_includes target folders out)
 endfunction()
 
 # ROOT: the top source folder. Fails the configure step, naming every link and include
-# against the table, and every target of ours that the table does not cover.
+# against the table, and every target of ours that the table does not cover. With
+# EVERY_ROW_MADE (a build that makes its tests too), a row naming a target that the build
+# does not make fails as well: a renamed target would leave its row behind.
 function(folivo_check_layers root)
+    cmake_parse_arguments(C "" "EVERY_ROW_MADE" "" ${ARGN})
     set(FOLIVO_LAYER_ROOT ${root})
     _folivo_targets_below(${root} ours)
     get_property(listed GLOBAL PROPERTY FOLIVO_LAYER_TARGETS)
@@ -234,7 +237,7 @@ function(folivo_check_layers root)
 
     set(errors "")
     foreach(target IN LISTS listed)
-        if(NOT TARGET ${target})
+        if(C_EVERY_ROW_MADE AND NOT TARGET ${target})
             list(APPEND errors "the layer table names ${target}, which the build does not make")
         endif()
     endforeach()
