@@ -25,3 +25,27 @@ function(folivo_add_test name)
                    LABELS ${name})
 endfunction()
 
+
+# folivo_add_cli_test(NAME STATUS N [MATCH regex] [PDF file PDF_PAGES n] COMMAND program args...)
+# A test that runs a program and checks its exit status exactly, its output against MATCH and
+# that no sanitizer reported anything (cmake/ExpectRun.cmake). Any other test property
+# (FIXTURES_REQUIRED, ENVIRONMENT) is set on NAME as usual.
+function(folivo_add_cli_test name)
+    # PARSE_ARGV: a regular expression with an unmatched [ would join the arguments after it.
+    cmake_parse_arguments(PARSE_ARGV 1 T "" "STATUS;MATCH;PDF;PDF_PAGES" "COMMAND")
+    set(defines -DSTATUS=${T_STATUS})
+    if(DEFINED T_MATCH)
+        list(APPEND defines "-DMATCH=${T_MATCH}")
+    endif()
+    if(DEFINED T_PDF)
+        list(APPEND defines -DPDF=${T_PDF} -DPDF_PAGES=${T_PDF_PAGES})
+    endif()
+    list(GET T_COMMAND 0 program)
+    list(REMOVE_AT T_COMMAND 0)
+    if(TARGET ${program})
+        set(program $<TARGET_FILE:${program}>)
+    endif()
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} ${defines} -P ${PROJECT_SOURCE_DIR}/cmake/ExpectRun.cmake --
+                ${program} ${T_COMMAND})
+endfunction()
