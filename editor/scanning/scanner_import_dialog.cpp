@@ -2,6 +2,7 @@
 
 #include "editor/file_lists.h"
 #include "editor/properties/image_preview_panel.h"
+#include "editor/scanning/scan_helper_source.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
 #include "shell/messages.h"
@@ -173,9 +174,10 @@ TScanChoices TfrmScanOptions::Chosen() const {
 // ---- import dialog -------------------------------------------------------------------------
 
 TfrmScannerImport::TfrmScannerImport(QWidget* parent, std::unique_ptr<IScanSource> source)
-    : TDialogForm(parent), m_source(source ? std::move(source) : std::make_unique<TSaneSource>()) {
+    : TDialogForm(parent),
+      m_source(source ? std::move(source) : std::make_unique<TScanHelperSource>()) {
     setObjectName(QStringLiteral("frmScannerImport"));
-    setWindowTitle(QStringLiteral("Import image from TWAIN..."));
+    setWindowTitle(QStringLiteral("Import image from Scanner..."));
     auto* outer = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     outer->addLayout(body);
@@ -464,6 +466,10 @@ void TfrmScannerImport::ReportEnd(const TScanOutcome& outcome) {
                                                "The scanner stopped with an error: %s"),
                                        {outcome.Detail}),
                          this);
+        return;
+    case TScanEnd::seStalled:
+    case TScanEnd::seLost:
+        shell::ShowError(outcome.Detail, this); // the scanner source's own message
         return;
     }
 }
