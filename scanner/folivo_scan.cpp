@@ -15,9 +15,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <deque>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <link.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -159,6 +162,23 @@ private:
     std::chrono::steady_clock::time_point m_sent{};
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only: keeps the backends libsane loaded mapped past sane_exit, so that a
+// leak report names the backend (scripts/lsan.supp knows the test backend's) instead of an
+// unknown module.
+void PinBackends() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "/sane/libsane-"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void PinBackends() {}
+#endif
+
 class THelper {
 public:
     THelper(TOutput& out, TRequests& requests) : m_out(out), m_requests(requests) {}
@@ -199,6 +219,7 @@ int THelper::Run() {
             break;
     }
     m_device.reset();
+    PinBackends();
     return 0;
 }
 

@@ -315,18 +315,22 @@ bool TfrmScannerImport::EnsureFolder() {
     return true;
 }
 
-QList<TScannerInfo> TfrmScannerImport::FindDevices() {
-    // Backends may search the network for seconds: off this thread, with the window alive.
-    QList<TScannerInfo> devices;
+void TfrmScannerImport::Searching(const std::function<void()>& work) {
+    // Starting the scanner system and its backends' search may take seconds (the network, a
+    // backend that hangs until the stall time): off this thread, with the window alive.
     const QString text =
         Message(XLM_MSG("TfrmScannerImport", "SearchingScanners", "Looking for scanners ..."));
-    shell::RunWithProgress(
-        this, [this, &devices] { devices = m_source->Devices(); },
-        [text](int& percent) {
-            percent = 0;
-            return text;
-        },
-        {});
+    shell::RunWithProgress(this, work,
+                           [text](int& percent) {
+                               percent = 0;
+                               return text;
+                           },
+                           {});
+}
+
+QList<TScannerInfo> TfrmScannerImport::FindDevices() {
+    QList<TScannerInfo> devices;
+    Searching([this, &devices] { devices = m_source->Devices(); });
     return devices;
 }
 
@@ -334,7 +338,7 @@ void TfrmScannerImport::Acquire() {
     if (!EnsureFolder())
         return;
     if (!m_started)
-        m_started = m_source->Start();
+        Searching([this] { m_started = m_source->Start(); });
     if (!m_started) {
         shell::ShowWarning(Message(XLM_MSG("TfrmScannerImport", "TwainNotInstalled",
                                            "Scanner support (SANE) is not installed!")),

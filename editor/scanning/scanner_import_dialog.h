@@ -99,6 +99,8 @@ public:
 
 private:
     bool EnsureFolder();
+    // Runs work on a worker behind the progress window saying "Looking for scanners ...".
+    void Searching(const std::function<void()>& work);
     QList<TScannerInfo> FindDevices();
     void ScanBatch(IScanDevice& device, int sourceIndex);
     // Saves one page; false when the user wants no more pages.
