@@ -17,7 +17,7 @@ install(DIRECTORY ${FOLIVO_BIN_DIR}/ DESTINATION ${FOLIVO_INSTALL_DIR} USE_SOURC
 
 # `cmake --install --strip` and CPack strip what the folder holds of machine code (they strip
 # only installed targets by themselves).
-set(FOLIVO_MACHINE_CODE Folivo FVPlayer FVPlayer.tpl folivo-cli folivo-thumbnailer leafdb
+set(FOLIVO_MACHINE_CODE Folivo FVPlayer FVPlayer.tpl folivo-cli folivo-thumbnailer folivo-scan leafdb
     libPixmend.so decoders/heifwebp.dcd htmlxpts/flipbook.flt)
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)

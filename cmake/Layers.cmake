@@ -24,6 +24,11 @@ folivo_layer(folivo_leafdb USES ZLIB::ZLIB PkgConfig::BOTAN Threads::Threads)
 folivo_layer(folivo_leafdb_testing USES folivo_leafdb)
 folivo_layer(folivo_lang USES Qt6::Core)
 folivo_layer(folivo_lang_ui USES folivo_lang Qt6::Widgets)
+# The scanner helper: the only program with libsane, and never a widget. The editor uses its
+# messages (folivo_scan_protocol), never libsane.
+folivo_layer(folivo_scan_protocol USES Qt6::Core)
+folivo_layer(folivo_scan_sane USES folivo_scan_protocol PkgConfig::SANE)
+folivo_layer(folivo-scan USES folivo_scan_sane Threads::Threads)
 # The album model: no widgets.
 folivo_layer(folivo_album USES folivo_lang folivo_leafdb Qt6::Core Qt6::Gui PkgConfig::BOTAN)
 folivo_layer(folivo_resources USES folivo_album folivo_lang folivo_leafdb Qt6::Gui
@@ -39,7 +44,7 @@ folivo_layer(Pixmend USES folivo_enhance)
 # time; the command-line tools carry neither GUI program.
 folivo_layer(folivo_player USES folivo_export)
 folivo_layer(FVPlayer USES folivo_player)
-folivo_layer(folivo_editor USES folivo_export Qt6::PrintSupport PkgConfig::SANE
+folivo_layer(folivo_editor USES folivo_export folivo_scan_protocol Qt6::PrintSupport
     enhance/pixmend_api.h)
 folivo_layer(Folivo USES folivo_editor)
 folivo_layer(folivo_flipbook USES folivo_resources folivo_lang Qt6::Widgets Threads::Threads
@@ -56,6 +61,7 @@ folivo_layer(folivo_content_gen USES Qt6::Gui)
 # Tests and test plug-ins, by folder: what the folder's layer may use, and the test kit.
 folivo_layer_folder(leafdb USES folivo_leafdb_testing ${FOLIVO_TEST_KIT})
 folivo_layer_folder(lang USES folivo_lang_ui ${FOLIVO_TEST_KIT})
+folivo_layer_folder(scanner USES folivo_scan_sane ${FOLIVO_TEST_KIT})
 folivo_layer_folder(album USES folivo_album folivo_leafdb_testing ${FOLIVO_TEST_KIT})
 folivo_layer_folder(resources USES folivo_resources ${FOLIVO_TEST_KIT})
 folivo_layer_folder(shell USES folivo_shell ${FOLIVO_TEST_KIT})

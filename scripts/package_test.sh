@@ -24,7 +24,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 echo "== layout and desktop files"
 for f in bin/folivo bin/folivo-cli bin/fvplayer bin/folivo-thumbnailer lib/folivo/Folivo \
-    lib/folivo/FVPlayer.tpl lib/folivo/libPixmend.so lib/folivo/themes/classic.fvt \
+    lib/folivo/folivo-scan lib/folivo/FVPlayer.tpl lib/folivo/libPixmend.so lib/folivo/themes/classic.fvt \
     lib/folivo/masks/config.ini lib/folivo/samples/sample.fvl \
     share/applications/org.folivo.Folivo.desktop share/mime/packages/org.folivo.Folivo.xml \
     share/thumbnailers/folivo.thumbnailer share/metainfo/org.folivo.Folivo.metainfo.xml \
@@ -74,6 +74,11 @@ rm -f "$build"/folivo_*.deb
 deb=$(ls "$build"/folivo_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q libqt6core6 || fail "no library dependencies computed"
 lintian --fail-on error "$deb" || fail "lintian reports errors"
+# The scanner helper goes beside the editor, stripped like the other programs.
+dpkg-deb -x "$deb" "$work/deb"
+scan=$work/deb/usr/lib/folivo/folivo-scan
+[ -x "$scan" ] || fail "the package has no usr/lib/folivo/folivo-scan"
+file "$scan" | grep -q ", stripped" || fail "folivo-scan is not stripped"
 if [ "$(id -u)" -eq 0 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null \
         || fail "apt-get cannot install $deb"

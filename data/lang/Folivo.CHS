@@ -273,10 +273,12 @@
     <btnOk Caption="确定"/>
     <btnCancel Caption="取消"/>
   </TfrmScanOptions>
-  <TSaneSource>
+  <TScanHelperSource>
     <SettingRefused _="扫描仪拒绝了设置 %s！"/>
     <CanNotOpen _="无法打开扫描仪 %s：%s"/>
-  </TSaneSource>
+    <Stalled _="扫描仪在 %d 秒内没有发送任何数据：扫描已停止。"/>
+    <HelperLost _="扫描程序意外停止。"/>
+  </TScanHelperSource>
   <TfrmProgress>
     <self Caption="正在处理..."/>
     <btnCancel Caption="取消"/>

@@ -2,6 +2,7 @@
 
 #include "editor/file_lists.h"
 #include "editor/properties/image_preview_panel.h"
+#include "editor/scanning/scan_helper_source.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
 #include "shell/messages.h"
@@ -173,9 +174,10 @@ TScanChoices TfrmScanOptions::Chosen() const {
 // ---- import dialog -------------------------------------------------------------------------
 
 TfrmScannerImport::TfrmScannerImport(QWidget* parent, std::unique_ptr<IScanSource> source)
-    : TDialogForm(parent), m_source(source ? std::move(source) : std::make_unique<TSaneSource>()) {
+    : TDialogForm(parent),
+      m_source(source ? std::move(source) : std::make_unique<TScanHelperSource>()) {
     setObjectName(QStringLiteral("frmScannerImport"));
-    setWindowTitle(QStringLiteral("Import image from TWAIN..."));
+    setWindowTitle(QStringLiteral("Import image from Scanner..."));
     auto* outer = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     outer->addLayout(body);
@@ -313,18 +315,22 @@ bool TfrmScannerImport::EnsureFolder() {
     return true;
 }
 
-QList<TScannerInfo> TfrmScannerImport::FindDevices() {
-    // Backends may search the network for seconds: off this thread, with the window alive.
-    QList<TScannerInfo> devices;
+void TfrmScannerImport::Searching(const std::function<void()>& work) {
+    // Starting the scanner system and its backends' search may take seconds (the network, a
+    // backend that hangs until the stall time): off this thread, with the window alive.
     const QString text =
         Message(XLM_MSG("TfrmScannerImport", "SearchingScanners", "Looking for scanners ..."));
-    shell::RunWithProgress(
-        this, [this, &devices] { devices = m_source->Devices(); },
-        [text](int& percent) {
-            percent = 0;
-            return text;
-        },
-        {});
+    shell::RunWithProgress(this, work,
+                           [text](int& percent) {
+                               percent = 0;
+                               return text;
+                           },
+                           {});
+}
+
+QList<TScannerInfo> TfrmScannerImport::FindDevices() {
+    QList<TScannerInfo> devices;
+    Searching([this, &devices] { devices = m_source->Devices(); });
     return devices;
 }
 
@@ -332,7 +338,7 @@ void TfrmScannerImport::Acquire() {
     if (!EnsureFolder())
         return;
     if (!m_started)
-        m_started = m_source->Start();
+        Searching([this] { m_started = m_source->Start(); });
     if (!m_started) {
         shell::ShowWarning(Message(XLM_MSG("TfrmScannerImport", "TwainNotInstalled",
                                            "Scanner support (SANE) is not installed!")),
@@ -464,6 +470,10 @@ void TfrmScannerImport::ReportEnd(const TScanOutcome& outcome) {
                                                "The scanner stopped with an error: %s"),
                                        {outcome.Detail}),
                          this);
+        return;
+    case TScanEnd::seStalled:
+    case TScanEnd::seLost:
+        shell::ShowError(outcome.Detail, this); // the scanner source's own message
         return;
     }
 }

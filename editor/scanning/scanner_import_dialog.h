@@ -1,4 +1,4 @@
-// The scanner import dialog ("Import image from TWAIN..."): the user picks a folder, acquires
+// The scanner import dialog ("Import image from Scanner..."): the user picks a folder, acquires
 // pages from a scanner any number of times (each page is saved at once in the folder as a
 // bitmap file and listed), previews them, and ends with "Import" (the album gets the listed
 // files) or "Close" (the files stay on disk, the album is untouched).
@@ -6,16 +6,18 @@
 // "Acquire...": a missing folder is created on request; the scanner system is started (once
 // per dialog) and its devices listed in the source dialog; the chosen device's options
 // dialog offers mode, resolution and source; the batch then runs on a worker thread while
-// the progress window shows the page being scanned and its "Cancel" stops the device. Each
+// the progress window shows the page being scanned and its "Cancel" ends the page in progress
+// at once. Each
 // page is handed to this thread and saved as <folder>/<yyyy-MM-dd>_<source index>.bmp, or,
 // when that name is taken, with "-2", "-3", ... before the extension: no file is ever
 // overwritten. A page that cannot be saved shows the error and asks whether to go on. A jam,
-// a device that fails or a cancel ends the batch with a message; the pages saved stay.
+// a device that fails, a cancel, a scanner that sends nothing for the stall time or a
+// scanner helper that crashes ends the batch with a message; the pages saved stay.
 //
 // User-interface thread (the scan itself runs on a worker it joins before returning).
 #pragma once
 
-#include "editor/scanning/sane_source.h"
+#include "editor/scanning/scan_source.h"
 #include "shell/dialog_form.h"
 
 #include <QDate>
@@ -68,8 +70,8 @@ private:
 class TfrmScannerImport : public shell::TDialogForm {
     Q_OBJECT
 public:
-    // source is the scanner system (owned); none: SANE. Nothing is started before the
-    // first "Acquire...".
+    // source is the scanner system (owned); none: the scanner helper of the program folder
+    // (TScanHelperSource). Nothing is started before the first "Acquire...".
     explicit TfrmScannerImport(QWidget* parent, std::unique_ptr<IScanSource> source = nullptr);
     ~TfrmScannerImport() override;
 
@@ -97,6 +99,8 @@ public:
 
 private:
     bool EnsureFolder();
+    // Runs work on a worker behind the progress window saying "Looking for scanners ...".
+    void Searching(const std::function<void()>& work);
     QList<TScannerInfo> FindDevices();
     void ScanBatch(IScanDevice& device, int sourceIndex);
     // Saves one page; false when the user wants no more pages.

@@ -1,13 +1,15 @@
-// Scanner import against SANE's virtual "test" scanner: a real backend loaded by libsane,
-// so the device list, the options, sane_start/sane_read, feeder batches, jams and cancels
-// all go through the same calls a real scanner gets.
+// Scanner import against SANE's virtual "test" scanner: a real backend loaded by libsane in
+// the scanner helper (the folivo-scan linked beside the tests), so the device list, the
+// options, sane_start/sane_read, feeder batches, jams and cancels all go through the same
+// calls and the same pipe a real scanner gets. A stand-in helper (fake_scan_helper.cpp)
+// stalls, crashes and writes garbage.
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
 #include "editor/editor_window.h"
 #include "editor/file_manager.h"
 #include "editor/properties/image_preview_panel.h"
-#include "editor/scanning/sane_source.h"
+#include "editor/scanning/scan_helper_source.h"
 #include "editor/scanning/scanner_import_dialog.h"
 #include "editor/scanning/scanner_importer.h"
 #include "pages/page_container.h"
@@ -26,10 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <cstring>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sane/sane.h>
 #include <set>
 
 using namespace folivo::editor;
@@ -37,8 +36,8 @@ using folivo::shell::TMessageKind;
 
 namespace {
 
-// SANE reads its configuration folder once, at sane_init, from SANE_CONFIG_DIR: the whole
-// process shares one folder whose dll.conf loads the test backend alone.
+// SANE reads its configuration folder at sane_init from SANE_CONFIG_DIR, which every helper
+// the tests start inherits: one folder whose dll.conf loads the test backend alone.
 class TestScannerEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -51,15 +50,6 @@ public:
         // where the file is missing.
         QFile::copy("/etc/sane.d/test.conf", m_dir.filePath("test.conf"));
         qputenv("SANE_CONFIG_DIR", QFile::encodeName(m_dir.path()));
-        // The backend's reader thread leaves a buffer behind after each scan. sane_exit
-        // unloads the backend, after which the leak checker could name no library; held
-        // here, it names libsane-test (scripts/lsan.supp).
-        Dl_info libsane{};
-        if (dladdr(reinterpret_cast<void*>(&sane_init), &libsane) && libsane.dli_fname) {
-            const QString backend = QFileInfo(QString::fromLocal8Bit(libsane.dli_fname)).path() +
-                                    "/sane/libsane-test.so.1";
-            dlopen(QFile::encodeName(backend).constData(), RTLD_NOW | RTLD_NODELETE);
-        }
     }
 
 private:
@@ -93,12 +83,6 @@ int Colours(const QImage& image) {
     return static_cast<int>(colours.size());
 }
 
-// The main window's tests come first, and pages that end in errors are small: on
-// sane_cancel the test backend closes its pipe and kills its reader thread asynchronously. A
-// reader still writing a page the pipe cannot hold fails, looks up the error's text and may
-// die holding the C library's message-catalogue lock (a libsane fault); the next catalogue
-// that any library of the process loads would then wait forever. ctest runs each test in a
-// process of its own.
 // ---- from the main window's action -----------------------------------------------------------
 
 class ScannerImportActionTest : public ::testing::Test {
@@ -201,17 +185,17 @@ TEST_F(ScannerImportActionTest, OnTheFrontCoverTheImportStopsWithTheAlbumsError)
     EXPECT_EQ(Album().PageCount(), pages);
 }
 
-// ---- the device, straight through TSaneSource ------------------------------------------------
+// ---- the device, through the scanner helper ------------------------------------------------
 
 class SaneScanTest : public ::testing::Test {
 protected:
     void SetUp() override { Restart(); }
-    // SANE anew: the test backend keeps its options and its feeder's count of pages until
-    // sane_exit.
+    // A helper anew (each scans one batch): the test backend keeps its options and its
+    // feeder's count of pages until sane_exit.
     void Restart() {
         m_device.reset();
         m_source.reset();
-        m_source = std::make_unique<TSaneSource>();
+        m_source = std::make_unique<TScanHelperSource>();
         ASSERT_TRUE(m_source->Start());
         m_device = m_source->Open("test:0");
         m_sink = TPageSink();
@@ -230,7 +214,7 @@ protected:
         return m_device->Scan(m_sink);
     }
 
-    std::unique_ptr<TSaneSource> m_source;
+    std::unique_ptr<TScanHelperSource> m_source;
     std::unique_ptr<IScanDevice> m_device;
     TPageSink m_sink;
 };
@@ -348,33 +332,128 @@ TEST_F(SaneScanTest, JamDeviceErrorAndRefusedPageEndTheBatchKeepingEarlierPages)
     }
 }
 
-TEST(ScanLineTest, SamplesBecomeEightBits) {
+// Cancel ends the page in progress at once: the helper drops it there, rather than reading
+// on to its end. The page comes a byte a read, slowly, so that reading it whole would take
+// minutes and report its end; the helper is given all the time it wants to answer.
+TEST_F(SaneScanTest, CancelInsideAPageEndsItAtOnce) {
+    m_device.reset();
+    m_source = std::make_unique<TScanHelperSource>(ScanHelperProgram(), 30, 600000);
+    ASSERT_TRUE(m_source->Start());
+    m_device = m_source->Open("test:0");
+    int cancelledAt = -1;
+    struct TCancellingSink : TPageSink {
+        std::function<void(int)> OnProgress;
+        void Progress(int page, int percent) override {
+            TPageSink::Progress(page, percent);
+            OnProgress(percent);
+        }
+    } sink;
+    sink.OnProgress = [&](int percent) {
+        if (percent > 0 && cancelledAt < 0) {
+            cancelledAt = percent;
+            m_device->Cancel();
+        }
+    };
+    TScanChoices choices;
+    choices.Mode = "Color";
+    choices.Resolution = 50;
+    m_device->Apply(choices);
+    for (const auto& [name, value] :
+         std::vector<std::pair<const char*, QVariant>>{{"read-limit", true},
+                                                       {"read-limit-size", 1},
+                                                       {"read-delay", true},
+                                                       {"read-delay-duration", 1000}})
+        EXPECT_TRUE(m_device->SetOption(name, value)) << name;
+    const TScanOutcome outcome = m_device->Scan(sink);
+    EXPECT_EQ(outcome.End, TScanEnd::seCancelled);
+    EXPECT_EQ(outcome.Pages, 0);
+    EXPECT_TRUE(sink.Pages.empty());
+    EXPECT_GT(cancelledAt, 0);
+    EXPECT_FALSE(sink.Percents.count(100)) << "the page was read on to its end";
+
+    // The next scan gets a helper of its own.
+    Restart();
+    EXPECT_EQ(Scan("Gray", kFlatbed).End, TScanEnd::seDone);
+}
+
+// ---- a helper that misbehaves ----------------------------------------------------------------
+
+// The stand-in helper sends one good page, then does as mode says.
+class MisbehavingHelperTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TScanHelperSource> Source(const char* mode, int stallSeconds) {
+        qputenv("FOLIVO_FAKE_SCAN", mode);
+        return std::make_unique<TScanHelperSource>(FOLIVO_FAKE_SCAN_HELPER, stallSeconds);
+    }
+    folivo::shell::THeadlessAnswers m_answers;
+};
+
+TEST_F(MisbehavingHelperTest, StallCrashAndGarbageEndTheBatchKeepingTheFirstPage) {
     struct Case {
-        const char* what;
-        std::vector<std::uint8_t> raw;
-        int samples, depth;
-        bool inverted;
-        std::vector<std::uint8_t> expected;
+        const char* mode;
+        TScanEnd end;
     };
-    std::uint16_t wide[3] = {0x0000, 0x80FF, 0xFFFF}; // the machine's byte order
-    std::vector<std::uint8_t> wideBytes(6);
-    std::memcpy(wideBytes.data(), wide, 6);
-    const Case cases[] = {
-        {"8 bits", {0, 7, 255}, 3, 8, false, {0, 7, 255}},
-        {"16 bits keep the high byte", wideBytes, 3, 16, false, {0, 0x80, 0xFF}},
-        {"line art: a set bit is ink", {0b10100000}, 3, 1, true, {0, 255, 0}},
-        {"1-bit colour: a set bit is light", {0b10100000}, 3, 1, false, {255, 0, 255}},
-        {"bits run on into the next byte",
-         {0x00, 0x80},
-         9,
-         1,
-         true,
-         {255, 255, 255, 255, 255, 255, 255, 255, 0}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(c.samples), 0x55);
-        ScanLineTo8Bit(c.raw.data(), c.samples, c.depth, c.inverted, out.data());
-        EXPECT_EQ(out, c.expected) << c.what;
+    for (const Case& c : {Case{"stall", TScanEnd::seStalled}, Case{"crash", TScanEnd::seLost},
+                          Case{"garbage", TScanEnd::seLost}, Case{"overrun", TScanEnd::seLost}}) {
+        SCOPED_TRACE(c.mode);
+        auto source = Source(c.mode, 1);
+        ASSERT_TRUE(source->Start());
+        TPageSink sink;
+        const TScanOutcome outcome = source->Open("fake:0")->Scan(sink);
+        EXPECT_EQ(outcome.End, c.end);
+        EXPECT_EQ(outcome.Pages, 1);
+        ASSERT_EQ(sink.Pages.size(), 1u);
+        EXPECT_EQ(sink.Pages[0].size(), QSize(4, 2));
+        EXPECT_EQ(outcome.Detail, c.end == TScanEnd::seStalled
+                                      ? "The scanner sent nothing for 1 seconds: scanning stopped."
+                                      : "The scanner program stopped unexpectedly.");
+        // The next batch starts a fresh helper.
+        TPageSink again;
+        EXPECT_EQ(source->Open("fake:0")->Scan(again).Pages, 1);
+    }
+}
+
+// A helper that hears no cancel is killed once the cancel's time is up.
+TEST_F(MisbehavingHelperTest, CancelOfAHelperThatDoesNotAnswerEndsTheBatch) {
+    auto source = Source("stall", 3600);
+    ASSERT_TRUE(source->Start());
+    std::unique_ptr<IScanDevice> device = source->Open("fake:0");
+    struct TCancellingSink : TPageSink {
+        IScanDevice* Device = nullptr;
+        void Progress(int page, int percent) override {
+            TPageSink::Progress(page, percent);
+            if (page == 2)
+                Device->Cancel();
+        }
+    } sink;
+    sink.Device = device.get();
+    const TScanOutcome outcome = device->Scan(sink);
+    EXPECT_EQ(outcome.End, TScanEnd::seCancelled);
+    EXPECT_EQ(outcome.Pages, 1);
+}
+
+// In the dialog: the message, the page saved before, and the next "Acquire..." scans again.
+TEST_F(MisbehavingHelperTest, TheDialogShowsTheMessageAndKeepsTheSavedPages) {
+    QTemporaryDir dir;
+    folivo::resources::TFileImageManager images{dir.filePath("no-decoders")};
+    folivo::resources::TImageSourceRegistration imageSource{&images};
+    for (const auto& [mode, text] :
+         {std::pair{"stall", "The scanner sent nothing for 2 seconds: scanning stopped."},
+          std::pair{"crash", "The scanner program stopped unexpectedly."}}) {
+        m_answers.Records.clear();
+        TfrmScannerImport dialog(nullptr, Source(mode, 2));
+        dialog.FolderEdit()->setText(dir.path());
+        dialog.AskSource = [](const QList<TScannerInfo>&) { return 0; };
+        dialog.AskOptions = [](TScanChoices&) { return true; };
+        dialog.Acquire();
+        dialog.Acquire();
+        EXPECT_EQ(m_answers.Texts(TMessageKind::mkError), QStringList({text, text})) << mode;
+        ASSERT_EQ(dialog.Files().size(), 2) << mode;
+        for (const QString& file : dialog.Files())
+            EXPECT_EQ(QImage(file).size(), QSize(4, 2)) << mode;
+        EXPECT_EQ(folivo::shell::ProgressForm(), nullptr);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
     }
 }
 

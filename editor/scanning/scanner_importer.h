@@ -9,7 +9,7 @@
 // User-interface thread.
 #pragma once
 
-#include "editor/scanning/sane_source.h"
+#include "editor/scanning/scan_source.h"
 
 #include <QStringList>
 #include <memory>
@@ -27,8 +27,8 @@ public:
     // album is not owned and must outlive the importer.
     explicit TScannerImporter(album::TAlbumManager& album) : m_album(album) {}
 
-    // Shows the dialog over owner (source: the scanner system, SANE when none) and imports
-    // what it hands over.
+    // Shows the dialog over owner (source: the scanner system, the scanner helper when none) and
+    // imports what it hands over.
     void Run(QWidget* owner, std::unique_ptr<IScanSource> source = nullptr);
     void Import(const QStringList& files);
 

@@ -1,25 +1,13 @@
-#include "editor/scanning/sane_source.h"
-
-#include "lang/xlm_messages.h"
-#include "lang/xlm_system.h"
+#include "scanner/sane_source.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <sane/sane.h>
 #include <sane/saneopts.h>
-#include <vector>
 
-namespace folivo::editor {
+namespace folivo::scanner {
 
 namespace {
-
-// sane_init and sane_exit are process-wide: the first started source initialises SANE,
-// the last one freed ends it.
-std::mutex g_startMutex;
-int g_started = 0;
 
 QString StatusText(SANE_Status status) {
     return QString::fromUtf8(sane_strstatus(status));
@@ -67,9 +55,8 @@ public:
     bool EndFrame();
     // 0..100 over all frames of the page, -1 while the length is unknown.
     int Percent() const;
-    // The page (Format_Grayscale8, Format_Mono for line art, Format_RGB888); null when it
-    // has no rows or no memory is left.
-    QImage Image() const;
+    // Moves the page into page; false when it has no rows.
+    bool Take(TScanPage& page);
 
 private:
     bool StoreLine();
@@ -202,51 +189,79 @@ int TPageAssembler::Percent() const {
     return std::min(((m_frames - 1) * 100 + done) / frames, 100);
 }
 
-QImage TPageAssembler::Image() const {
-    if (m_rows <= 0 || m_width <= 0)
-        return {};
-    QImage image(m_width, m_rows,
-                 m_outChannels == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-    if (image.isNull())
-        return {};
-    const std::size_t stride = static_cast<std::size_t>(m_width) * m_outChannels;
-    for (int y = 0; y < m_rows; ++y)
-        std::memcpy(image.scanLine(y), m_out.data() + y * stride, stride);
-    if (m_lineArt)
-        return image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    return image;
+bool TPageAssembler::Take(TScanPage& page) {
+    page.Header = TPageHeader{m_width, m_rows, m_outChannels, m_lineArt};
+    if (m_rows <= 0 || page.Header.Bytes() != static_cast<std::int64_t>(m_out.size()))
+        return false;
+    page.Rows = std::move(m_out);
+    m_out.clear();
+    return true;
 }
 
-class TSaneDevice : public IScanDevice {
-public:
-    explicit TSaneDevice(SANE_Handle handle) : m_handle(handle) {}
-    ~TSaneDevice() override { sane_close(m_handle); }
+QStringList StringChoices(const SANE_Option_Descriptor& d) {
+    QStringList list;
+    if (d.type == SANE_TYPE_STRING && d.constraint_type == SANE_CONSTRAINT_STRING_LIST &&
+        SANE_OPTION_IS_SETTABLE(d.cap))
+        for (const SANE_String_Const* s = d.constraint.string_list; s && *s; ++s)
+            list << QString::fromUtf8(*s);
+    return list;
+}
 
-    TScanChoices Choices() override;
-    void Apply(const TScanChoices& choices) override;
-    bool SetOption(const QString& name, const QVariant& value) override;
-    TScanOutcome Scan(IScanSink& sink) override;
-    // Only asks: the batch stops once the page in progress has arrived, and that page is
-    // dropped. Backends that read on a thread of their own (sanei_thread) kill that thread
-    // asynchronously when sane_cancel comes in the middle of a page, wherever it is; caught
-    // inside the C library's message lookup, it leaves that lock held and every later
-    // lookup in the program (Qt, GStreamer) waits forever. Scan calls sane_cancel itself,
-    // between pages.
-    void Cancel() override { m_cancelled = true; }
+TScanEnd EndOf(SANE_Status status) {
+    switch (status) {
+    case SANE_STATUS_NO_DOCS:
+        return TScanEnd::seNoDocuments;
+    case SANE_STATUS_JAMMED:
+        return TScanEnd::seJammed;
+    case SANE_STATUS_CANCELLED:
+        return TScanEnd::seCancelled;
+    default:
+        return TScanEnd::seFailed;
+    }
+}
 
-private:
-    // The option's number, or -1 when the device has no active option of that name.
-    int FindOption(const char* name, const SANE_Option_Descriptor** descriptor = nullptr) const;
-    QString StringValue(int option) const;
-    QStringList StringChoices(const SANE_Option_Descriptor& descriptor) const;
-    void ResolutionChoices(TScanChoices& choices) const;
-    bool ReadPage(IScanSink& sink, int pageNumber, QImage& page, TScanOutcome& outcome);
-    bool ReadFrame(IScanSink& sink, int pageNumber, TPageAssembler& page, SANE_Parameters& p,
-                   SANE_Status& status);
+// One frame from sane_start to the end of its data. False with the device's status when it
+// failed or the sink cancelled (SANE_STATUS_CANCELLED); a frame this reader cannot take ends
+// with SANE_STATUS_INVAL.
+bool ReadFrame(SANE_Handle handle, IPageSink& sink, int pageNumber, TPageAssembler& page,
+               SANE_Parameters& p, SANE_Status& status) {
+    status = sane_start(handle);
+    if (status != SANE_STATUS_GOOD)
+        return false;
+    status = sane_get_parameters(handle, &p);
+    if (status != SANE_STATUS_GOOD)
+        return false;
+    status = SANE_STATUS_INVAL;
+    if (!page.BeginFrame(p))
+        return false;
+    std::vector<SANE_Byte> buffer(64 * 1024);
+    for (;;) {
+        if (sink.Cancelled()) {
+            status = SANE_STATUS_CANCELLED;
+            return false;
+        }
+        SANE_Int length = 0;
+        status = sane_read(handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
+        if (status == SANE_STATUS_EOF)
+            break;
+        if (status != SANE_STATUS_GOOD)
+            return false;
+        if (length < 0 || length > static_cast<SANE_Int>(buffer.size()) ||
+            !page.Add(buffer.data(), static_cast<std::size_t>(length))) {
+            status = SANE_STATUS_INVAL;
+            return false;
+        }
+        sink.Progress(pageNumber, page.Percent());
+    }
+    status = page.EndFrame() ? SANE_STATUS_GOOD : SANE_STATUS_INVAL;
+    return status == SANE_STATUS_GOOD;
+}
 
-    SANE_Handle m_handle;
-    std::atomic<bool> m_cancelled{false};
-};
+} // namespace
+
+TSaneDevice::~TSaneDevice() {
+    sane_close(m_handle);
+}
 
 int TSaneDevice::FindOption(const char* name, const SANE_Option_Descriptor** descriptor) const {
     for (SANE_Int i = 1;; ++i) {
@@ -272,15 +287,6 @@ QString TSaneDevice::StringValue(int option) const {
         SANE_STATUS_GOOD)
         return {};
     return QString::fromUtf8(buffer.data());
-}
-
-QStringList TSaneDevice::StringChoices(const SANE_Option_Descriptor& d) const {
-    QStringList list;
-    if (d.type == SANE_TYPE_STRING && d.constraint_type == SANE_CONSTRAINT_STRING_LIST &&
-        SANE_OPTION_IS_SETTABLE(d.cap))
-        for (const SANE_String_Const* s = d.constraint.string_list; s && *s; ++s)
-            list << QString::fromUtf8(*s);
-    return list;
 }
 
 void TSaneDevice::ResolutionChoices(TScanChoices& choices) const {
@@ -313,7 +319,7 @@ void TSaneDevice::ResolutionChoices(TScanChoices& choices) const {
                               choices.Resolutions.end());
 }
 
-TScanChoices TSaneDevice::Choices() {
+TScanChoices TSaneDevice::Choices() const {
     TScanChoices choices;
     const SANE_Option_Descriptor* d = nullptr;
     int option = FindOption(SANE_NAME_SCAN_MODE, &d);
@@ -328,21 +334,6 @@ TScanChoices TSaneDevice::Choices() {
     }
     ResolutionChoices(choices);
     return choices;
-}
-
-void TSaneDevice::Apply(const TScanChoices& choices) {
-    // The mode first: it may change which resolutions and sources the device offers.
-    const std::pair<const char*, QVariant> settings[] = {
-        {SANE_NAME_SCAN_MODE, choices.Mode.isEmpty() ? QVariant() : QVariant(choices.Mode)},
-        {SANE_NAME_SCAN_RESOLUTION,
-         choices.Resolution > 0 ? QVariant(choices.Resolution) : QVariant()},
-        {SANE_NAME_SCAN_SOURCE, choices.Source.isEmpty() ? QVariant() : QVariant(choices.Source)}};
-    for (const auto& [name, value] : settings) {
-        if (value.isValid() && !SetOption(QString::fromLatin1(name), value))
-            throw ScannerException(lang::XlmFormat(
-                XLM_MSG("TSaneSource", "SettingRefused", "The scanner refused the setting %s!"),
-                {value.toString()}));
-    }
 }
 
 bool TSaneDevice::SetOption(const QString& name, const QVariant& value) {
@@ -371,76 +362,19 @@ bool TSaneDevice::SetOption(const QString& name, const QVariant& value) {
     return status == SANE_STATUS_GOOD;
 }
 
-// One frame from sane_start to the end of its data. False with the device's status when it
-// failed; a frame this reader cannot take ends with SANE_STATUS_INVAL.
-bool TSaneDevice::ReadFrame(IScanSink& sink, int pageNumber, TPageAssembler& page,
-                            SANE_Parameters& p, SANE_Status& status) {
-    status = sane_start(m_handle);
-    if (status != SANE_STATUS_GOOD)
-        return false;
-    status = sane_get_parameters(m_handle, &p);
-    if (status != SANE_STATUS_GOOD)
-        return false;
-    status = SANE_STATUS_INVAL;
-    if (!page.BeginFrame(p))
-        return false;
-    std::vector<SANE_Byte> buffer(64 * 1024);
-    std::int64_t dropped = 0;
-    for (;;) {
-        SANE_Int length = 0;
-        status = sane_read(m_handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
-        if (status == SANE_STATUS_EOF)
-            break;
-        if (status != SANE_STATUS_GOOD)
-            return false;
-        if (m_cancelled) {
-            // A cancelled page is read to its end and dropped (see Cancel).
-            dropped += std::max<SANE_Int>(length, 0);
-            if (dropped > kMaxScanBytes) {
-                status = SANE_STATUS_CANCELLED;
-                return false;
-            }
-            continue;
-        }
-        if (length < 0 || length > static_cast<SANE_Int>(buffer.size()) ||
-            !page.Add(buffer.data(), static_cast<std::size_t>(length))) {
-            status = SANE_STATUS_INVAL;
-            return false;
-        }
-        sink.Progress(pageNumber, page.Percent());
-    }
-    status = m_cancelled       ? SANE_STATUS_CANCELLED
-             : page.EndFrame() ? SANE_STATUS_GOOD
-                               : SANE_STATUS_INVAL;
-    return status == SANE_STATUS_GOOD;
-}
-
-bool TSaneDevice::ReadPage(IScanSink& sink, int pageNumber, QImage& image, TScanOutcome& outcome) {
-    TPageAssembler page;
+bool TSaneDevice::ReadPage(IPageSink& sink, int pageNumber, TScanPage& page,
+                           TScanOutcome& outcome) {
+    TPageAssembler assembler;
     SANE_Parameters p{};
     do {
         SANE_Status status = SANE_STATUS_GOOD;
-        if (!ReadFrame(sink, pageNumber, page, p, status)) {
+        if (!ReadFrame(m_handle, sink, pageNumber, assembler, p, status)) {
             outcome.Detail = StatusText(status);
-            switch (status) {
-            case SANE_STATUS_NO_DOCS:
-                outcome.End = TScanEnd::seNoDocuments;
-                break;
-            case SANE_STATUS_JAMMED:
-                outcome.End = TScanEnd::seJammed;
-                break;
-            case SANE_STATUS_CANCELLED:
-                outcome.End = TScanEnd::seCancelled;
-                break;
-            default:
-                outcome.End = TScanEnd::seFailed;
-                break;
-            }
+            outcome.End = EndOf(status);
             return false;
         }
     } while (!p.last_frame);
-    image = page.Image();
-    if (image.isNull()) {
+    if (!assembler.Take(page)) {
         outcome.End = TScanEnd::seFailed;
         outcome.Detail = StatusText(SANE_STATUS_NO_MEM);
         return false;
@@ -448,18 +382,17 @@ bool TSaneDevice::ReadPage(IScanSink& sink, int pageNumber, QImage& image, TScan
     return true;
 }
 
-TScanOutcome TSaneDevice::Scan(IScanSink& sink) {
-    m_cancelled = false;
+TScanOutcome TSaneDevice::Scan(IPageSink& sink) {
     const int source = FindOption(SANE_NAME_SCAN_SOURCE);
     const bool feeder = source >= 0 && IsFeeder(StringValue(source));
     TScanOutcome outcome;
     for (;;) {
-        if (m_cancelled) {
+        if (sink.Cancelled()) {
             outcome.End = TScanEnd::seCancelled;
             break;
         }
         sink.Progress(outcome.Pages + 1, 0);
-        QImage page;
+        TScanPage page;
         if (!ReadPage(sink, outcome.Pages + 1, page, outcome)) {
             // A feeder that runs empty after its pages ends the batch as it should.
             if (outcome.End == TScanEnd::seNoDocuments && outcome.Pages > 0) {
@@ -477,44 +410,25 @@ TScanOutcome TSaneDevice::Scan(IScanSink& sink) {
             break;
     }
     // A cancel makes the device report all sorts of errors; it was the user's.
-    if (m_cancelled && outcome.End != TScanEnd::seDone && outcome.End != TScanEnd::seStopped) {
+    if (sink.Cancelled() && outcome.End != TScanEnd::seDone && outcome.End != TScanEnd::seStopped) {
         outcome.End = TScanEnd::seCancelled;
         outcome.Detail.clear();
     }
-    sane_cancel(m_handle); // ends the batch in every case
+    sane_cancel(m_handle); // ends the batch, and the page in progress, in every case
     return outcome;
 }
 
-} // namespace
-
-QString TScannerInfo::Caption() const {
-    QString caption = (Vendor + QLatin1Char(' ') + Model).trimmed();
-    if (!Type.isEmpty())
-        caption += (caption.isEmpty() ? QString() : QStringLiteral(", ")) + Type;
-    // Two scanners of one model differ only by their device names.
-    return caption.isEmpty() ? Name : caption + QStringLiteral(" (") + Name + QLatin1Char(')');
-}
-
 TSaneSource::~TSaneSource() {
-    if (!m_started)
-        return;
-    std::lock_guard lock(g_startMutex);
-    if (--g_started == 0)
+    if (m_started)
         sane_exit();
 }
 
 bool TSaneSource::Start() {
-    if (m_started)
-        return true;
-    std::lock_guard lock(g_startMutex);
-    if (g_started == 0) {
+    if (!m_started) {
         SANE_Int version = 0;
-        if (sane_init(&version, nullptr) != SANE_STATUS_GOOD)
-            return false;
+        m_started = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
     }
-    ++g_started;
-    m_started = true;
-    return true;
+    return m_started;
 }
 
 QList<TScannerInfo> TSaneSource::Devices() {
@@ -532,14 +446,14 @@ QList<TScannerInfo> TSaneSource::Devices() {
     return devices;
 }
 
-std::unique_ptr<IScanDevice> TSaneSource::Open(const QString& name) {
+std::unique_ptr<TSaneDevice> TSaneSource::Open(const QString& name, QString& error) {
     SANE_Handle handle = nullptr;
     const SANE_Status status =
         m_started ? sane_open(name.toUtf8().constData(), &handle) : SANE_STATUS_INVAL;
-    if (status != SANE_STATUS_GOOD || handle == nullptr)
-        throw ScannerException(
-            lang::XlmFormat(XLM_MSG("TSaneSource", "CanNotOpen", "Can not open the scanner %s: %s"),
-                            {name, StatusText(status)}));
+    if (status != SANE_STATUS_GOOD || handle == nullptr) {
+        error = StatusText(status);
+        return nullptr;
+    }
     return std::make_unique<TSaneDevice>(handle);
 }
 
@@ -560,4 +474,4 @@ void ScanLineTo8Bit(const std::uint8_t* src, int samples, int depth, bool invert
     }
 }
 
-} // namespace folivo::editor
+} // namespace folivo::scanner
