@@ -5,11 +5,13 @@
 #include "album/exe_format.h"
 #include "lang/xlm_forms.h"
 #include "lang/xlm_xml_filter.h"
+#include "testing/required_program.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -66,6 +68,15 @@ class ShippedLanguage : public ::testing::TestWithParam<QString> {};
 TEST_P(ShippedLanguage, NoTextIsCutOff) {
     const QFileInfo file(GetParam());
     const bool player = file.completeBaseName() == QLatin1String(album::kPlayerLanguageName);
+    // Without a font for the script, the captions would be measured in a fallback font that
+    // shows boxes, and the check would pass on widths that mean nothing.
+    const QString suffix = file.suffix().toUpper();
+    if (suffix == QLatin1String("CHS") || suffix == QLatin1String("JPN")) {
+        const auto script = suffix == QLatin1String("CHS") ? QFontDatabase::SimplifiedChinese
+                                                           : QFontDatabase::Japanese;
+        FOLIVO_NEED_PROGRAM(!QFontDatabase::families(script).isEmpty(),
+                            "a font for " << suffix.toStdString() << " (fonts-noto-cjk)");
+    }
     QTemporaryDir settings;
     QObject owner;
     {

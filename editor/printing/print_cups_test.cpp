@@ -1,13 +1,14 @@
 // Printing through a real print system: "Print..." sends three album pages to a CUPS-PDF
 // queue on this machine, and the PDF that CUPS writes is read back. The queue is made by
 // scripts/cups_pdf_queue.sh; where that is impossible (no root, cupsd does not start) the
-// test says why and is skipped.
+// test fails under scripts/test and CI, and a developer's own run skips it saying why.
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
 #include "editor/editor_window.h"
 #include "editor/printing/print_manager.h"
 #include "resources/test_pictures.h"
+#include "testing/required_program.h"
 
 #include <QAction>
 #include <QDir>
@@ -52,9 +53,7 @@ TEST(PrintThroughCups, ThreePagesLandAsThreeSheets) {
     ASSERT_TRUE(out.isValid());
     int code = 0;
     const QString queue = RunTool(QStringLiteral(FOLIVO_CUPS_SCRIPT), {out.path()}, &code);
-    if (code == 77) {
-        GTEST_SKIP() << "no CUPS-PDF queue here: " << queue.toStdString();
-    }
+    FOLIVO_NEED_PROGRAM(code != 77, "a CUPS-PDF queue (" << queue.toStdString() << ")");
     ASSERT_EQ(code, 0) << queue.toStdString();
 
     QTemporaryDir home;

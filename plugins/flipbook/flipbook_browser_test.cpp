@@ -11,6 +11,7 @@
 #include "album/rd_page.h"
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
+#include "testing/required_program.h"
 
 #include <QColor>
 #include <QDir>
@@ -149,11 +150,7 @@ protected:
         delete s_dir;
         s_dir = nullptr;
     }
-    void SetUp() override {
-        if (s_chromium.isEmpty()) {
-            GTEST_SKIP() << "chromium is not installed: the flip-book's browser tests are skipped";
-        }
-    }
+    void SetUp() override { FOLIVO_NEED_PROGRAM(!s_chromium.isEmpty(), "chromium"); }
 
     static QString SiteFolder() { return s_dir->filePath(QStringLiteral("site")); }
 
