@@ -361,11 +361,7 @@ void TExeExporter::CollectSoundJobs(TImageJobList& list) {
         const QByteArray bytes =
             resources::ReadSoundFile(file, resources::kMaxSoundFileBytes, nullptr);
         if (bytes.isEmpty()) {
-            Warn(m_xlm->FormatMessage(
-                XLM_MSG("TExeExporter", "SoundLeftOut",
-                        "The sound file [%s] is left out: it is not a sound file, or "
-                        "it is larger than 100 MB."),
-                {file}));
+            Warn(resources::SoundLeftOutWarning(file));
             continue;
         }
         if (TImageJob* job = list.Add(QString::fromLatin1(key))) {
