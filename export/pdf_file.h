@@ -13,6 +13,8 @@
 // Errors: PdfFileException when the writer's file is not in the form expected.
 #pragma once
 
+#include "export/pdf_jpeg.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -27,18 +29,6 @@ class PdfFileException : public std::runtime_error {
 public:
     explicit PdfFileException(const char* message) : std::runtime_error(message) {}
 };
-
-// A JPEG that a PDF can carry as it is: 8-bit greyscale or colour, upright.
-struct TPdfJpeg {
-    int Width = 0;
-    int Height = 0;
-    int Components = 0; // 1 grey, 3 colour
-    QByteArray Bytes;
-};
-
-// The JPEG of bytes when it can go into a PDF unchanged: baseline or progressive, 8 bits,
-// one or three components, no EXIF turn; nullopt otherwise (then the picture is drawn).
-std::optional<TPdfJpeg> PassableJpeg(const QByteArray& bytes);
 
 // The marker picture that stands for jpegs[n] in FinishPdf.
 QImage JpegMarker(int n);
