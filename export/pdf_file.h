@@ -1,14 +1,17 @@
 // The finishing step of the PDF export. Qt's PDF writer keeps text as text but has no way
 // to add links, and it decodes and re-encodes every picture it is given. The export
-// therefore draws a small marker picture where a JPEG is to go through unchanged and notes
+// therefore draws a small marker picture where a JPEG is to go through undecoded and notes
 // its links; FinishPdf then rewrites the writer's file once, straight into its destination:
-// each marker's image object is replaced by the JPEG's own bytes (DCTDecode), each page
-// with links gets its link annotations, every image is marked to be smoothed when enlarged
-// (/Interpolate), and a new cross-reference table is written. The
+// each marker's image object is replaced by the JPEG's rebuilt stream (DCTDecode, see
+// pdf_jpeg.h), each page with links gets its link annotations, every image is marked to be
+// smoothed when enlarged (/Interpolate), and a new cross-reference table is written. The
 // JPEGs are asked for one at a time, so a large album's photos are never all in memory.
 //
-// The rewrite relies only on the file's cross-reference table (object offsets) and on
-// plain dictionaries, so stream contents are never parsed.
+// The rewrite relies only on the file's cross-reference table (object offsets) and on the
+// dictionaries of the objects the writer made for its page structure: the catalog, the page
+// tree, the pages, their resources and the image objects those list. Only those images are
+// rewritten. The document information (the album's name) and every stream's contents are
+// text the album chose and are never searched for anything.
 //
 // Errors: PdfFileException when the writer's file is not in the form expected.
 #pragma once
