@@ -18,7 +18,7 @@
 #include "resources/mask_manager.h"
 #include "resources/parallel_for.h"
 #include "resources/smooth_scale.h"
-#include "resources/sound.h"
+#include "resources/sound_file.h"
 
 #include <QBuffer>
 #include <QDir>

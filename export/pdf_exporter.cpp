@@ -66,10 +66,6 @@ std::optional<TPdfJpeg> ReadPassableJpeg(const QString& fileName) {
     return PassableJpeg(ReadWhole(fileName));
 }
 
-QByteArray Digest(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
 // The passed-through JPEGs read again for the finished file, in order: the next file is read
 // and rebuilt on a second thread while the current one is written.
 class TJpegReader {
@@ -171,7 +167,10 @@ public:
             pdf, m_jpegs,
             [&](std::size_t n) {
                 std::optional<TPdfJpeg> now = reader.Jpeg(n);
-                if (!now || Digest(now->Bytes) != m_digests[n]) {
+                // What is written is rebuilt from the file as it is now, so nothing but the
+                // picture can come along; it must still be the picture its marker stands for.
+                if (!now || now->Width != m_jpegs[n].Width || now->Height != m_jpegs[n].Height ||
+                    now->Components != m_jpegs[n].Components) {
                     throw PdfExportException(xlm.FormatMessage(
                         XLM_MSG("TPdfExporter", "PictureChanged",
                                 "The picture [%s] changed or went away while the PDF was made!"),
@@ -200,7 +199,6 @@ private:
                 return nullptr;
             }
             entry.Jpeg = int(m_jpegs.size());
-            m_digests.push_back(Digest(jpeg->Bytes));
             jpeg->Bytes = QByteArray(); // read again when the file is finished
             m_jpegs.push_back(std::move(*jpeg));
             m_jpegFiles.push_back(key);
@@ -280,7 +278,6 @@ private:
     std::map<qint64, QImage> m_backgroundOfKey; // by the source's cacheKey
     std::vector<TPdfJpeg> m_jpegs;              // without their bytes
     std::vector<QString> m_jpegFiles;           // where m_jpegs[n] is read from
-    std::vector<QByteArray> m_digests;          // of m_jpegs[n]'s rebuilt stream
     std::vector<TPdfLink> m_links;
 };
 

@@ -2,6 +2,8 @@
 
 #include "resources/exif_reader.h"
 
+#include <cstring>
+
 namespace folivo::exporting {
 
 namespace {
@@ -142,12 +144,11 @@ private:
         }
         qsizetype end = m_at;
         for (;;) {
+            const auto* ff = static_cast<const char*>(
+                std::memchr(m_bytes.constData() + end, 0xFF, std::size_t(m_bytes.size() - end)));
+            end = ff == nullptr ? m_bytes.size() : ff - m_bytes.constData();
             if (end + 1 >= m_bytes.size()) {
                 return false; // cut short
-            }
-            if (Byte(end) != 0xFF) {
-                ++end;
-                continue;
             }
             const int next = Byte(end + 1);
             if (next != 0x00 && !IsRestart(next)) {

@@ -1,4 +1,5 @@
 #include "resources/sound.h"
+#include "resources/sound_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "resources/jpeg_codec.h"
 #include "resources/parallel_for.h"
 #include "resources/smooth_scale.h"
-#include "resources/sound.h"
+#include "resources/sound_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // sounds, and the folder that is only replaced when the site is complete.
 #include "plugins/flipbook/flipbook_site.h"
 #include "resources/jpeg_codec.h"
-#include "resources/sound.h"
+#include "resources/sound_file.h"
 
 #include <QDir>
 #include <QFile>
