@@ -18,7 +18,7 @@
 #include "resources/mask_manager.h"
 #include "resources/parallel_for.h"
 #include "resources/smooth_scale.h"
-#include "resources/sound.h"
+#include "resources/sound_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -361,11 +361,7 @@ void TExeExporter::CollectSoundJobs(TImageJobList& list) {
         const QByteArray bytes =
             resources::ReadSoundFile(file, resources::kMaxSoundFileBytes, nullptr);
         if (bytes.isEmpty()) {
-            Warn(m_xlm->FormatMessage(
-                XLM_MSG("TExeExporter", "SoundLeftOut",
-                        "The sound file [%s] is left out: it is not a sound file, or "
-                        "it is larger than 100 MB."),
-                {file}));
+            Warn(resources::SoundLeftOutWarning(file));
             continue;
         }
         if (TImageJob* job = list.Add(QString::fromLatin1(key))) {

@@ -5,6 +5,7 @@
 #include "album/album_types.h"
 #include "album/image_rd_item.h"
 #include "album/rd_item.h"
+#include "album/rd_page.h"
 #include "album/safe_file.h"
 #include "export/pdf_file.h"
 #include "lang/xlm_messages.h"
@@ -31,10 +32,6 @@ namespace {
 // Larger files are drawn rather than read whole to be passed through.
 constexpr qint64 kMaxPassedJpegBytes = qint64(256) << 20;
 
-// What is read of a file to find out whether it goes through: its segments before the
-// frame header are usually far smaller; a file whose are not is read whole.
-constexpr qint64 kJpegHeadBytes = qint64(64) << 10;
-
 double PageHeightMm() {
     return kPdfPageWidthMm * album::kReferencePageHeight / album::kReferencePageWidth;
 }
@@ -52,38 +49,25 @@ QByteArray PictureDigest(const QImage& image) {
     return hash.result();
 }
 
-// The file as a JPEG that goes through unchanged, judged from its head (its Bytes are that
-// head); nullopt for any other file.
-std::optional<TPdfJpeg> PassableJpegFile(const QString& fileName) {
+// The file read whole when it is a plain file of at most kMaxPassedJpegBytes; empty otherwise.
+QByteArray ReadWhole(const QString& fileName) {
     QFile file(fileName);
-    if (file.size() > kMaxPassedJpegBytes || !file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+    if (!QFileInfo(fileName).isFile() || file.size() > kMaxPassedJpegBytes ||
+        !file.open(QIODevice::ReadOnly)) {
+        return {};
     }
-    const QByteArray head = file.read(kJpegHeadBytes);
-    std::optional<TPdfJpeg> jpeg = PassableJpeg(head);
-    if (!jpeg && head.startsWith("\xff\xd8") && !file.atEnd()) {
-        jpeg = PassableJpeg(head + file.readAll());
-    }
-    return jpeg;
+    QByteArray bytes = file.read(kMaxPassedJpegBytes + 1);
+    return bytes.size() > kMaxPassedJpegBytes ? QByteArray() : bytes;
 }
 
-// A file read whole into buffer, reusing its memory; throws PdfFileException when it cannot
-// be read or has grown past the limit.
-QByteArray ReadWhole(const QString& fileName, QByteArray buffer) {
-    QFile file(fileName);
-    const qint64 size = file.size();
-    if (size > kMaxPassedJpegBytes || !file.open(QIODevice::ReadOnly)) {
-        throw PdfFileException("A picture can not be read any more.");
-    }
-    buffer.resize(qsizetype(size));
-    if (file.read(buffer.data(), size) != size) {
-        throw PdfFileException("A picture can not be read any more.");
-    }
-    return buffer;
+// A JPEG file as the PDF carries it, rebuilt (PassableJpeg); nullopt when it cannot be read or
+// does not go through.
+std::optional<TPdfJpeg> ReadPassableJpeg(const QString& fileName) {
+    return PassableJpeg(ReadWhole(fileName));
 }
 
 // The passed-through JPEGs read again for the finished file, in order: the next file is read
-// on a second thread while the current one is written.
+// and rebuilt on a second thread while the current one is written.
 class TJpegReader {
 public:
     explicit TJpegReader(const std::vector<QString>& files) : m_files(files) {}
@@ -95,29 +79,27 @@ public:
     TJpegReader(const TJpegReader&) = delete;
     TJpegReader& operator=(const TJpegReader&) = delete;
 
-    QByteArray Bytes(std::size_t n) {
-        QByteArray bytes;
+    std::optional<TPdfJpeg> Jpeg(std::size_t n) {
+        std::optional<TPdfJpeg> jpeg;
         if (m_next.valid() && m_nextIndex == n) {
-            bytes = m_next.get();
+            jpeg = m_next.get();
         } else {
             if (m_next.valid()) {
                 m_next.wait();
             }
-            bytes = ReadWhole(m_files[n], std::move(m_spare));
+            jpeg = ReadPassableJpeg(m_files[n]);
         }
         if (n + 1 < m_files.size()) {
             m_nextIndex = n + 1;
-            m_next = std::async(std::launch::async, ReadWhole, m_files[n + 1], std::move(m_spare));
+            m_next = std::async(std::launch::async, ReadPassableJpeg, m_files[n + 1]);
         }
-        m_spare = bytes; // shares until the caller lets go; then reused
-        return bytes;
+        return jpeg;
     }
 
 private:
     const std::vector<QString>& m_files;
-    std::future<QByteArray> m_next;
+    std::future<std::optional<TPdfJpeg>> m_next;
     std::size_t m_nextIndex = 0;
-    QByteArray m_spare;
 };
 
 } // namespace
@@ -129,6 +111,23 @@ public:
     // pageHeight: in PDF points.
     TPageWriter(const std::vector<int>& pages, double pageHeight)
         : m_pages(pages), m_pageHeight(pageHeight) {}
+
+    // Notes how many of the pages show each picture that may go through, so that its marker
+    // is let go after the last.
+    void CountUses(album::TAlbumManager& album) {
+        for (const int index : m_pages) {
+            const album::TRdPage* page = album.Pages(index);
+            for (int k = 0; k < page->ItemCount(); ++k) {
+                const auto* image = dynamic_cast<const album::TImageRdItem*>(page->Items(k));
+                if (image != nullptr && image->Mask.isEmpty()) {
+                    const QString key = QFileInfo(image->FileName()).canonicalFilePath();
+                    if (!key.isEmpty()) {
+                        ++m_markers[key].UsesLeft;
+                    }
+                }
+            }
+        }
+    }
 
     // The item hook of TPageRenderer::Paint for PDF page position.
     bool DrawItem(pages::TPhotoItem& item, QPainter& painter, int position) {
@@ -147,6 +146,7 @@ public:
             return false;
         }
         painter.drawImage(QRectF(item.geometry()), *marker);
+        MarkerDrawn();
         return true;
     }
 
@@ -166,13 +166,9 @@ public:
         FinishPdf(
             pdf, m_jpegs,
             [&](std::size_t n) {
-                QByteArray bytes;
-                try {
-                    bytes = reader.Bytes(n);
-                } catch (const PdfFileException&) {
-                    // reported below, with the file's name
-                }
-                const std::optional<TPdfJpeg> now = PassableJpeg(bytes);
+                std::optional<TPdfJpeg> now = reader.Jpeg(n);
+                // What is written is rebuilt from the file as it is now, so nothing but the
+                // picture can come along; it must still be the picture its marker stands for.
                 if (!now || now->Width != m_jpegs[n].Width || now->Height != m_jpegs[n].Height ||
                     now->Components != m_jpegs[n].Components) {
                     throw PdfExportException(xlm.FormatMessage(
@@ -180,27 +176,50 @@ public:
                                 "The picture [%s] changed or went away while the PDF was made!"),
                         {m_jpegFiles[n]}));
                 }
-                return bytes;
+                return std::move(now->Bytes);
             },
             m_links, sink);
     }
 
 private:
-    // The marker of a JPEG that goes through unchanged, or nullptr to draw the picture.
+    // The marker of a JPEG that goes through, or nullptr to draw the picture. A file is known
+    // by its resolved path, however the album names it, and goes into the PDF once; its marker
+    // (a picture of some 240 KB) is let go after its last use.
     const QImage* MarkerFor(const QString& fileName) {
-        if (const auto it = m_markers.find(fileName); it != m_markers.end()) {
-            return it->second.isNull() ? nullptr : &it->second;
-        }
-        QImage& marker = m_markers[fileName];
-        std::optional<TPdfJpeg> jpeg = PassableJpegFile(fileName);
-        if (!jpeg) {
+        const QString key = QFileInfo(fileName).canonicalFilePath();
+        if (key.isEmpty()) {
             return nullptr;
         }
-        jpeg->Bytes.clear(); // read again when the file is finished
-        marker = JpegMarker(int(m_jpegs.size()));
-        m_jpegs.push_back(std::move(*jpeg));
-        m_jpegFiles.push_back(fileName);
-        return &marker;
+        TMarker& entry = m_markers[key];
+        if (!entry.Judged) {
+            entry.Judged = true;
+            std::optional<TPdfJpeg> jpeg = ReadPassableJpeg(key);
+            if (!jpeg) {
+                entry.Jpeg = -1;
+                return nullptr;
+            }
+            entry.Jpeg = int(m_jpegs.size());
+            jpeg->Bytes = QByteArray(); // read again when the file is finished
+            m_jpegs.push_back(std::move(*jpeg));
+            m_jpegFiles.push_back(key);
+        }
+        if (entry.Jpeg < 0) {
+            return nullptr;
+        }
+        if (entry.Marker.isNull()) {
+            entry.Marker = JpegMarker(entry.Jpeg);
+        }
+        m_drawn = &entry;
+        return &entry.Marker;
+    }
+
+    // After a marker is drawn: the writer has its image object now, and the marker is kept
+    // only while a later page still shows the same file.
+    void MarkerDrawn() {
+        if (m_drawn != nullptr && --m_drawn->UsesLeft <= 0) {
+            m_drawn->Marker = QImage();
+        }
+        m_drawn = nullptr;
     }
 
     // Each distinct background once, at no more than the page's pixels: every page that shows
@@ -247,7 +266,14 @@ private:
 
     const std::vector<int>& m_pages;
     double m_pageHeight;
-    std::map<QString, QImage> m_markers;        // null: drawn, not passed through
+    struct TMarker {
+        bool Judged = false;
+        int Jpeg = -1;    // index into m_jpegs; -1: drawn, not passed through
+        QImage Marker;    // null before the first use and after the last
+        int UsesLeft = 0; // pages still to draw that show the file
+    };
+    std::map<QString, TMarker> m_markers; // by resolved path
+    TMarker* m_drawn = nullptr;
     std::map<QByteArray, QImage> m_backgrounds; // by PictureDigest of the source
     std::map<qint64, QImage> m_backgroundOfKey; // by the source's cacheKey
     std::vector<TPdfJpeg> m_jpegs;              // without their bytes
@@ -304,6 +330,7 @@ void TPdfExporter::WritePdf(const std::vector<int>& pages, int dpi, const TPdfSi
             QPageLayout(QPageSize(QSizeF(kPdfPageWidthMm, PageHeightMm()), QPageSize::Millimeter),
                         QPageLayout::Portrait, QMarginsF()));
         pageWriter.emplace(pages, writer.pageLayout().fullRectPoints().height());
+        pageWriter->CountUses(m_album);
         const QSize renderSize(qRound(kPdfPageWidthMm / 25.4 * dpi),
                                qRound(PageHeightMm() / 25.4 * dpi));
         QPainter painter(&writer);

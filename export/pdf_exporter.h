@@ -2,9 +2,10 @@
 //
 // Pages are drawn by the page views themselves (TPageRenderer) on Qt's PDF writer: notes and
 // page numbers stay text that can be selected and searched, shapes stay lines. Pictures
-// are placed at the chosen resolution; a JPEG item without a mask goes into the file with
-// its own bytes (never decoded: only its head is read while pages are drawn, and the whole
-// file again as the PDF is written, the next one on a second thread), any other picture is
+// are placed at the chosen resolution; a JPEG item without a mask that parses cleanly goes
+// into the file undecoded, rebuilt without the photo's details (pdf_jpeg.h: read and checked
+// while pages are drawn, read and rebuilt again as the PDF is written, the next one on a
+// second thread; known by its resolved path, once however it is named), any other picture is
 // encoded once as JPEG by the writer. Each distinct page background goes in once, at no
 // more than the page's resolution, and every page that shows it uses that one image. Links become
 // PDF links: a page link to a page in the file jumps there; an address link opens the address when

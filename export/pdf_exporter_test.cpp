@@ -2,6 +2,7 @@
 #include "export/pdf_exporter.h"
 #include "export/pdf_file.h"
 #include "pages/pages_test_support.h"
+#include "resources/exif_test_support.h"
 #include "resources/test_pictures.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <array>
 #include <map>
+#include <set>
 
 namespace folivo::exporting {
 namespace {
@@ -63,10 +65,10 @@ TEST_F(PdfExporterTest, PagesTextPicturesAndLinks) {
     EXPECT_TRUE(Poppler("pdftotext", {"-f", "4", "-l", "4", Pdf(), "-"})
                     .simplified()
                     .contains("Searchable harbour note"));
-    // The JPEG goes in with its own bytes; the PNG is drawn.
+    // The JPEG goes in undecoded, as the stream it rebuilds to; the PNG is drawn.
     QFile jpeg(m_jpeg);
     ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.contains(jpeg.readAll()));
+    EXPECT_TRUE(pdf.contains(PassableJpeg(jpeg.readAll()).value().Bytes));
     const QString images = QString::fromUtf8(Poppler("pdfimages", {"-list", Pdf()}));
     EXPECT_TRUE(images.contains(QRegularExpression(R"(\n\s+1\s+\d+\s+image\s+640\s+480 )")))
         << images.toStdString();
@@ -185,28 +187,107 @@ TEST_F(PdfExporterTest, RefusalsLeaveNoFile) {
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 3); // photo, png, album
 }
 
-TEST(PdfFile, OnlyUprightEightBitJpegsGoThrough) {
-    QImage image(16, 8, QImage::Format_RGB888);
-    image.fill(Qt::gray);
-    const QByteArray colour = folivo::resources::EncodeJpeg(image, 80);
-    const auto passed = PassableJpeg(colour);
+TEST_F(PdfExporterTest, APictureGoesInOnceHoweverItIsNamed) {
+    const QString link = m_dir.filePath("link.jpg");
+    ASSERT_TRUE(QFile::link(m_jpeg, link));
+    AddImage(m_album.Pages(2), link, 1000, 1000, 4000, 3000);
+    AddImage(m_album.Pages(4), m_dir.path() + "/./photo.jpg", 1000, 1000, 4000, 3000);
+    TPdfExportOptions options;
+    options.Dpi = 72;
+    const QByteArray pdf = Export(options);
+    QFile jpeg(m_jpeg);
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.count(PassableJpeg(jpeg.readAll()).value().Bytes), 1);
+    std::set<int> objects;
+    for (const auto& row : ImageRows(Pdf())) {
+        if (row[1] == 640 && row[2] == 480) {
+            objects.insert(row[3]);
+        }
+    }
+    EXPECT_EQ(objects.size(), 1u);
+}
+
+TEST_F(PdfExporterTest, AnAlbumNameSpellingAnImageDictionaryStaysTheTitle) {
+    // Each character's UTF-16 code unit is two letters of a marker picture's dictionary, so
+    // the document information the writer makes holds that text byte for byte.
+    const QByteArray spelled = "/Subtype /Image /Width 1 /Height 60013 /Interpolate ";
+    QString name;
+    for (qsizetype i = 0; i + 1 < spelled.size(); i += 2) {
+        name += QChar(char16_t((uchar(spelled[i]) << 8) | uchar(spelled[i + 1])));
+    }
+    m_album.Properties().Name = name;
+    TPdfExportOptions options;
+    options.Dpi = 72;
+    const QByteArray pdf = Export(options);
+    EXPECT_TRUE(pdf.contains(spelled)); // the trap is in the file
+    const QString info = QString::fromUtf8(Poppler("pdfinfo", {Pdf()}));
+    EXPECT_TRUE(info.contains("Title:           " + name.left(4))) << info.toStdString();
+    EXPECT_TRUE(info.contains(name.right(6) + "\n")) << info.toStdString();
+    QFile jpeg(m_jpeg);
+    ASSERT_TRUE(jpeg.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.count(PassableJpeg(jpeg.readAll()).value().Bytes), 1);
+    std::set<int> images;
+    for (const auto& row : ImageRows(Pdf())) {
+        images.insert(row[3]);
+    }
+    EXPECT_EQ(pdf.count("/Interpolate true"), int(images.size()));
+}
+
+TEST(PdfFile, OnlyCleanUprightJpegsGoThroughAndOnlyWhatDecodingNeeds) {
+    using namespace folivo::resources::testing;
+    QImage image(160, 96, QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixelColor(x, y, QColor((x * 7) % 256, (y * 11) % 256, (x * y) % 256));
+        }
+    }
+    const QByteArray plain = folivo::resources::EncodeJpeg(image, 90);
+    const QByteArray body = JpegBody(image);
+    const QByteArray icc = Segment(0xE2, QByteArray("ICC_PROFILE\0\x01\x01", 14) + "icc-bytes");
+    const QByteArray adobe = Segment(0xEE, QByteArray("Adobe\0\x64\0\0\0\0\x01", 12));
+
+    // A phone's photo: the picture and its colour profile go in, nothing else of the file.
+    const QByteArray photo = PhotoWithDetails(image);
+    const QByteArray withProfile = photo.left(2) + icc + adobe + photo.mid(2);
+    const auto passed = PassableJpeg(withProfile);
     ASSERT_TRUE(passed.has_value());
-    EXPECT_EQ(passed->Width, 16);
-    EXPECT_EQ(passed->Height, 8);
+    EXPECT_EQ(passed->Width, 160);
+    EXPECT_EQ(passed->Height, 96);
     EXPECT_EQ(passed->Components, 3);
-    // Four components (CMYK) are drawn: readers differ on their colours.
-    QByteArray cmyk = colour;
-    cmyk[cmyk.indexOf("\xff\xc0") + 9] = 4;
-    EXPECT_FALSE(PassableJpeg(cmyk).has_value());
-    // An EXIF block that turns the picture: APP1 with orientation 6 after the SOI.
-    const QByteArray exif = QByteArray::fromHex("ffe10022457869660000"         // APP1, "Exif\0\0"
-                                                "4d4d002a00000008"             // TIFF, big-endian
-                                                "0001011200030000000100060000" // orientation 6
-                                                "00000000");
-    EXPECT_FALSE(PassableJpeg(colour.left(2) + exif + colour.mid(2)).has_value());
-    EXPECT_FALSE(PassableJpeg(colour.left(40)).has_value());
-    EXPECT_FALSE(PassableJpeg("GIF89a....").has_value());
-    EXPECT_FALSE(PassableJpeg(QByteArray()).has_value());
+    for (const QByteArray& detail : TPhotoDetails::All()) {
+        EXPECT_FALSE(passed->Bytes.contains(detail)) << detail.toStdString();
+    }
+    EXPECT_TRUE(passed->Bytes.contains(icc));
+    EXPECT_TRUE(passed->Bytes.contains(adobe));
+    EXPECT_TRUE(passed->Bytes.endsWith("\xff\xd9"));
+    EXPECT_EQ(folivo::resources::DecodeJpeg(passed->Bytes), folivo::resources::DecodeJpeg(photo));
+
+    // Where the frame header ends: an EXIF block after it still turns the picture.
+    const qsizetype sof = plain.indexOf("\xff\xc0");
+    const qsizetype afterFrame = sof + 2 + ((uchar(plain[sof + 2]) << 8) | uchar(plain[sof + 3]));
+    const qsizetype scan = plain.indexOf("\xff\xda");
+    TExifBuilder turn(true);
+    turn.Short(0x0112, 6);
+    QByteArray cmyk = plain;
+    cmyk[sof + 9] = 4;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } refused[] = {
+        {"turned", PhotoWithDetails(image, 6)},
+        {"turned after the frame",
+         plain.left(afterFrame) + Segment(0xE1, turn.Segment()) + plain.mid(afterFrame)},
+        {"cut short in the picture data", plain.left(scan + 200)},
+        {"no end-of-image", plain.chopped(2)},
+        {"a segment longer than the file", plain.left(4) + "\xff\xff" + plain.mid(6, 20)},
+        {"four components", cmyk},
+        {"no frame", QByteArray("\xff\xd8", 2) + body.mid(body.indexOf("\xff\xda"))},
+        {"GIF", "GIF89a...."},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(PassableJpeg(c.bytes).has_value()) << c.what;
+    }
 }
 
 TEST(PdfFile, AWriterFileThatIsNotAsExpectedIsRefused) {

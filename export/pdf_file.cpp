@@ -1,10 +1,9 @@
 #include "export/pdf_file.h"
 
-#include "resources/exif_reader.h"
-
 #include <QRegularExpression>
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace folivo::exporting {
 
@@ -18,10 +17,6 @@ constexpr int kMarkerBase = 60013;
 // Every picture is smoothed when a reader enlarges it, as the page views smooth theirs: a
 // background goes in at its own size, often below the page's resolution.
 constexpr char kInterpolate[] = "\n/Interpolate true";
-
-int Be16(const QByteArray& b, qsizetype at) {
-    return (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
-}
 
 // ---- reading the writer's file -----------------------------------------------------------
 
@@ -98,12 +93,16 @@ TParsedPdf ParsePdf(const QByteArray& pdf) {
     return parsed;
 }
 
-QByteArray ObjectText(const QByteArray& pdf, const TParsedPdf& parsed, int number) {
+QByteArrayView ObjectView(const QByteArray& pdf, const TParsedPdf& parsed, int number) {
     const auto it = parsed.Objects.find(number);
     if (it == parsed.Objects.end()) {
         Damaged();
     }
-    return pdf.mid(it->second.Start, it->second.End - it->second.Start);
+    return QByteArrayView(pdf).sliced(it->second.Start, it->second.End - it->second.Start);
+}
+
+QByteArray ObjectText(const QByteArray& pdf, const TParsedPdf& parsed, int number) {
+    return ObjectView(pdf, parsed, number).toByteArray();
 }
 
 // The page objects in page order, from the catalog's page tree (one level, as written).
@@ -198,81 +197,81 @@ std::pair<int, QByteArray> WithAnnots(const QByteArray& pdf, const TParsedPdf& p
     return {pageNumber, AppendToArray(page, page.indexOf("/Annots []") + 8, annots)};
 }
 
-// The start of an object, where its dictionary is.
-QByteArray HeadOf(QByteArrayView object) {
-    return object.first(std::min<qsizetype>(object.size(), 400)).toByteArray();
+// An object's text up to its stream, if any: the dictionary the writer made. A stream's
+// bytes (a picture's, a font's) are never looked into.
+QByteArray DictionaryOf(QByteArrayView object) {
+    const qsizetype stream = object.indexOf(QByteArrayView("stream"));
+    return object.first(stream < 0 ? object.size() : stream).toByteArray();
 }
 
-// The marker number of an image object, or -1.
-int MarkerOf(const QByteArray& head) {
-    if (!head.contains("/Subtype /Image")) {
+// The objects a name dictionary lists ("/Im7 7 0 R ..."): inline after key in text, or in the
+// object text names.
+std::vector<int> NamedObjects(const QByteArray& pdf, const TParsedPdf& parsed,
+                              const QByteArray& text, const char* key) {
+    const qsizetype at = text.indexOf(key);
+    if (at < 0) {
+        return {};
+    }
+    QByteArray dictionary;
+    const QByteArray rest = text.mid(at + qstrlen(key));
+    const QByteArray ref = Match(rest, R"(^\s*(\d+)\s+0\s+R)");
+    if (!ref.isEmpty()) {
+        dictionary = DictionaryOf(ObjectView(pdf, parsed, ref.toInt()));
+    } else {
+        dictionary = Match(rest, R"(^\s*<<([^>]*)>>)");
+    }
+    std::vector<int> objects;
+    const QRegularExpression named(QStringLiteral(R"(/[^\s/<>\[\]()]+\s+(\d+)\s+0\s+R)"));
+    for (const auto& m : named.globalMatch(QString::fromLatin1(dictionary))) {
+        objects.push_back(m.captured(1).toInt());
+    }
+    return objects;
+}
+
+// The image objects the writer drew on the pages: those its pages' resources list. Only
+// these are ever rewritten. Text the album chose (its name in the document information, a
+// note) may spell anything, an image dictionary included, and is never looked for them.
+std::set<int> PageImages(const QByteArray& pdf, const TParsedPdf& parsed,
+                         const std::vector<int>& pages) {
+    std::set<int> images;
+    for (const int page : pages) {
+        const QByteArray pageText = DictionaryOf(ObjectView(pdf, parsed, page));
+        QByteArray resources;
+        const QByteArray ref = Match(pageText, R"(/Resources\s+(\d+)\s+0\s+R)");
+        if (!ref.isEmpty()) {
+            resources = DictionaryOf(ObjectView(pdf, parsed, ref.toInt()));
+        } else {
+            resources = pageText;
+        }
+        for (const int object : NamedObjects(pdf, parsed, resources, "/XObject")) {
+            if (object != parsed.Info.toInt() && parsed.Objects.count(object) != 0 &&
+                DictionaryOf(ObjectView(pdf, parsed, object)).contains("/Subtype /Image")) {
+                images.insert(object);
+            }
+        }
+    }
+    return images;
+}
+
+// The marker number of an image object's dictionary, or -1.
+int MarkerOf(const QByteArray& dictionary) {
+    if (Match(dictionary, R"(/Width\s+(\d+))").toInt() != kMarkerWidth) {
         return -1;
     }
-    if (Match(head, R"(/Width\s+(\d+))").toInt() != kMarkerWidth) {
-        return -1;
-    }
-    return Match(head, R"(/Height\s+(\d+))").toInt() - kMarkerBase;
+    return Match(dictionary, R"(/Height\s+(\d+))").toInt() - kMarkerBase;
 }
 
 // Where "/Interpolate true" goes into an image object (just inside its dictionary), or -1
-// for any other object and for one that says already.
-qsizetype InterpolateAt(const QByteArray& head) {
-    if (!head.contains("/Subtype /Image") || head.contains("/Interpolate")) {
+// when it says already.
+qsizetype InterpolateAt(const QByteArray& dictionary) {
+    if (dictionary.contains("/Interpolate")) {
         return -1;
     }
-    const qsizetype dict = head.indexOf("<<");
+    const qsizetype dict = dictionary.indexOf("<<");
     return dict < 0 ? -1 : dict + 2;
 }
 
 } // namespace
-
-std::optional<TPdfJpeg> PassableJpeg(const QByteArray& bytes) {
-    if (bytes.size() < 4 || Be16(bytes, 0) != 0xFFD8) {
-        return std::nullopt;
-    }
-    qsizetype at = 2;
-    while (at + 4 <= bytes.size()) {
-        if (static_cast<unsigned char>(bytes[at]) != 0xFF) {
-            return std::nullopt;
-        }
-        const int marker = static_cast<unsigned char>(bytes[at + 1]);
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
-        const int length = Be16(bytes, at + 2);
-        if (length < 2 || at + 2 + length > bytes.size()) {
-            return std::nullopt;
-        }
-        const QByteArrayView data(bytes.constData() + at + 4, length - 2);
-        if (marker == 0xE1 && folivo::resources::IsExifSegment(data) &&
-            folivo::resources::ExifOrientation(data) != 1) {
-            return std::nullopt; // shown turned: the decoder turns it, a PDF would not
-        }
-        // Baseline, extended and progressive Huffman frames.
-        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
-            if (data.size() < 6 || data[0] != 8) {
-                return std::nullopt;
-            }
-            TPdfJpeg jpeg;
-            jpeg.Height = Be16(bytes, at + 5);
-            jpeg.Width = Be16(bytes, at + 7);
-            jpeg.Components = static_cast<unsigned char>(bytes[at + 9]);
-            if (jpeg.Width < 1 || jpeg.Height < 1 ||
-                (jpeg.Components != 1 && jpeg.Components != 3)) {
-                return std::nullopt;
-            }
-            jpeg.Bytes = bytes;
-            return jpeg;
-        }
-        if (marker == 0xDA || (marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 &&
-                               marker != 0xC8 && marker != 0xCC)) {
-            return std::nullopt; // scan before a frame, or a frame PDF readers may refuse
-        }
-        at += 2 + length;
-    }
-    return std::nullopt;
-}
 
 QImage JpegMarker(int n) {
     QImage marker(kMarkerWidth, kMarkerBase + n, QImage::Format_RGB32);
@@ -285,6 +284,7 @@ void FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
                const TPdfSink& sink) {
     const TParsedPdf parsed = ParsePdf(pdf);
     const std::vector<int> pages = PageObjects(pdf, parsed);
+    const std::set<int> images = PageImages(pdf, parsed, pages);
     // Annotation objects get the numbers after the writer's.
     std::map<int, std::vector<int>> annotsOfPage; // page object -> annotations
     std::map<int, QByteArray> replaced;           // object number -> new text
@@ -315,8 +315,9 @@ void FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
         table[std::size_t(number)] = out.Position();
         const TObject& object = parsed.Objects.at(number);
         const QByteArrayView text(pdf.constData() + object.Start, object.End - object.Start);
-        const QByteArray head = HeadOf(text);
-        const int marker = MarkerOf(head);
+        const bool image = images.count(number) != 0;
+        const QByteArray dictionary = image ? DictionaryOf(text) : QByteArray();
+        const int marker = image ? MarkerOf(dictionary) : -1;
         if (marker >= 0 && std::size_t(marker) < jpegs.size()) {
             const QByteArray bytes = bytesOf(std::size_t(marker));
             out.Write(JpegObjectHead(number, jpegs[std::size_t(marker)], bytes.size()));
@@ -324,7 +325,7 @@ void FinishPdf(const QByteArray& pdf, const std::vector<TPdfJpeg>& jpegs,
             out.Write("\nendstream\nendobj\n");
         } else if (const auto it = replaced.find(number); it != replaced.end()) {
             out.Write(it->second);
-        } else if (const qsizetype at = InterpolateAt(head); at >= 0) {
+        } else if (const qsizetype at = image ? InterpolateAt(dictionary) : -1; at >= 0) {
             out.Write(text.first(at));
             out.Write(kInterpolate);
             out.Write(text.sliced(at));

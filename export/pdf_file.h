@@ -1,17 +1,22 @@
 // The finishing step of the PDF export. Qt's PDF writer keeps text as text but has no way
 // to add links, and it decodes and re-encodes every picture it is given. The export
-// therefore draws a small marker picture where a JPEG is to go through unchanged and notes
+// therefore draws a small marker picture where a JPEG is to go through undecoded and notes
 // its links; FinishPdf then rewrites the writer's file once, straight into its destination:
-// each marker's image object is replaced by the JPEG's own bytes (DCTDecode), each page
-// with links gets its link annotations, every image is marked to be smoothed when enlarged
-// (/Interpolate), and a new cross-reference table is written. The
+// each marker's image object is replaced by the JPEG's rebuilt stream (DCTDecode, see
+// pdf_jpeg.h), each page with links gets its link annotations, every image is marked to be
+// smoothed when enlarged (/Interpolate), and a new cross-reference table is written. The
 // JPEGs are asked for one at a time, so a large album's photos are never all in memory.
 //
-// The rewrite relies only on the file's cross-reference table (object offsets) and on
-// plain dictionaries, so stream contents are never parsed.
+// The rewrite relies only on the file's cross-reference table (object offsets) and on the
+// dictionaries of the objects the writer made for its page structure: the catalog, the page
+// tree, the pages, their resources and the image objects those list. Only those images are
+// rewritten. The document information (the album's name) and every stream's contents are
+// text the album chose and are never searched for anything.
 //
 // Errors: PdfFileException when the writer's file is not in the form expected.
 #pragma once
+
+#include "export/pdf_jpeg.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -27,18 +32,6 @@ class PdfFileException : public std::runtime_error {
 public:
     explicit PdfFileException(const char* message) : std::runtime_error(message) {}
 };
-
-// A JPEG that a PDF can carry as it is: 8-bit greyscale or colour, upright.
-struct TPdfJpeg {
-    int Width = 0;
-    int Height = 0;
-    int Components = 0; // 1 grey, 3 colour
-    QByteArray Bytes;
-};
-
-// The JPEG of bytes when it can go into a PDF unchanged: baseline or progressive, 8 bits,
-// one or three components, no EXIF turn; nullopt otherwise (then the picture is drawn).
-std::optional<TPdfJpeg> PassableJpeg(const QByteArray& bytes);
 
 // The marker picture that stands for jpegs[n] in FinishPdf.
 QImage JpegMarker(int n);

@@ -172,4 +172,29 @@ inline QByteArray JpegWithSegment(const QByteArray& exifData, const QImage& pict
     return out + JpegBody(picture);
 }
 
+// A phone's photo as it is shared by mistake: an EXIF block naming the owner and the place
+// (PhotoDetails::Place stands for the GPS position), XMP, a comment, and a motion photo's
+// video appended after the picture's end.
+struct TPhotoDetails {
+    static constexpr char Owner[] = "Owner Wilhelmina Quist";
+    static constexpr char Place[] = "GPS 52.3676N 4.9041E";
+    static constexpr char Xmp[] = "<x:xmpmeta>xmp-details-of-the-owner</x:xmpmeta>";
+    static constexpr char Comment[] = "comment: the spare key is under the mat";
+    static QByteArray Appended() { return QByteArray("motion-photo-video:") + QByteArray(81, 'V'); }
+    // What none of an export's outputs may hold.
+    static QList<QByteArray> All() { return {Owner, Place, Xmp, Comment, Appended()}; }
+};
+
+inline QByteArray PhotoWithDetails(const QImage& picture, int orientation = 1) {
+    TExifBuilder exif(true);
+    exif.Short(0x0112, quint16(orientation));
+    exif.Ascii(0x013B, TPhotoDetails::Owner);
+    exif.Ascii(0x9286, TPhotoDetails::Place, TExifBuilder::Exif);
+    QByteArray out("\xFF\xD8", 2);
+    out += Segment(0xE1, exif.Segment());
+    out += Segment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + TPhotoDetails::Xmp);
+    out += Segment(0xFE, TPhotoDetails::Comment);
+    return out + JpegBody(picture) + TPhotoDetails::Appended();
+}
+
 } // namespace folivo::resources::testing

@@ -96,16 +96,4 @@ void PlayFlipSound(const QString& fileName);
 // The page-turn sound is loaded ahead of the first turn.
 void PrepareFlipSound(const QString& fileName);
 
-// The largest sound file an album takes along when it is exported.
-constexpr qint64 kMaxSoundFileBytes = qint64(100) << 20;
-
-// True when head (the first bytes of a file, 12 or more) starts like a sound file of a kind
-// a player plays: WAVE, AIFF, MP3 (ID3 tag or MPEG audio frame), Ogg, FLAC, MIDI, MP4/M4A or
-// ASF/WMA.
-bool LooksLikeSound(const QByteArray& head);
-
-// Reads fileName when it is a sound file (LooksLikeSound) of at most maxBytes; empty
-// otherwise, with why set to the reason.
-QByteArray ReadSoundFile(const QString& fileName, qint64 maxBytes, QString* why = nullptr);
-
 } // namespace folivo::resources

@@ -1,4 +1,5 @@
 #include "resources/sound.h"
+#include "resources/sound_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -141,10 +142,6 @@ TEST(SoundFileTest, HeadersOfSoundFilesAndOthers) {
         {QByteArray("OggS\0\x02\0\0\0\0\0\0", 12), true},
         {QByteArray("fLaC\0\0\0\x22\0\0\0\0", 12), true},
         {QByteArray("MThd\0\0\0\x06\0\0\0\x01", 12), true},
-        {QByteArray("\0\0\0\x20"
-                    "ftypM4A \0\0\0\0",
-                    16),
-         true},
         {QByteArray::fromHex("3026B2758E66CF11A6D900AA0062CE6C"), true},
         {QByteArray("RIFF\x10\0\0\0AVI LIST", 16), false},
         {QByteArray("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12), false}, // bad bitrate, no layer
@@ -159,4 +156,81 @@ TEST(SoundFileTest, HeadersOfSoundFilesAndOthers) {
     for (const auto& c : cases) {
         EXPECT_EQ(LooksLikeSound(c.head), c.sound) << c.head.toHex().toStdString();
     }
+}
+
+namespace {
+
+QByteArray Be32(quint32 v) {
+    const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray Box(const char* type, const QByteArray& body) {
+    return Be32(quint32(8 + body.size())) + QByteArray(type, 4) + body;
+}
+
+QByteArray Ftyp(const char* brand) {
+    return Box("ftyp", QByteArray(brand, 4) + QByteArray(4, '\0') + QByteArray(brand, 4));
+}
+
+// A track whose media says what it carries: "soun", "vide", ...
+QByteArray Track(const char* handler) {
+    const QByteArray hdlr = Box("hdlr", QByteArray(8, '\0') + QByteArray(handler, 4) +
+                                            QByteArray(12, '\0') + QByteArray(1, '\0'));
+    return Box("trak", Box("tkhd", QByteArray(84, '\0')) + Box("mdia", hdlr));
+}
+
+} // namespace
+
+TEST(SoundFileTest, IsoMediaIsASoundOnlyWhenItIsAudio) {
+    const QByteArray data = Box("mdat", QByteArray(64, 'x'));
+    const QByteArray audioMovie = Box("moov", Box("mvhd", QByteArray(100, '\0')) + Track("soun"));
+    const QByteArray video = Box("moov", Track("vide") + Track("soun"));
+    const struct {
+        const char* what;
+        QByteArray file;
+        bool sound;
+    } cases[] = {
+        {"M4A", Ftyp("M4A ") + audioMovie + data, true},
+        {"M4B, data first", Ftyp("M4B ") + data + audioMovie, true},
+        {"MP4 of sound only", Ftyp("mp42") + audioMovie + data, true},
+        {"3GP of sound only", Ftyp("3gp5") + audioMovie + data, true},
+        {"MP4 video", Ftyp("mp42") + video + data, false},
+        {"3GP video", Ftyp("3gp4") + Box("moov", Track("vide")) + data, false},
+        {"M4A holding a video track", Ftyp("M4A ") + video + data, false},
+        {"HEIC photo",
+         Ftyp("heic") +
+             Box("meta", QByteArray(4, '\0') +
+                             Box("hdlr", QByteArray(8, '\0') + "pict" + QByteArray(13, '\0'))) +
+             data,
+         false},
+        {"QuickTime", Ftyp("qt  ") + audioMovie + data, false},
+        {"M4V", Ftyp("M4V ") + audioMovie + data, false},
+        {"no movie", Ftyp("M4A ") + data, false},
+        {"no track", Ftyp("M4A ") + Box("moov", Box("mvhd", QByteArray(100, '\0'))), false},
+        {"cut short", (Ftyp("M4A ") + audioMovie + data).chopped(10), false},
+        {"box larger than the file", Ftyp("M4A ") + Be32(0xFFFFFFF0) + "moov" + QByteArray(8, 0),
+         false},
+        {"64-bit size past the end", Ftyp("M4A ") + Be32(1) + "moov" + Be32(0x7FFFFFFF) + Be32(0),
+         false},
+        {"box smaller than its header", Ftyp("M4A ") + Be32(4) + "moov", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LooksLikeSound(c.file), c.sound) << c.what;
+    }
+}
+
+TEST(SoundFileTest, ReadSoundFileReadsOnlySoundFilesUpToTheLimit) {
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray wave("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0", 20);
+    EXPECT_EQ(ReadSoundFile(write("a.wav", wave), 100), wave);
+    EXPECT_TRUE(ReadSoundFile(write("big.wav", wave), 19).isEmpty());
+    EXPECT_TRUE(ReadSoundFile(write("key.mp3", "-----BEGIN PRIVATE KEY-----\n"), 100).isEmpty());
+    EXPECT_TRUE(ReadSoundFile(dir.path(), 100).isEmpty());
 }

@@ -32,7 +32,9 @@ void PrintUsage() {
              "  --quality    JPEG quality, 1..100 (default 85)\n"
              "  --title      the page's title (default: the album's name)\n"
              "  --auto-flip  seconds between automatic page turns, 0 = off (default 0)\n"
-             "  --force      replace the contents of DIR when it is not empty\n"
+             "  --force      replace DIR when it holds a web page made earlier; any other\n"
+             "               folder that is not empty gets the page in a new folder inside\n"
+             "               it, named after the album (nothing in it is replaced)\n"
              "  The password may also come from FOLIVO_ALBUM_PASSWORD.\n";
 }
 
@@ -117,19 +119,25 @@ int Export(const TExportHtmlArgs& args) {
     folivo::exporting::THtmlExporterAdapter host(session.Album());
     host.SetProgressSink([](const QString&, int) {}); // no window, no progress lines
     folivo::flipbook::TFlipbookWriter writer(host, args.Options);
-    writer.ConfirmReplace = [&args](const QString&) { return args.Force; };
+    QString declined;
+    writer.ConfirmReplace = [&args, &declined](const QString& folder) {
+        declined = folder;
+        return args.Force;
+    };
+    writer.OnWarning = [](const QString& text) {
+        Err() << "folivo-cli export-html: warning: " << text << "\n";
+    };
     try {
         QElapsedTimer timer;
         timer.start();
         if (!writer.Write()) {
-            session.Error() << "the folder " << args.Options.OutputFolder
-                            << " is not empty; add --force to replace its contents\n";
+            session.Error() << "the folder " << declined
+                            << " holds a web page made earlier; add --force to replace it\n";
             return 1;
         }
-        QTextStream(stdout)
-            << "Exported " << session.Album().PageCount() << " pages to "
-            << QDir(args.Options.OutputFolder).filePath(QStringLiteral("index.html")) << " ("
-            << timer.elapsed() << " ms)\n";
+        QTextStream(stdout) << "Exported " << session.Album().PageCount() << " pages to "
+                            << QDir(writer.SiteFolder()).filePath(QStringLiteral("index.html"))
+                            << " (" << timer.elapsed() << " ms)\n";
     } catch (const std::exception& error) {
         session.Error() << QString::fromUtf8(error.what()) << "\n";
         return 1;

@@ -160,6 +160,9 @@
   <TDBMaskManager>
     <CanNotLocateMask _="找不到蒙版“%s”！"/>
   </TDBMaskManager>
+  <TSoundFile>
+    <SoundLeftOut _="已跳过声音文件 [%s]：它不是声音文件，或大于 100 MB。"/>
+  </TSoundFile>
   <TSafeFileReplace>
     <CannotReplace _="无法替换 [%s]：%s"/>
     <CannotOpen _="无法打开 [%s]：%s"/>

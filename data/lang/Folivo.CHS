@@ -441,7 +441,6 @@
     <ExportingFlipSound _="正在导出翻页声音..."/>
     <ExportingMusic _="正在导出背景音乐..."/>
     <ExportingBackground _="正在导出背景图片..."/>
-    <SoundLeftOut _="已跳过声音文件 [%s]：它不是声音文件，或大于 100 MB。"/>
     <ExportingPage _="正在导出第 %d 页..."/>
     <CreatingExecutable _="正在创建可执行文件..."/>
     <CannotCreateDatabase _="无法创建相册数据库。"/>
@@ -530,6 +529,9 @@
   <TDBMaskManager>
     <CanNotLocateMask _="找不到蒙版“%s”！"/>
   </TDBMaskManager>
+  <TSoundFile>
+    <SoundLeftOut _="已跳过声音文件 [%s]：它不是声音文件，或大于 100 MB。"/>
+  </TSoundFile>
   <TSafeFileReplace>
     <CannotReplace _="无法替换 [%s]：%s"/>
     <CannotOpen _="无法打开 [%s]：%s"/>

@@ -1,8 +1,8 @@
 #include "plugins/flipbook/flipbook_filter.h"
 
 #include "lang/xlm_messages.h"
-#include "plugins/flipbook/flipbook_messages.h"
 #include "lang/xlm_object.h"
+#include "plugins/flipbook/flipbook_messages.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -34,6 +34,10 @@ TFlipbookOptionsForm::TFlipbookOptionsForm(QWidget* parent) : QWidget(parent) {
     auto* form = new QFormLayout(this);
     m_edtFolder = new QLineEdit(this);
     m_edtFolder->setObjectName(QStringLiteral("edtFolder"));
+    m_edtFolder->setToolTip(
+        QStringLiteral("A new or empty folder, or one that holds a web page made earlier (it is "
+                       "replaced). Any other folder gets the web page in a new folder inside it, "
+                       "named after the album: nothing in it is replaced."));
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     browse->setObjectName(QStringLiteral("btnBrowse"));
     browse->setFixedWidth(32);
@@ -140,18 +144,22 @@ void TFlipbookFilter::Export(exporting::IHtmlExportHost* host) {
     lang::TxlmObject xlm(this, QStringLiteral("TFlipbookFilter"));
     writer.ConfirmReplace = [form, &xlm](const QString& folder) {
         const QString question = xlm.FormatMessage(
-            FLIPBOOK_MSG("TFlipbookFilter", "ReplaceFolder",
-                    "The folder [%s] is not empty. Replace its contents with the web page?"),
+            FLIPBOOK_MSG("TFlipbookFilter", "ReplaceSite",
+                         "The folder [%s] holds a web page made earlier. Replace it and "
+                         "everything in it with the new web page?"),
             {QDir::toNativeSeparators(folder)});
         return QMessageBox::question(form->window(), form->window()->windowTitle(), question) ==
                QMessageBox::Yes;
     };
+    QStringList notes;
+    writer.OnWarning = [&notes](const QString& text) { notes << text; };
     form->SetStatus(QString());
     if (writer.Write()) {
-        form->SetStatus(xlm.FormatMessage(
+        notes << xlm.FormatMessage(
             FLIPBOOK_MSG("TFlipbookFilter", "Written", "Written to %s"),
-            {QDir::toNativeSeparators(QDir(form->Options().OutputFolder)
-                                          .absoluteFilePath(QStringLiteral("index.html")))}));
+            {QDir::toNativeSeparators(
+                QDir(writer.SiteFolder()).absoluteFilePath(QStringLiteral("index.html")))});
+        form->SetStatus(notes.join(QLatin1Char('\n')));
     }
 }
 

@@ -1,11 +1,12 @@
 #include "plugins/flipbook/flipbook_site.h"
 
 #include "lang/xlm_messages.h"
-#include "plugins/flipbook/flipbook_messages.h"
 #include "lang/xlm_object.h"
+#include "plugins/flipbook/flipbook_messages.h"
 #include "resources/jpeg_codec.h"
 #include "resources/parallel_for.h"
 #include "resources/smooth_scale.h"
+#include "resources/sound_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -257,28 +259,79 @@ QByteArray Asset(const QString& name) {
     (void)registered;
     QFile file(QStringLiteral(":/flipbook/") + name);
     if (!file.open(QIODevice::ReadOnly)) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "MissingAsset", "The exporter lacks its file [%s]!"), name);
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "MissingAsset", "The exporter lacks its file [%s]!"),
+             name);
     }
     return file.readAll();
 }
 
-// Copies an album sound under a fixed name; an empty text when there is none a browser plays.
-QString CopySound(const QString& source, const QString& folder, const QString& baseName) {
-    const QFileInfo info(source);
-    const QString suffix = info.suffix().toLower();
-    if (source.isEmpty() || !info.isFile() || !kPlayableSuffixes.contains(suffix)) {
+// An album sound under a fixed name in sounds/, written from the very bytes the sound check
+// read (the name an album gives says nothing: it may be a link to a private file); an empty
+// text when there is none a browser plays. A file that fails the check is reported through
+// warn and left out.
+QString CopySound(const QString& source, const QString& folder, const QString& baseName,
+                  const std::function<void(const QString&)>& warn) {
+    const QString suffix = QFileInfo(source).suffix().toLower();
+    if (source.isEmpty() || !kPlayableSuffixes.contains(suffix)) {
+        return {};
+    }
+    const QByteArray bytes = resources::ReadSoundFile(source, resources::kMaxSoundFileBytes);
+    if (bytes.isEmpty()) {
+        if (warn) {
+            warn(resources::SoundLeftOutWarning(source));
+        }
         return {};
     }
     const QString name = QStringLiteral("sounds/") + baseName + QLatin1Char('.') + suffix;
-    if (!QFile::copy(source, folder + QLatin1Char('/') + name)) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
-             folder + QLatin1Char('/') + name);
-    }
+    WriteFile(folder + QLatin1Char('/') + name, bytes);
     return name;
 }
 
-bool RemoveTree(const QString& path) {
-    return QDir(path).removeRecursively();
+// Removes path and all beneath it; a symbolic link anywhere, the top included, goes as a
+// link and its target stays.
+void RemoveTree(const QString& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                ignored);
+}
+
+// What a folder is, looked at without following a link.
+enum class TFolderState { Missing, Link, NotAFolder, Empty, Site, Other };
+
+TFolderState StateOf(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        return TFolderState::Link;
+    }
+    if (!info.exists()) {
+        return TFolderState::Missing;
+    }
+    if (!info.isDir()) {
+        return TFolderState::NotAFolder;
+    }
+    const QFileInfo marker(QDir(path).filePath(QLatin1String(TFlipbookWriter::kSiteMarker)));
+    if (marker.isFile() && !marker.isSymLink()) {
+        return TFolderState::Site;
+    }
+    return QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+               ? TFolderState::Empty
+               : TFolderState::Other;
+}
+
+// An album's name as one folder name: no separators, control characters or leading dots.
+QString FolderNameFor(const QString& name) {
+    QString out;
+    for (const QChar c : name.trimmed()) {
+        out += (c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+                c.category() == QChar::Other_Control)
+                   ? QLatin1Char('_')
+                   : c;
+    }
+    while (out.startsWith(QLatin1Char('.'))) {
+        out.remove(0, 1);
+    }
+    out = out.left(100).trimmed();
+    return out.isEmpty() ? QStringLiteral("Album") : out;
 }
 
 } // namespace
@@ -328,36 +381,80 @@ void TFlipbookWriter::CheckOptions() const {
     if (m_options.PageHeight < TFlipbookOptions::kMinPageHeight ||
         m_options.PageHeight > TFlipbookOptions::kMaxPageHeight) {
         Fail(FLIPBOOK_MSG("TFlipbookWriter", "BadHeight",
-                     "The page height must be 100 to 4000 pixels, not %s!"),
+                          "The page height must be 100 to 4000 pixels, not %s!"),
              QString::number(m_options.PageHeight));
     }
     if (m_options.Quality < 1 || m_options.Quality > 100) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "BadQuality", "The JPEG quality must be 1 to 100, not %s!"),
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "BadQuality",
+                          "The JPEG quality must be 1 to 100, not %s!"),
              QString::number(m_options.Quality));
     }
     if (m_options.AutoFlipSeconds < 0 ||
         m_options.AutoFlipSeconds > TFlipbookOptions::kMaxAutoFlipSeconds) {
         Fail(FLIPBOOK_MSG("TFlipbookWriter", "BadAutoFlip",
-                     "Auto-flip takes 0 (off) to 3600 seconds, not %s!"),
+                          "Auto-flip takes 0 (off) to 3600 seconds, not %s!"),
              QString::number(m_options.AutoFlipSeconds));
     }
 }
 
+QString TFlipbookWriter::AlbumFolderName() const {
+    const QString name = m_host2 != nullptr ? m_host2->GetAlbumInfo().Name : QString();
+    return FolderNameFor(name.trimmed().isEmpty() ? m_options.Title : name);
+}
+
+QString TFlipbookWriter::ChooseSiteFolder(const QString& chosen) {
+    switch (StateOf(chosen)) {
+    case TFolderState::Missing:
+    case TFolderState::Empty:
+        return chosen;
+    case TFolderState::Site:
+        return ConfirmReplace && ConfirmReplace(chosen) ? chosen : QString();
+    case TFolderState::Link:
+        if (!QFileInfo(chosen).isDir()) {
+            break;
+        }
+        return SubfolderFor(chosen);
+    case TFolderState::Other:
+        return SubfolderFor(chosen);
+    case TFolderState::NotAFolder:
+        break;
+    }
+    Fail(FLIPBOOK_MSG("TFlipbookWriter", "NotAFolder", "[%s] is a file, not a folder!"), chosen);
+}
+
+QString TFlipbookWriter::SubfolderFor(const QString& parent) {
+    const QString base = AlbumFolderName();
+    for (int n = 1; n <= 1000; ++n) {
+        const QString folder =
+            QDir(parent).filePath(n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n));
+        const TFolderState state = StateOf(folder);
+        if (state != TFolderState::Missing && state != TFolderState::Empty &&
+            state != TFolderState::Site) {
+            continue;
+        }
+        if (state == TFolderState::Site && !(ConfirmReplace && ConfirmReplace(folder))) {
+            return {};
+        }
+        if (OnWarning) {
+            OnWarning(Xlm().FormatMessage(
+                FLIPBOOK_MSG("TFlipbookWriter", "InSubfolder",
+                             "The folder [%s] is not empty and holds no web page made by Folivo, "
+                             "so nothing in it is replaced: the web page goes into [%s]."),
+                {parent, folder}));
+        }
+        return folder;
+    }
+    Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"), parent);
+}
+
 bool TFlipbookWriter::Write() {
     CheckOptions();
-    const QFileInfo target(
-        QDir::cleanPath(QDir::current().absoluteFilePath(m_options.OutputFolder)));
-    if (target.exists() && !target.isDir()) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "NotAFolder", "[%s] is a file, not a folder!"),
-             target.absoluteFilePath());
+    m_siteFolder =
+        ChooseSiteFolder(QDir::cleanPath(QDir::current().absoluteFilePath(m_options.OutputFolder)));
+    if (m_siteFolder.isEmpty()) {
+        return false;
     }
-    if (target.isDir() &&
-        !QDir(target.absoluteFilePath())
-             .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        if (!ConfirmReplace || !ConfirmReplace(target.absoluteFilePath())) {
-            return false;
-        }
-    }
+    const QFileInfo target(m_siteFolder);
     if (!QDir().mkpath(target.absolutePath())) {
         Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
              target.absolutePath());
@@ -376,12 +473,15 @@ bool TFlipbookWriter::Write() {
         WriteAssets(staging.path(), sound, music);
         WriteFile(staging.filePath(QStringLiteral("index.html")),
                   BuildIndex(sound, music).toUtf8());
+        WriteFile(staging.filePath(QLatin1String(kSiteMarker)),
+                  "A web page made by Folivo. Exporting an album to this folder again replaces "
+                  "the folder and everything in it.\n");
         // A temporary folder is private to its owner; a web site is read by the server too.
         QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                   QFile::ExeOwner | QFile::ReadGroup |
                                                   QFile::ExeGroup | QFile::ReadOther |
                                                   QFile::ExeOther);
-        Publish(staging.path());
+        Publish(staging.path(), m_siteFolder);
         staging.setAutoRemove(false); // it is the site now
     } catch (...) {
         m_host.HideProgress();
@@ -405,7 +505,7 @@ void TFlipbookWriter::WritePages(const QString& folder) {
                             m_options.Quality);
     for (int i = 0; i < count; ++i) {
         m_host.UpdateProgress(Xlm().FormatMessage(FLIPBOOK_MSG("TFlipbookWriter", "ExportingPage",
-                                                          "Exporting page %s ..."),
+                                                               "Exporting page %s ..."),
                                                   {QString::number(i + 1)}),
                               i * 100 / std::max(1, count));
         QImage picture;
@@ -417,9 +517,9 @@ void TFlipbookWriter::WritePages(const QString& folder) {
                      folder + QLatin1Char('/') + PictureName(i, digits, true));
     }
     writers.Finish();
-    m_host.UpdateProgress(
-        Xlm().GetMessage(FLIPBOOK_MSG("TFlipbookWriter", "WritingPage", "Writing the web page ...")),
-        100);
+    m_host.UpdateProgress(Xlm().GetMessage(FLIPBOOK_MSG("TFlipbookWriter", "WritingPage",
+                                                        "Writing the web page ...")),
+                          100);
 }
 
 void TFlipbookWriter::WriteAssets(const QString& folder, QString& soundFile, QString& musicFile) {
@@ -433,10 +533,10 @@ void TFlipbookWriter::WriteAssets(const QString& folder, QString& soundFile, QSt
         QDir(folder).mkpath(QStringLiteral("sounds"));
     }
     if (m_options.FlipSound) {
-        soundFile = CopySound(album.FlipSoundFile, folder, QStringLiteral("flip"));
+        soundFile = CopySound(album.FlipSoundFile, folder, QStringLiteral("flip"), OnWarning);
     }
     if (m_options.Music) {
-        musicFile = CopySound(album.BgndMusicFile, folder, QStringLiteral("music"));
+        musicFile = CopySound(album.BgndMusicFile, folder, QStringLiteral("music"), OnWarning);
     }
     QDir(folder).rmdir(QStringLiteral("sounds")); // only when it stayed empty
 }
@@ -510,22 +610,34 @@ QString TFlipbookWriter::BuildIndex(const QString& soundFile, const QString& mus
     return html;
 }
 
-void TFlipbookWriter::Publish(const QString& staging) {
-    const QString target =
-        QDir::cleanPath(QDir::current().absoluteFilePath(m_options.OutputFolder));
+void TFlipbookWriter::Publish(const QString& staging, const QString& target) {
+    // Looked at again: the folder may have changed while the pages were made, and only a
+    // site or an empty folder is ever taken away.
     QString old;
-    if (QFileInfo::exists(target)) {
+    const TFolderState state = StateOf(target);
+    if (state == TFolderState::Empty && !QDir().rmdir(target)) {
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
+             target);
+    }
+    if (state != TFolderState::Missing && state != TFolderState::Empty &&
+        state != TFolderState::Site) {
+        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
+             target);
+    }
+    if (state == TFolderState::Site) {
         // The earlier folder steps aside under a fresh name and goes only once the new
         // site is in place.
         QTemporaryDir aside(target + QStringLiteral("-old-XXXXXX"));
         if (!aside.isValid() || !QDir().rmdir(aside.path())) {
-            Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
+            Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace",
+                              "Can not replace the folder [%s]!"),
                  target);
         }
         aside.setAutoRemove(false);
         old = aside.path();
         if (!QDir().rename(target, old)) {
-            Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
+            Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace",
+                              "Can not replace the folder [%s]!"),
                  target);
         }
     }

@@ -7,10 +7,16 @@
 //   flipbook.js       turning (page edges, arrow keys, Home/End, swipe, the page-number box,
 //                     page links, auto-flip), sound, lazy pictures, one page on narrow screens
 //   pages/pNNN.jpg    each page at the chosen height; pages/pNNN@2x.jpg at twice that
-//   sounds/           the page-turn sound and the background music, when chosen and present
+//   sounds/           the page-turn sound and the background music, when chosen, present and
+//                     sound files (resources/sound.h tells them by their bytes)
+//   .folivo-web-page  the marker: this folder is a site the exporter made
 //
 // The site is written into a temporary folder beside the output folder and moved into place
 // when complete, so a failed export leaves no half site and an earlier site stays as it was.
+// Only a folder that holds the marker (a plain file, not a link) is ever replaced, and the
+// folder named is never followed when it is a symbolic link: any other folder that is not
+// empty (a home folder, a link, a folder of photos) gets the site in a new folder inside it
+// named after the album. Replacing removes the old site without following links in it.
 // Text from the album (title, notes) is escaped; only http, https and mailto links become
 // links (the host's AddressIsWebSafe).
 //
@@ -49,9 +55,15 @@ class TFlipbookWriter {
 public:
     TFlipbookWriter(exporting::IHtmlExportHost& host, TFlipbookOptions options);
 
-    // Asked when the output folder exists and is not empty; true lets the export replace
-    // it. Unset: such a folder is refused.
+    // The marker file's name.
+    static constexpr char kSiteMarker[] = ".folivo-web-page";
+
+    // Asked when the folder the site goes to holds an earlier site (the marker); true lets
+    // the export replace it. Unset: such a folder is refused.
     std::function<bool(const QString& folder)> ConfirmReplace;
+    // Told what the user should know while the export goes on: a sound left out, the site
+    // put into a new folder inside the one chosen.
+    std::function<void(const QString& text)> OnWarning;
     // Worker threads for pictures; 0 uses every core.
     int Threads = 0;
 
@@ -59,17 +71,25 @@ public:
     // exporting::HtmlExportException (options out of range, files that cannot be written)
     // and passes the host's errors on. The progress window shows while it works.
     bool Write();
+    // The folder the site went to (after Write): the one chosen or a new folder inside it.
+    const QString& SiteFolder() const { return m_siteFolder; }
 
 private:
+    // Where the site goes: the folder chosen when it is new, empty or an earlier site the
+    // user lets go, else a new folder inside it. Empty when the user declined.
+    QString ChooseSiteFolder(const QString& chosen);
+    QString SubfolderFor(const QString& parent);
+    QString AlbumFolderName() const;
     void CheckOptions() const;
     void WritePages(const QString& folder);
     void WriteAssets(const QString& folder, QString& soundFile, QString& musicFile);
     QString BuildIndex(const QString& soundFile, const QString& musicFile);
-    void Publish(const QString& staging);
+    void Publish(const QString& staging, const QString& target);
 
     exporting::IHtmlExportHost& m_host;
     exporting::IHtmlExportHost2* m_host2;
     TFlipbookOptions m_options;
+    QString m_siteFolder;
 };
 
 } // namespace folivo::flipbook

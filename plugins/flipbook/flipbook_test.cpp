@@ -2,9 +2,11 @@
 // sounds, and the folder that is only replaced when the site is complete.
 #include "plugins/flipbook/flipbook_site.h"
 #include "resources/jpeg_codec.h"
+#include "resources/sound_file.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -152,59 +154,136 @@ TEST_F(FlipbookTest, AHostWithoutPageInformationStillGivesABook) {
     EXPECT_EQ(html.count("<section class=\"page"), 3);
 }
 
-TEST_F(FlipbookTest, AFullFolderIsReplacedOnlyWhenConfirmedAndAFailureLeavesItAsItWas) {
-    QDir().mkpath(m_options.OutputFolder);
-    QFile mine(m_options.OutputFolder + "/mine.txt");
-    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
-    mine.write("keep");
-    mine.close();
+void WriteText(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST_F(FlipbookTest, OnlyAFolderHoldingAnEarlierSiteIsReplaced) {
+    // A folder of the user's own (a home folder): nothing in it is replaced, even with Yes;
+    // the site goes into a new folder named after the album.
+    WriteText(m_options.OutputFolder + "/mine.txt", "keep");
     TFakeHost host(4);
+    host.Album.Name = QStringLiteral("../Summer/2026");
+    QStringList asked, warnings;
+    const auto yes = [&asked](const QString& folder) {
+        asked << folder;
+        return true;
+    };
+    const QString sub = m_options.OutputFolder + "/_Summer_2026";
+    {
+        TFlipbookWriter writer(host, m_options);
+        writer.ConfirmReplace = yes;
+        writer.OnWarning = [&warnings](const QString& text) { warnings << text; };
+        ASSERT_TRUE(writer.Write());
+        EXPECT_EQ(writer.SiteFolder(), sub);
+    }
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(Read("mine.txt"), "keep");
+    EXPECT_TRUE(QFile::exists(sub + "/index.html"));
+    EXPECT_TRUE(QFile::exists(sub + "/" + TFlipbookWriter::kSiteMarker));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(sub)) << warnings[0].toStdString();
+
+    // The site made before is replaced only when the user lets it go, and a failure leaves
+    // it as it was.
+    WriteText(sub + "/old.txt", "old");
     {
         TFlipbookWriter writer(host, m_options);
         EXPECT_FALSE(writer.Write()); // nobody to ask: refused
         writer.ConfirmReplace = [](const QString&) { return false; };
         EXPECT_FALSE(writer.Write());
-    }
-    EXPECT_TRUE(host.Rendered.empty());
-    {
         TFakeHost failing(4);
+        failing.Album = host.Album;
         failing.FailAt = 2;
-        TFlipbookWriter writer(failing, m_options);
-        writer.ConfirmReplace = [](const QString&) { return true; };
-        EXPECT_THROW(writer.Write(), std::exception);
-        EXPECT_EQ(failing.Shown, failing.Hidden);
+        TFlipbookWriter broken(failing, m_options);
+        broken.ConfirmReplace = yes;
+        EXPECT_THROW(broken.Write(), std::exception);
     }
-    EXPECT_EQ(Read("mine.txt"), "keep");
-    EXPECT_FALSE(QFile::exists(m_options.OutputFolder + "/index.html"));
-    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+    EXPECT_TRUE(QFile::exists(sub + "/old.txt"));
     {
         TFlipbookWriter writer(host, m_options);
-        writer.ConfirmReplace = [](const QString&) { return true; };
-        EXPECT_TRUE(writer.Write());
+        writer.ConfirmReplace = yes;
+        ASSERT_TRUE(writer.Write());
+        EXPECT_EQ(writer.SiteFolder(), sub);
     }
-    EXPECT_FALSE(QFile::exists(m_options.OutputFolder + "/mine.txt"));
-    EXPECT_TRUE(QFile::exists(m_options.OutputFolder + "/index.html"));
+    EXPECT_EQ(asked.back(), sub);
+    EXPECT_FALSE(QFile::exists(sub + "/old.txt"));
+    EXPECT_EQ(Read("mine.txt"), "keep");
     EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+
+    // Chosen directly, a site folder is the one replaced.
+    m_options.OutputFolder = sub;
+    TFlipbookWriter writer(host, m_options);
+    writer.ConfirmReplace = yes;
+    ASSERT_TRUE(writer.Write());
+    EXPECT_EQ(writer.SiteFolder(), sub);
 }
 
-TEST_F(FlipbookTest, SoundsAreCopiedWhenChosenAndPlayable) {
+TEST_F(FlipbookTest, ReplacingNeverFollowsALink) {
+    // A link named as the folder, to a folder holding a marker: its target keeps everything.
+    const QString elsewhere = m_dir.filePath("elsewhere");
+    WriteText(elsewhere + "/precious.txt", "keep");
+    WriteText(elsewhere + "/" + TFlipbookWriter::kSiteMarker, "");
+    ASSERT_TRUE(QFile::link(elsewhere, m_options.OutputFolder));
+    TFakeHost host(2);
+    host.Album.Name = QStringLiteral("Trip");
+    TFlipbookWriter writer(host, m_options);
+    writer.ConfirmReplace = [](const QString&) { return true; };
+    ASSERT_TRUE(writer.Write());
+    EXPECT_TRUE(QFile::exists(elsewhere + "/precious.txt"));
+    EXPECT_TRUE(QFileInfo(m_options.OutputFolder).isSymLink());
+    EXPECT_EQ(writer.SiteFolder(), m_options.OutputFolder + "/Trip");
+
+    // A link inside a site that is replaced goes as a link; what it points at stays.
+    const QString site = writer.SiteFolder();
+    ASSERT_TRUE(QFile::link(elsewhere, site + "/pages/escape"));
+    TFlipbookWriter again(host, m_options);
+    again.ConfirmReplace = [](const QString&) { return true; };
+    ASSERT_TRUE(again.Write());
+    EXPECT_FALSE(QFileInfo(site + "/pages/escape").isSymLink());
+    EXPECT_TRUE(QFile::exists(elsewhere + "/precious.txt"));
+    EXPECT_TRUE(QFile::exists(elsewhere + "/" + TFlipbookWriter::kSiteMarker));
+}
+
+TEST_F(FlipbookTest, OnlySoundFilesAreCopiedWhenChosenAndPlayable) {
+    const QByteArray wave("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0", 20);
     const QString wav = m_dir.filePath("turn.WAV");
     const QString midi = m_dir.filePath("tune.mid");
-    for (const QString& name : {wav, midi}) {
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("RIFF");
-    }
+    WriteText(wav, wave);
+    WriteText(midi, "MThd\0\0\0\x06\0\0\0\x01");
     TFakeHost host(2);
     host.Album.FlipSoundFile = wav;
     host.Album.BgndMusicFile = midi; // no browser plays MIDI: left out
     TFlipbookWriter writer(host, m_options);
     ASSERT_TRUE(writer.Write());
-    EXPECT_TRUE(QFile::exists(m_options.OutputFolder + "/sounds/flip.wav"));
-    const QString html = Read("index.html");
-    EXPECT_TRUE(html.contains("data-sound=\"sounds/flip.wav\" data-music=\"\""));
+    QFile copied(m_options.OutputFolder + "/sounds/flip.wav");
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), wave);
+    EXPECT_TRUE(Read("index.html").contains("data-sound=\"sounds/flip.wav\" data-music=\"\""));
+
+    // Named like sounds, but a link to a private key and a text file: left out with the
+    // exporters' warning.
+    const QString key = m_dir.filePath("id_ed25519");
+    WriteText(key, "-----BEGIN OPENSSH PRIVATE KEY-----\nsecret\n");
+    ASSERT_TRUE(QFile::link(key, m_dir.filePath("flip.wav")));
+    WriteText(m_dir.filePath("music.mp3"), "Dear diary, today I did not make music.\n");
+    host.Album.FlipSoundFile = m_dir.filePath("flip.wav");
+    host.Album.BgndMusicFile = m_dir.filePath("music.mp3");
+    QStringList warnings;
+    TFlipbookWriter hostile(host, m_options);
+    hostile.ConfirmReplace = [](const QString&) { return true; };
+    hostile.OnWarning = [&warnings](const QString& text) { warnings << text; };
+    ASSERT_TRUE(hostile.Write());
+    EXPECT_FALSE(QDir(m_options.OutputFolder + "/sounds").exists());
+    EXPECT_TRUE(Read("index.html").contains("data-sound=\"\" data-music=\"\""));
+    EXPECT_EQ(warnings, QStringList({resources::SoundLeftOutWarning(host.Album.FlipSoundFile),
+                                     resources::SoundLeftOutWarning(host.Album.BgndMusicFile)}));
 
     m_options.FlipSound = false;
+    host.Album.FlipSoundFile = wav;
     TFlipbookWriter quiet(host, m_options);
     quiet.ConfirmReplace = [](const QString&) { return true; };
     ASSERT_TRUE(quiet.Write());
