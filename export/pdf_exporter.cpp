@@ -5,6 +5,7 @@
 #include "album/album_types.h"
 #include "album/image_rd_item.h"
 #include "album/rd_item.h"
+#include "album/regular_file.h"
 #include "album/safe_file.h"
 #include "export/pdf_file.h"
 #include "lang/xlm_messages.h"
@@ -55,14 +56,14 @@ QByteArray PictureDigest(const QImage& image) {
 // The file as a JPEG that goes through unchanged, judged from its head (its Bytes are that
 // head); nullopt for any other file.
 std::optional<TPdfJpeg> PassableJpegFile(const QString& fileName) {
-    QFile file(fileName);
-    if (file.size() > kMaxPassedJpegBytes || !file.open(QIODevice::ReadOnly)) {
+    const std::unique_ptr<QFile> file = album::OpenRegularFile(fileName);
+    if (!file || file->size() > kMaxPassedJpegBytes) {
         return std::nullopt;
     }
-    const QByteArray head = file.read(kJpegHeadBytes);
+    const QByteArray head = file->read(kJpegHeadBytes);
     std::optional<TPdfJpeg> jpeg = PassableJpeg(head);
-    if (!jpeg && head.startsWith("\xff\xd8") && !file.atEnd()) {
-        jpeg = PassableJpeg(head + file.readAll());
+    if (!jpeg && head.startsWith("\xff\xd8") && !file->atEnd()) {
+        jpeg = PassableJpeg(head + file->readAll());
     }
     return jpeg;
 }
@@ -70,13 +71,13 @@ std::optional<TPdfJpeg> PassableJpegFile(const QString& fileName) {
 // A file read whole into buffer, reusing its memory; throws PdfFileException when it cannot
 // be read or has grown past the limit.
 QByteArray ReadWhole(const QString& fileName, QByteArray buffer) {
-    QFile file(fileName);
-    const qint64 size = file.size();
-    if (size > kMaxPassedJpegBytes || !file.open(QIODevice::ReadOnly)) {
+    const std::unique_ptr<QFile> file = album::OpenRegularFile(fileName);
+    const qint64 size = file ? file->size() : 0;
+    if (!file || size > kMaxPassedJpegBytes) {
         throw PdfFileException("A picture can not be read any more.");
     }
     buffer.resize(qsizetype(size));
-    if (file.read(buffer.data(), size) != size) {
+    if (file->read(buffer.data(), size) != size) {
         throw PdfFileException("A picture can not be read any more.");
     }
     return buffer;

@@ -1,11 +1,10 @@
 #include "resources/sound.h"
 
+#include "album/regular_file.h"
 #include "resources/media_backend.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
@@ -121,7 +120,7 @@ void TBgndMusic::SetMusic(const QString& fileName) {
     if (m_control) {
         try {
             m_control->Stop();
-            if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
+            if (album::IsRegularFile(fileName)) {
                 m_control->SetFile(fileName);
                 m_control->Play();
             }
@@ -159,7 +158,7 @@ TWavePlayer::TWavePlayer(std::unique_ptr<IWaveDevice> device) : m_device(std::mo
 TWavePlayer::~TWavePlayer() = default;
 
 bool TWavePlayer::Play(const QString& fileName, bool loop, bool noInterrupt) {
-    if (!m_device || fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (!m_device || !album::IsRegularFile(fileName))
         return false;
     if (noInterrupt && m_device->IsPlaying())
         return false;
@@ -172,7 +171,7 @@ bool TWavePlayer::Play(const QString& fileName, bool loop, bool noInterrupt) {
 }
 
 void TWavePlayer::Preload(const QString& fileName) {
-    if (!m_device || fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (!m_device || !album::IsRegularFile(fileName))
         return;
     try {
         m_device->Preload(fileName);
@@ -236,21 +235,15 @@ QByteArray ReadSoundFile(const QString& fileName, qint64 maxBytes, QString* why)
         }
         return QByteArray();
     };
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
-        return refuse("cannot be read");
+    QString reason;
+    std::optional<QByteArray> bytes = album::ReadRegularFile(fileName, maxBytes, &reason);
+    if (!bytes) {
+        return refuse(reason == album::kFileTooLarge ? "too large" : "cannot be read");
     }
-    if (file.size() > maxBytes) {
-        return refuse("too large");
-    }
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes) {
-        return refuse("too large");
-    }
-    if (!LooksLikeSound(bytes)) {
+    if (!LooksLikeSound(*bytes)) {
         return refuse("not a sound file");
     }
-    return bytes;
+    return *bytes;
 }
 
 } // namespace folivo::resources
