@@ -261,14 +261,8 @@ bool TItemRows::CurrentIs(int pageId, int itemId, const QString& name) {
     return QString::fromUtf8(stored.data(), qsizetype(stored.size())) == name;
 }
 
-size_t TItemRows::TRowKeyHash::operator()(const TRowKey& key) const noexcept {
-    const uint64_t mixed = uint64_t(key.Page) * 0x9E3779B97F4A7C15ULL ^
-                           uint64_t(key.Item) * 0xC2B2AE3D27D4EB4FULL ^ uint64_t(key.Name);
-    return size_t(mixed ^ (mixed >> 29));
-}
-
 int TItemRows::NameId(std::string_view name, bool add) {
-    const auto known = m_nameIds.find(std::string(name));
+    const auto known = m_nameIds.find(name);
     if (known != m_nameIds.end()) {
         return known->second;
     }
@@ -290,21 +284,22 @@ bool TItemRows::Locate(int pageId, int itemId, const QString& name) {
         const int nameSize = StringSize(*m_propName, kPropNameSize);
         ForEachRow(m_cursor, [&](int recNo) {
             const std::string_view stored = StoredText(*m_propName, m_scratch, nameSize);
-            m_rows->emplace(
+            m_rows->Add(
                 TRowKey{FieldInteger(*m_pageId), FieldInteger(*m_itemId), NameId(stored, true)},
                 recNo);
         });
+        m_rows->Sort();
     }
     NameBytes(name);
     const int nameId = NameId(m_nameBytes, false);
     if (nameId < 0) {
         return false;
     }
-    const auto row = m_rows->find(TRowKey{pageId, itemId, nameId});
-    if (row == m_rows->end()) {
+    const std::optional<int> row = m_rows->Find(TRowKey{pageId, itemId, nameId});
+    if (!row) {
         return false;
     }
-    MoveTo(m_cursor, row->second);
+    MoveTo(m_cursor, *row);
     return true;
 }
 
@@ -439,13 +434,14 @@ std::optional<TPageRows::TPageRow> TPageRows::Read(int pageId) {
         if (!m_rows) {
             m_rows.emplace();
             ForEachRow(m_cursor,
-                       [&](int recNo) { m_rows->emplace(FieldInteger(*m_pageIdField), recNo); });
+                       [&](int recNo) { m_rows->Add(FieldInteger(*m_pageIdField), recNo); });
+            m_rows->Sort();
         }
-        const auto found = m_rows->find(pageId);
-        if (found == m_rows->end()) {
+        const std::optional<int> found = m_rows->Find(pageId);
+        if (!found) {
             return std::nullopt;
         }
-        MoveTo(m_cursor, found->second);
+        MoveTo(m_cursor, *found);
     }
     TPageRow row;
     row.Name = FromStd(TextOf(*m_name, StringSize(*m_name, kPageNameSize)));

@@ -34,6 +34,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -41,7 +42,8 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace folivo::leafdb {
 class TLeafDatabase;
@@ -98,6 +100,31 @@ bool PieceMayContinue(const QString& piece, int maxBytes);
 // "<name>#<n>" for n >= 1.
 QString ContinuationName(const QString& name, int n);
 
+// Record numbers by a key read from the file, for the rows a load finds out of place. Sorted
+// rather than hashed: the keys are whatever the file's writer chose, and with a fixed hash a
+// writer can choose keys that all land in one bucket and make every look-up walk them all.
+template <typename Key> class TRowIndex {
+public:
+    void Add(const Key& key, int recNo) { m_rows.emplace_back(key, recNo); }
+    // Call once every row is added; among rows with equal keys the first added is found.
+    void Sort() {
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    std::optional<int> Find(const Key& key) const {
+        const auto row = std::lower_bound(
+            m_rows.begin(), m_rows.end(), key,
+            [](const std::pair<Key, int>& a, const Key& b) { return a.first < b; });
+        if (row == m_rows.end() || row->first != key) {
+            return std::nullopt;
+        }
+        return row->second;
+    }
+
+private:
+    std::vector<std::pair<Key, int>> m_rows;
+};
+
 // The ITEM cursor of one load or save, with the fields looked up once. Items read and write
 // their rows through it (TRdItem::LoadFromTable / SaveToTable).
 class TItemRows {
@@ -152,16 +179,13 @@ private:
         int64_t Page;
         int64_t Item;
         int Name;
-        bool operator==(const TRowKey&) const = default;
-    };
-    struct TRowKeyHash {
-        size_t operator()(const TRowKey& key) const noexcept;
+        auto operator<=>(const TRowKey&) const = default;
     };
     // The number of name's folded form (bytes as stored); -1 when add is false and no row
     // has that folded name.
     int NameId(std::string_view name, bool add);
-    std::optional<std::unordered_map<TRowKey, int, TRowKeyHash>> m_rows;
-    std::unordered_map<std::string, int> m_nameIds;
+    std::optional<TRowIndex<TRowKey>> m_rows;
+    std::map<std::string, int, std::less<>> m_nameIds;
     std::map<std::wstring, int> m_foldedIds;
 
     folivo::leafdb::TLeafTable& m_cursor;
@@ -196,7 +220,7 @@ public:
 
 private:
     // PAGEID -> RecNo of the first row of that page, built on the first page out of place.
-    std::optional<std::unordered_map<int64_t, int>> m_rows;
+    std::optional<TRowIndex<int64_t>> m_rows;
 
     folivo::leafdb::TLeafTable& m_cursor;
     folivo::leafdb::TLeafField* m_pageIdField;

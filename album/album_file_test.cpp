@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -401,6 +402,52 @@ TEST_F(AlbumFileTest, ItemRowsInAnotherOrderStillLoad) {
     TAlbumManager original;
     FillAlbum(original);
     for (int i = 0; i < 4; ++i) {
+        ExpectSameItems(*m_album.Pages(i), *original.Pages(i));
+    }
+}
+
+// Page and item ids are whatever the file holds: rows with extreme ids, and rows repeated with
+// other values after the ones the album wrote, leave each page and property to its first row.
+TEST_F(AlbumFileTest, DuplicateAndExtremeIdsLoadTheFirstRowOfEach) {
+    const QString path = SavedAlbum();
+    const int ids[] = {INT_MIN, INT_MIN + 1, -1, 4, INT_MAX - 1, INT_MAX};
+    RewriteAlbum(
+        path, nullptr,
+        [&](std::vector<TPageRow>& pages) {
+            std::vector<TPageRow> rows;
+            for (const int id : ids) {
+                rows.push_back({id, QStringLiteral("Stray"), QString(), 1});
+            }
+            std::reverse(pages.begin(), pages.end());
+            rows.insert(rows.end(), pages.begin(), pages.end());
+            for (TPageRow page : pages) {
+                page.Name += QStringLiteral(" again");
+                rows.push_back(page);
+            }
+            pages = rows;
+        },
+        [&](std::vector<TItemRow>& items) {
+            std::vector<TItemRow> rows;
+            for (const int id : ids) {
+                for (const int other : {id, 0, 1}) {
+                    rows.push_back({id, other, QStringLiteral("LEFT"), QStringLiteral("7")});
+                    rows.push_back({other, id, QStringLiteral("LEFT"), QStringLiteral("7")});
+                }
+            }
+            std::reverse(items.begin(), items.end());
+            rows.insert(rows.end(), items.begin(), items.end());
+            for (TItemRow item : items) {
+                item.Value += QStringLiteral("x");
+                rows.push_back(item);
+            }
+            items = rows;
+        });
+    ASSERT_EQ(LoadError(path), "<loaded>");
+    TAlbumManager original;
+    FillAlbum(original);
+    ASSERT_EQ(m_album.PageCount(), original.PageCount());
+    for (int i = 0; i < original.PageCount(); ++i) {
+        EXPECT_EQ(m_album.Pages(i)->Name, original.Pages(i)->Name);
         ExpectSameItems(*m_album.Pages(i), *original.Pages(i));
     }
 }

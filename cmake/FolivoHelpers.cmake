@@ -1,13 +1,18 @@
 # Small helpers shared by the folders' CMakeLists.
 
-# folivo_add_test(NAME SOURCES a.cpp b.cpp LIBS x y [GUI])
+# folivo_add_test(NAME SOURCES a.cpp b.cpp LIBS x y [GUI] [TIMEOUT seconds])
 # One GoogleTest binary; GUI tests get the shared QApplication main, others the plain main.
+# TIMEOUT bounds each of its tests where a fault would show as a hang.
 # Test binaries live in <build>/tests so the program folder stays what a user gets.
 function(folivo_add_test name)
     if(NOT FOLIVO_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "GUI;QT" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "GUI;QT" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    set(timeout)
+    if(T_TIMEOUT)
+        set(timeout TIMEOUT ${T_TIMEOUT})
+    endif()
     add_executable(${name} ${T_SOURCES})
     if(T_GUI)
         target_link_libraries(${name} PRIVATE folivo_testmain_gui)
@@ -22,7 +27,8 @@ function(folivo_add_test name)
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                   LABELS ${name})
+                   LABELS ${name}
+                   ${timeout})
 endfunction()
 
 

@@ -7,12 +7,14 @@
 #include "album/path_macro.h"
 #include "album/picture_key.h"
 #include "album/rd_page.h"
+#include "album/regular_file.h"
 #include "lang/xlm_document.h"
 #include "lang/xlm_object.h"
 #include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 #include "leafdb/memory_registry.h"
+#include "resources/image_error.h"
 #include "resources/image_loader.h"
 #include "resources/jpeg_codec.h"
 #include "resources/mask_manager.h"
@@ -74,7 +76,7 @@ namespace {
 constexpr qint64 kMaxTemplateBytes = qint64(1) << 30;
 
 bool FileExists(const QString& fileName) {
-    return !fileName.isEmpty() && QFileInfo(fileName).isFile();
+    return album::IsRegularFile(fileName);
 }
 
 // Fits, encodes. Runs on any thread; never throws (a failure leaves the row out).
@@ -82,11 +84,12 @@ void MakePicture(TImageJob& job, int quality) {
     try {
         QImage picture = job.Source;
         if (picture.isNull()) {
-            QFile file(job.File);
-            if (!file.open(QIODevice::ReadOnly)) {
+            const std::optional<QByteArray> read =
+                album::ReadRegularFile(job.File, folivo::resources::kMaxPictureFileBytes);
+            if (!read) {
                 return;
             }
-            const QByteArray bytes = file.readAll();
+            const QByteArray& bytes = *read;
             const QSize full = folivo::resources::ReadJpegSize(bytes, job.File);
             const QSize target = FitIntoBox(full, job.Box);
             // The smallest DCT scale that still covers the stored size.
@@ -109,8 +112,8 @@ void MakePicture(TImageJob& job, int quality) {
 }
 
 bool LooksLikeJpegFile(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && folivo::resources::LooksLikeJpeg(file.read(4));
+    const std::unique_ptr<QFile> file = album::OpenRegularFile(fileName);
+    return file && folivo::resources::LooksLikeJpeg(file->read(4));
 }
 
 // The mask's row, its bitmap file made from the mask source now; a mask that cannot be

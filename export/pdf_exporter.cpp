@@ -6,6 +6,7 @@
 #include "album/image_rd_item.h"
 #include "album/rd_item.h"
 #include "album/rd_page.h"
+#include "album/regular_file.h"
 #include "album/safe_file.h"
 #include "export/pdf_file.h"
 #include "lang/xlm_messages.h"
@@ -49,15 +50,10 @@ QByteArray PictureDigest(const QImage& image) {
     return hash.result();
 }
 
-// The file read whole when it is a plain file of at most kMaxPassedJpegBytes; empty otherwise.
+// The file read whole when it is a regular file of at most kMaxPassedJpegBytes; empty
+// otherwise.
 QByteArray ReadWhole(const QString& fileName) {
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || file.size() > kMaxPassedJpegBytes ||
-        !file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QByteArray bytes = file.read(kMaxPassedJpegBytes + 1);
-    return bytes.size() > kMaxPassedJpegBytes ? QByteArray() : bytes;
+    return album::ReadRegularFile(fileName, kMaxPassedJpegBytes).value_or(QByteArray());
 }
 
 // A JPEG file as the PDF carries it, rebuilt (PassableJpeg); nullopt when it cannot be read or

@@ -2,7 +2,9 @@
 // them: the input's first part is the format, the rest a list of typed arguments (integers of
 // every width, floating point, texts, characters, and types no placeholder takes). A format
 // that does not fit its arguments is a fine outcome; a crash, a sanitizer report, a hang or a
-// huge allocation is a finding, and so is a text that came out of nothing.
+// huge allocation is a finding, and so is a text that came out of nothing or one longer than
+// any message may be (a placeholder repeated with a wide width: scripts/fuzz runs this target
+// with a small memory limit too).
 #include "lang/format_message.h"
 #include "lang/xlm_system.h"
 
@@ -59,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args << Argument(in);
 
     const std::optional<QString> text = FormatText(format, args);
+    if (text && text->size() > kMaxFormattedLength)
+        std::abort();
     if (text && !format.contains(QLatin1Char('%')) && *text != format)
         std::abort(); // plain text must come out as it went in
     // The path every message takes: no language loaded, so the format is the default text;

@@ -2,7 +2,8 @@
 // the album's or the program's folder ("<$USERHOME>...", "<$APPHOME>..."). The input's first
 // line is the album's folder, the rest the text. Checked: the parts a text splits into are
 // really in it, links and paths made by the writers read back as written, and following a
-// link opens nothing but a web or mail address without asking first. A crash, a hang or a
+// link opens nothing but a web or mail address without asking first, and nothing but those
+// and local files after a yes. A crash, a hang or a
 // huge allocation is a finding too.
 #include "album/album_types.h"
 #include "album/path_macro.h"
@@ -90,6 +91,8 @@ void CheckFollow(const QString& value) {
             std::abort(); // opened something that is no web address without asking
         if (!answer && asked && opened != 0)
             std::abort(); // opened what the user declined
+        if (opened == 1 && !SafeScheme(last) && !last.isLocalFile())
+            std::abort(); // even after a yes, no other scheme reaches the desktop
         if (asked == pages::IsSafeLinkAddress(value.trimmed()))
             std::abort(); // asked about a web address, or opened another without asking
     }

@@ -1,14 +1,16 @@
 #include "lang/format_message.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace folivo::lang {
 namespace {
 
 // Widths and precisions beyond this come from a broken or hostile text, not a message: the
-// format is refused rather than padded out to gigabytes.
-constexpr int kMaxWidth = 100000;
+// format is refused rather than padded out. A text may still repeat a placeholder many times
+// ("%0:1000s" over and over), so the whole result is held to kMaxFormattedLength as well.
+constexpr int kMaxWidth = 1000;
 
 bool IsIntegerArg(const QVariant& v) {
     switch (v.metaType().id()) {
@@ -85,6 +87,8 @@ std::optional<QString> FormatText(const QString& format, const QVariantList& arg
     for (int i = 0; i < n; ++i) {
         const QChar ch = format[i];
         if (ch != QLatin1Char('%')) {
+            if (out.size() >= kMaxFormattedLength)
+                return std::nullopt;
             out += ch;
             continue;
         }
@@ -175,6 +179,8 @@ std::optional<QString> FormatText(const QString& format, const QVariantList& arg
         default:
             return std::nullopt;
         }
+        if (out.size() + std::max<qsizetype>(text.size(), width) > kMaxFormattedLength)
+            return std::nullopt;
         out += Pad(text, width, left);
     }
     return out;

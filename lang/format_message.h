@@ -15,8 +15,12 @@
 
 namespace folivo::lang {
 
+// The longest text FormatText makes, in UTF-16 units: a message, not a book.
+inline constexpr qsizetype kMaxFormattedLength = 64 * 1024;
+
 // The formatted text, or nothing when the format does not fit the arguments (too few
-// arguments, a type mismatch, an unknown placeholder).
+// arguments, a type mismatch, an unknown placeholder), when a width or precision is above
+// 1,000, or when the text would grow past kMaxFormattedLength.
 std::optional<QString> FormatText(const QString& format, const QVariantList& args);
 
 } // namespace folivo::lang

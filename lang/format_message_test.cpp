@@ -46,7 +46,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"%999999999d", {1}, nullptr}, Case{"%f", {QStringLiteral("1.5")}, nullptr},
         // Hostile arguments: the smallest integer, widths that would take gigabytes.
         Case{"%d", {std::numeric_limits<qlonglong>::min()}, "-9223372036854775808"},
-        Case{"%*d", {2000000000, 1}, nullptr}, Case{"%.*d", {2000000000, 1}, nullptr}),
+        Case{"%*d", {2000000000, 1}, nullptr}, Case{"%.*d", {2000000000, 1}, nullptr},
+        Case{"%1001d", {1}, nullptr}, Case{"%.1001s", {QStringLiteral("a")}, nullptr},
+        Case{"%*d", {1001, 1}, nullptr}),
     [](const ::testing::TestParamInfo<Case>& info) { return "Case" + std::to_string(info.index); });
+
+// A language file may repeat a wide placeholder until the text takes gigabytes: widths and
+// precisions stop at 1,000 and the whole text at kMaxFormattedLength.
+TEST(FormatText, WidthsAndTheWholeTextHaveLimits) {
+    using folivo::lang::kMaxFormattedLength;
+    EXPECT_EQ(FormatText("%1000d|%.1000d", {1, 1}).value_or("").size(), 2001);
+    const QVariantList name = {QStringLiteral("a.fvl")};
+    const qsizetype fits = kMaxFormattedLength / 1000;
+    EXPECT_EQ(FormatText(QString("%0:1000s").repeated(fits), name).value_or("").size(),
+              fits * 1000);
+    EXPECT_FALSE(FormatText(QString("%0:1000s").repeated(fits + 1), name));
+    EXPECT_FALSE(FormatText(QString("%0:.1000s").repeated(kMaxFormattedLength / 5 + 1),
+                            {QString(1000, 'x')}));
+    EXPECT_EQ(FormatText(QString(kMaxFormattedLength, 'x'), {}).value_or("").size(),
+              kMaxFormattedLength);
+    EXPECT_FALSE(FormatText(QString(kMaxFormattedLength + 1, 'x'), {}));
+}
 
 } // namespace

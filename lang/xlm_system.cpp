@@ -62,7 +62,12 @@ QString TxlmSystem::FormatMessage(const QString& section, const QString& identif
     const QString text = GetMessage(section, identifier, defFormat);
     if (auto formatted = FormatText(text, args))
         return *formatted;
-    return text;
+    // A translation that does not fit the arguments (or would grow past any message's size)
+    // gives way to the English text, which the program's own arguments were made for.
+    if (text != defFormat)
+        if (auto formatted = FormatText(defFormat, args))
+            return *formatted;
+    return defFormat;
 }
 
 void TxlmSystem::NotifyClients() {

@@ -103,8 +103,9 @@ public:
     QString TranslateProperty(const QString& section, const QString& component,
                               const QString& property, const QString& def) const;
     QString GetMessage(const QString& section, const QString& identifier, const QString& def) const;
-    // GetMessage, then the result formatted with args; when the (translated) text does not
-    // fit the arguments, the text is returned unformatted.
+    // GetMessage, then the result formatted with args (FormatText). A translated text that
+    // FormatText refuses (it does not fit the arguments, or it would be huge) gives way to
+    // defFormat formatted; a defFormat that does not fit either is returned unformatted.
     QString FormatMessage(const QString& section, const QString& identifier,
                           const QString& defFormat, const QVariantList& args) const;
 

@@ -101,6 +101,7 @@ TEST(TxlmSystem, LookupsGoThroughTheFilterAndFallBackToTheDefault) {
     TestFilter filter;
     filter.Messages["TAlbumManager/IndexOutOfRange"] = "Index %d hors limites !";
     filter.Messages["TAlbumManager/Broken"] = "Fichier %d introuvable"; // wrong placeholder
+    filter.Messages["TAlbumManager/Huge"] = QString("[%0:1000s]").repeated(100);
     filter.Info.FontName = "DejaVu Serif";
     system.SetFilter(&filter);
 
@@ -111,10 +112,14 @@ TEST(TxlmSystem, LookupsGoThroughTheFilterAndFallBackToTheDefault) {
     EXPECT_EQ(system.GetMessage("TAlbumManager", "Missing", "English"), "English");
     // The same identifier under another section is another message.
     EXPECT_EQ(system.GetMessage("TPrintManager", "IndexOutOfRange", "x"), "x");
-    // A translated format that does not fit the arguments is shown unformatted.
+    // A translated format that does not fit the arguments, or that would make a huge text,
+    // gives way to the English one.
     EXPECT_EQ(system.FormatMessage("TAlbumManager", "Broken", "The file [%s] not exists!",
                                    {QStringLiteral("a.fvl")}),
-              "Fichier %d introuvable");
+              "The file [a.fvl] not exists!");
+    EXPECT_EQ(system.FormatMessage("TAlbumManager", "Huge", "The file [%s] not exists!",
+                                   {QStringLiteral("a.fvl")}),
+              "The file [a.fvl] not exists!");
     // General info: a missing field keeps its value.
     TGeneralInfo info{"<Unknown Language>", 1, "Sans", 9};
     system.GetGeneralInfo(info);

@@ -1,16 +1,60 @@
 #include "pages/link_target.h"
 
+#include "album/regular_file.h"
 #include "lang/xlm_system.h"
 #include "shell/messages.h"
 
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QUrlQuery>
 #include <algorithm>
 
 namespace folivo::pages {
 
 namespace {
+
 const QString kSection = QStringLiteral("TPhotoPage");
+
+// Enough of a file for every content rule of the shared MIME database.
+constexpr qint64 kMimeHeadBytes = 64 * 1024;
+
+// Documents a viewer shows and nothing more. Web pages and SVG pictures are left out: a
+// browser opens them and runs their scripts.
+const QStringList kDocumentTypes = {
+    QStringLiteral("application/pdf"),
+    QStringLiteral("text/plain"),
+    QStringLiteral("application/rtf"),
+    QStringLiteral("application/epub+zip"),
+    QStringLiteral("application/vnd.oasis.opendocument.text"),
+    QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"),
+    QStringLiteral("application/vnd.oasis.opendocument.presentation"),
+    QStringLiteral("application/vnd.oasis.opendocument.graphics"),
+    QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
+    QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"),
+};
+
+bool IsShownType(const QMimeType& type) {
+    const QString name = type.name();
+    if (name.startsWith(QLatin1String("image/svg"))) {
+        return false;
+    }
+    return name.startsWith(QLatin1String("image/")) || name.startsWith(QLatin1String("audio/")) ||
+           name.startsWith(QLatin1String("video/")) || kDocumentTypes.contains(name);
+}
+
+bool FieldIs(const QString& field, const char* name) {
+    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// A mail address the user agreed to: anything but a field that attaches a local file.
+bool IsMailWithoutAttachment(const QUrl& url) {
+    const auto fields = QUrlQuery(url).queryItems();
+    return !url.path().isEmpty() && std::none_of(fields.begin(), fields.end(), [](const auto& f) {
+        return FieldIs(f.first, "attach") || FieldIs(f.first, "attachment");
+    });
+}
+
 } // namespace
 
 bool IsSafeLinkAddress(const QString& value) {
@@ -25,25 +69,51 @@ bool IsSafeLinkAddress(const QString& value) {
         const auto fields = QUrlQuery(url).queryItems();
         return !url.path().isEmpty() &&
                std::all_of(fields.begin(), fields.end(), [](const auto& field) {
-                   return field.first.compare(QLatin1String("subject"), Qt::CaseInsensitive) == 0 ||
-                          field.first.compare(QLatin1String("body"), Qt::CaseInsensitive) == 0;
+                   return FieldIs(field.first, "subject") || FieldIs(field.first, "body");
                });
     }
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            !url.host().isEmpty();
 }
 
-bool IsRunnableLocalFile(const QUrl& url) {
-    if (!url.isLocalFile()) {
+bool IsShownLocalFile(const QString& path) {
+    if (!album::IsRegularFile(path) || QFileInfo(path).isExecutable()) {
         return false;
     }
-    // The desktop's "open" runs programs, scripts and launchers: an album never starts one.
-    const QFileInfo file(url.toLocalFile());
-    if (file.isDir()) {
+    const std::unique_ptr<QFile> file = album::OpenRegularFile(path);
+    if (!file) {
         return false;
     }
-    return file.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0 ||
-           (file.exists() && file.isExecutable());
+    // The desktop's opener may go by the name or by the content: both must be a type that is
+    // only shown. A container the name's type is made of (the ZIP of an office document)
+    // counts as that type.
+    const QMimeDatabase types;
+    const QMimeType byName = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const QMimeType byContent = types.mimeTypeForData(file->read(kMimeHeadBytes));
+    const bool nameKnown = !byName.isDefault();
+    const bool contentKnown = !byContent.isDefault();
+    if (nameKnown && !IsShownType(byName)) {
+        return false;
+    }
+    if (contentKnown) {
+        return IsShownType(byContent) || (nameKnown && byName.inherits(byContent.name()));
+    }
+    return nameKnown;
+}
+
+bool IsAgreedLink(const QUrl& url) {
+    if (!url.isValid()) {
+        return false;
+    }
+    if (url.isLocalFile()) {
+        return IsShownLocalFile(url.toLocalFile());
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto")) {
+        return IsMailWithoutAttachment(url);
+    }
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
 }
 
 bool OpenLinkTarget(QWidget* parent, const QString& value) {
@@ -59,7 +129,7 @@ bool OpenLinkTarget(QWidget* parent, const QString& value) {
         return true;
     }
     const QUrl url = QUrl::fromUserInput(target);
-    if (!url.isValid() || IsRunnableLocalFile(url)) {
+    if (!IsAgreedLink(url)) {
         return false;
     }
     return shell::OpenUrl(url);

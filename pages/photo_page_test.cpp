@@ -7,9 +7,12 @@
 #include "pages/photo_page_exception.h"
 #include "shell/app_shell.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace folivo::pages::testing {
 namespace {
@@ -196,21 +199,81 @@ TEST_F(LinkTest, OtherTargetsAskFirstAndOpenOnlyOnYes) {
         EXPECT_TRUE(Opened.isEmpty()) << target.toStdString();
         EXPECT_TRUE(LastError().isEmpty());
     }
-    Answer(true);
-    Click("<$U>/usr/share/doc");
-    EXPECT_EQ(Opened, QStringList({"file:///usr/share/doc"}));
 }
 
-TEST_F(LinkTest, ProgramsAndLaunchersNeverOpenEvenOnYes) {
-    Answer(true);
+// After a yes the desktop's opener still gets only what it shows: web and mail addresses and
+// files whose name and content are both a picture, sound, video or document. Programs,
+// launchers, Java archives, scripts, web pages, special files and other schemes are refused.
+TEST_F(LinkTest, AfterYesOnlyAddressesAndShownFilesOpen) {
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(m_dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00",
+                          20);
+    const QByteArray windowsProgram = "MZ\x90\x00" + QByteArray(60, '\0') + "PE\0\0";
+    const QString photo = write("photo.jpg", jpeg);
+    const QString runnable = write("runnable.jpg", jpeg);
+    QFile::setPermissions(runnable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::link(photo, m_dir.filePath("linked.jpg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_dir.filePath("fifo.jpg")).constData(), 0600), 0);
+    QDir(m_dir.path()).mkdir("folder.jpg");
     const QString program = QCoreApplication::applicationFilePath();
-    for (const QString& target : {program, "file://" + program, QString("/tmp/evil.desktop"),
-                                  QString("file:///usr/share/applications/x.DESKTOP")}) {
+    const struct {
+        QString target;
+        QString opened; // empty: refused
+    } cases[] = {
+        {photo, QUrl::fromLocalFile(photo).toString()},
+        {"file://" + m_dir.filePath("linked.jpg"),
+         QUrl::fromLocalFile(m_dir.filePath("linked.jpg")).toString()},
+        {write("notes.txt", "Dear reader,\n"), "file://" + m_dir.filePath("notes.txt")},
+        {write("trip.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"),
+         "file://" + m_dir.filePath("trip.pdf")},
+        {write("song.mp3",
+               QByteArray("ID3\x03\x00\x00\x00\x00\x00\x0A", 10) + QByteArray(10, '\0')),
+         "file://" + m_dir.filePath("song.mp3")},
+        {"www.example.org", "http://www.example.org"},
+        {"mailto:a@example.org?cc=b@example.org", "mailto:a@example.org?cc=b@example.org"},
+        {runnable, {}},
+        {program, {}},
+        {"file://" + program, {}},
+        {write("evil.desktop", "[Desktop Entry]\nExec=sh\n"), {}},
+        {"file:///usr/share/applications/x.DESKTOP", {}},
+        {write("game.jar", QByteArray("PK\x03\x04\x14\x00\x08\x00", 8) + QByteArray(30, '\0')), {}},
+        {write("setup.exe", windowsProgram), {}},
+        {write("holiday.jpg", windowsProgram), {}},
+        {write("readme.txt", "#!/bin/sh\nrm -rf ~\n"), {}},
+        {write("page.html", "<html><script>alert(1)</script></html>"), {}},
+        {write("drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><script/></svg>"), {}},
+        {write("unknown", QByteArray("\x01\x02\x03\x04\x05", 5)), {}},
+        {m_dir.filePath("fifo.jpg"), {}},
+        {m_dir.filePath("folder.jpg"), {}},
+        {"/dev/zero", {}},
+        {"/usr/share/doc", {}},
+        {"ftp://example.org/file", {}},
+        {"smb://host/share", {}},
+        {"steam://run/1", {}},
+        {"javascript:alert(1)", {}},
+        {"http:no-host", {}},
+        {"mailto:a@example.org?subject=x&attach=/home/u/.ssh/id_rsa", {}},
+        {"mailto:a@example.org?Attachment=/etc/passwd", {}},
+    };
+    Answer(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
         Answers.Records.clear();
         Opened.clear();
-        Click("<$U>" + target);
-        EXPECT_TRUE(Opened.isEmpty()) << target.toStdString();
-        EXPECT_EQ(LastError(), "Error when link to [" + target + "]!");
+        Click("<$U>" + c.target);
+        EXPECT_TRUE(LastQuestion().contains(c.target));
+        if (c.opened.isEmpty()) {
+            EXPECT_TRUE(Opened.isEmpty()) << Opened.join(' ').toStdString();
+            EXPECT_EQ(LastError(), "Error when link to [" + c.target + "]!");
+        } else {
+            EXPECT_EQ(Opened, QStringList({c.opened}));
+            EXPECT_TRUE(LastError().isEmpty());
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "resources/bmp_codec.h"
 
+#include "album/regular_file.h"
 #include "resources/image_error.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 // Layout of a bitmap file (little-endian):
@@ -537,30 +539,22 @@ QImage DecodeBmp(const QByteArray& bytes, const QString& name) {
 }
 
 QImage DecodeBmpFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        RaiseDamagedPicture(path, file.errorString());
+    QString why;
+    const std::optional<QByteArray> bytes = album::ReadRegularFile(path, kMaxBmpFileBytes, &why);
+    if (!bytes) {
+        RaiseDamagedPicture(path, why == album::kFileTooLarge
+                                      ? QStringLiteral("the file is too large for a bitmap")
+                                      : why);
     }
-    if (file.size() > kMaxBmpFileBytes) {
-        RaiseDamagedPicture(path, QStringLiteral("the file is too large for a bitmap"));
-    }
-    // One byte past the size found, to notice a file that grows meanwhile.
-    const QByteArray bytes = file.read(file.size() + 1);
-    if (bytes.size() > kMaxBmpFileBytes) {
-        RaiseDamagedPicture(path, QStringLiteral("the file is too large for a bitmap"));
-    }
-    return DecodeBmp(bytes, path);
+    return DecodeBmp(*bytes, path);
 }
 
 QSize ReadBmpFileSize(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        RaiseDamagedPicture(path, file.errorString());
-    }
-    const QByteArray head = file.read(kBmpHeadBytes);
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    const QByteArray head = file->read(kBmpHeadBytes);
     const BmpHeader h =
         ParseHeader(reinterpret_cast<const uchar*>(head.constData()), head.size(), path);
-    CheckLayout(h, file.size(), path);
+    CheckLayout(h, file->size(), path);
     return {int(h.Width), int(h.Height)}; // CheckLayout held both to kMaxPixels
 }
 

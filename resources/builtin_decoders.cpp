@@ -5,7 +5,6 @@
 #include "resources/jpeg_codec.h"
 #include "resources/smooth_scale.h"
 
-#include <QFile>
 #include <QImageReader>
 #include <QSet>
 
@@ -16,11 +15,6 @@ namespace {
 const QStringList kJpegSuffixes = {QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                    QStringLiteral("jpe"), QStringLiteral("jfif")};
 const QStringList kBmpSuffixes = {QStringLiteral("bmp"), QStringLiteral("dib")};
-
-bool StartsLikeBmp(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && LooksLikeBmp(file.read(kBmpHeadBytes));
-}
 
 QString PatternsOf(const QStringList& suffixes) {
     QStringList patterns;
@@ -53,10 +47,11 @@ QStringList QtSuffixes() {
 } // namespace
 
 QImage DecodeWithQt(const QString& path) {
-    if (StartsLikeBmp(path)) {
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    if (LooksLikeBmp(file->peek(kBmpHeadBytes))) {
         return ToPictureFormat(DecodeBmpFile(path));
     }
-    QImageReader reader(path);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     // Upright as the camera meant, like our JPEG decodes; ReadImageSize answers the same.
     reader.setAutoTransform(true);

@@ -1,5 +1,6 @@
 #include "resources/exif_reader.h"
 
+#include "album/regular_file.h"
 #include "lang/xlm_system.h"
 
 #include <QFile>
@@ -376,14 +377,15 @@ TExifSearch FindExifSegment(QIODevice& device, QByteArray& segment) {
 }
 
 TExifReader::TExifReader(const QString& fileName) {
-    // Other programs may read and write the file meanwhile: Qt opens files shared.
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Other programs may read and write the file meanwhile: it is opened shared.
+    QString why;
+    const std::unique_ptr<QFile> file = album::OpenRegularFile(fileName, &why);
+    if (!file) {
         throw EExifException(
             lang::XlmFormat(XLM_MSG("TExifReader", "CannotOpenFile", "Cannot open file \"%s\". %s"),
-                            {fileName, file.errorString()}));
+                            {fileName, why}));
     }
-    Read(file);
+    Read(*file);
 }
 
 TExifReader::TExifReader(QIODevice& device) {

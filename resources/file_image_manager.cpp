@@ -1,5 +1,6 @@
 #include "resources/file_image_manager.h"
 
+#include "album/regular_file.h"
 #include "resources/builtin_decoders.h"
 #include "resources/decoder_plugin_api.h"
 #include "resources/image_error.h"
@@ -154,7 +155,8 @@ QString TFileImageManager::ExtensionOf(const QString& fileName) {
 }
 
 const TDecoderEntry& TFileImageManager::EntryFor(const QString& fileName) {
-    if (!QFileInfo(fileName).isFile()) {
+    // Plug-ins get the name and open the file themselves: only a regular file reaches them.
+    if (!album::IsRegularFile(fileName)) {
         throw ImageException(m_lang.FormatMessage(
             XLM_MSG("TFileImageManager", "FileNotExists", "File [%s] not exists!"), {fileName}));
     }

@@ -1,5 +1,6 @@
 #include "resources/image_error.h"
 
+#include "album/regular_file.h"
 #include "lang/xlm_system.h"
 
 namespace folivo::resources {
@@ -12,6 +13,15 @@ void RaiseDamagedPicture(const QString& name, const QString& detail) {
     throw ImageException(lang::XlmFormat(
         XLM_MSG("TImageLoader", "DamagedPicture", "Can not read the picture [%s]: %s"),
         {name, detail}));
+}
+
+std::unique_ptr<QFile> OpenPictureFile(const QString& path) {
+    QString why;
+    std::unique_ptr<QFile> file = album::OpenRegularFile(path, &why);
+    if (!file) {
+        RaiseDamagedPicture(path, why);
+    }
+    return file;
 }
 
 void CheckPictureSize(const QString& name, std::int64_t width, std::int64_t height) {

@@ -1,8 +1,10 @@
 // Errors of picture loading, and the limits every decoder checks before it allocates.
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 namespace folivo::resources {
@@ -27,6 +29,9 @@ inline constexpr std::int64_t kMaxPictureFileBytes = 256LL * 1024 * 1024;
 // Every "this picture can not be read" report goes through here, so one breakpoint catches
 // the first bad file. name is the file (or a description of the bytes); detail says why.
 [[noreturn]] void RaiseDamagedPicture(const QString& name, const QString& detail);
+// The named picture opened for reading (album::OpenRegularFile: a FIFO, a device or a folder
+// is refused without blocking); throws the damaged-picture error when it cannot be.
+std::unique_ptr<QFile> OpenPictureFile(const QString& path);
 // Throws the "too large" error unless 0 < width, 0 < height and width x height <= kMaxPixels.
 void CheckPictureSize(const QString& name, std::int64_t width, std::int64_t height);
 

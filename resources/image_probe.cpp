@@ -4,7 +4,6 @@
 #include "resources/image_error.h"
 #include "resources/jpeg_codec.h"
 
-#include <QFile>
 #include <QImageReader>
 
 namespace folivo::resources {
@@ -12,19 +11,15 @@ namespace folivo::resources {
 namespace {
 
 QSize ReadSizeOrThrow(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        RaiseDamagedPicture(path, file.errorString());
-    }
-    const QByteArray head = file.peek(kBmpHeadBytes);
-    file.close();
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    const QByteArray head = file->peek(kBmpHeadBytes);
     if (LooksLikeJpeg(head)) {
         return ReadJpegFileSize(path);
     }
     if (LooksLikeBmp(head)) {
         return ReadBmpFileSize(path);
     }
-    QImageReader reader(path);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) {

@@ -297,16 +297,22 @@ QImage DecodeJpeg(const QByteArray& bytes, int minWidth, int minHeight, QSize* f
     return std::move(d->image);
 }
 
-QImage DecodeJpegFile(const QString& path, int minWidth, int minHeight, QSize* fullSize) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        RaiseDamagedPicture(path, file.errorString());
-    }
-    if (file.size() == 0) {
+namespace {
+
+std::unique_ptr<QFile> OpenJpegFile(const QString& path) {
+    std::unique_ptr<QFile> file = OpenPictureFile(path);
+    if (file->size() == 0) {
         RaiseDamagedPicture(path, QStringLiteral("the file is empty"));
     }
+    return file;
+}
+
+} // namespace
+
+QImage DecodeJpegFile(const QString& path, int minWidth, int minHeight, QSize* fullSize) {
+    const std::unique_ptr<QFile> file = OpenJpegFile(path);
     auto d = std::make_unique<Decompressor>();
-    RunDecompressor(d.get(), nullptr, &file, minWidth, minHeight, fullSize, &path, false);
+    RunDecompressor(d.get(), nullptr, file.get(), minWidth, minHeight, fullSize, &path, false);
     return std::move(d->image);
 }
 
@@ -321,16 +327,10 @@ QSize ReadJpegSize(const QByteArray& bytes, const QString& name) {
 }
 
 QSize ReadJpegFileSize(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        RaiseDamagedPicture(path, file.errorString());
-    }
-    if (file.size() == 0) {
-        RaiseDamagedPicture(path, QStringLiteral("the file is empty"));
-    }
+    const std::unique_ptr<QFile> file = OpenJpegFile(path);
     QSize size;
     auto d = std::make_unique<Decompressor>();
-    RunDecompressor(d.get(), nullptr, &file, 0, 0, &size, &path, true);
+    RunDecompressor(d.get(), nullptr, file.get(), 0, 0, &size, &path, true);
     return size;
 }
 

@@ -1,11 +1,10 @@
 #include "resources/sound.h"
 
+#include "album/regular_file.h"
 #include "resources/media_backend.h"
 
 #include <QAudioOutput>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
@@ -121,7 +120,7 @@ void TBgndMusic::SetMusic(const QString& fileName) {
     if (m_control) {
         try {
             m_control->Stop();
-            if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
+            if (album::IsRegularFile(fileName)) {
                 m_control->SetFile(fileName);
                 m_control->Play();
             }
@@ -159,7 +158,7 @@ TWavePlayer::TWavePlayer(std::unique_ptr<IWaveDevice> device) : m_device(std::mo
 TWavePlayer::~TWavePlayer() = default;
 
 bool TWavePlayer::Play(const QString& fileName, bool loop, bool noInterrupt) {
-    if (!m_device || fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (!m_device || !album::IsRegularFile(fileName))
         return false;
     if (noInterrupt && m_device->IsPlaying())
         return false;
@@ -172,7 +171,7 @@ bool TWavePlayer::Play(const QString& fileName, bool loop, bool noInterrupt) {
 }
 
 void TWavePlayer::Preload(const QString& fileName) {
-    if (!m_device || fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (!m_device || !album::IsRegularFile(fileName))
         return;
     try {
         m_device->Preload(fileName);

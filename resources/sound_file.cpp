@@ -1,5 +1,6 @@
 #include "resources/sound_file.h"
 
+#include "album/regular_file.h"
 #include "lang/xlm_messages.h"
 #include "lang/xlm_system.h"
 
@@ -155,21 +156,15 @@ QByteArray ReadSoundFile(const QString& fileName, qint64 maxBytes, QString* why)
         }
         return QByteArray();
     };
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
-        return refuse("cannot be read");
+    QString reason;
+    std::optional<QByteArray> bytes = album::ReadRegularFile(fileName, maxBytes, &reason);
+    if (!bytes) {
+        return refuse(reason == album::kFileTooLarge ? "too large" : "cannot be read");
     }
-    if (file.size() > maxBytes) {
-        return refuse("too large");
-    }
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes) {
-        return refuse("too large");
-    }
-    if (!LooksLikeSound(bytes)) {
+    if (!LooksLikeSound(*bytes)) {
         return refuse("not a sound file");
     }
-    return bytes;
+    return *bytes;
 }
 
 QString SoundLeftOutWarning(const QString& fileName) {

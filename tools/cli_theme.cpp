@@ -1,10 +1,13 @@
 #include "tools/cli_theme.h"
 
+#include "album/regular_file.h"
 #include "resources/bmp_codec.h"
 #include "resources/file_theme_manager.h"
+#include "resources/image_error.h"
 #include "resources/jpeg_codec.h"
 #include "resources/user_folders.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -27,17 +30,22 @@ constexpr const char* kUsage =
 // The picture as the bytes of a JPEG file: JPEG files are taken as they are, other formats
 // are decoded and encoded at high quality.
 QByteArray JpegBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw resources::ThemeException(QStringLiteral("Can not read the picture [%1]!").arg(path));
-    QByteArray bytes = file.readAll();
+    QString why;
+    std::optional<QByteArray> read =
+        album::ReadRegularFile(path, resources::kMaxPictureFileBytes, &why);
+    if (!read)
+        throw resources::ThemeException(
+            QStringLiteral("Can not read the picture [%1]: %2").arg(path, why));
+    QByteArray bytes = std::move(*read);
     if (resources::LooksLikeJpeg(bytes)) {
         resources::DecodeJpeg(bytes, 0, 0, nullptr, path); // refuse damaged pictures now
         return bytes;
     }
     if (resources::LooksLikeBmp(bytes)) // the variants Qt's reader misses, truncation refused
         return resources::EncodeJpeg(resources::DecodeBmp(bytes, path), 92);
-    QImageReader reader(path);
+    QBuffer buffer(&bytes);
+    // The name's suffix as the first guess, as when the reader opened the name itself.
+    QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
     const QImage image = reader.read();
     if (image.isNull())
         throw resources::ThemeException(

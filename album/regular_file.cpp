@@ -1,0 +1,105 @@
+#include "album/regular_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace folivo::album {
+
+namespace {
+
+void SetWhy(QString* why, const QString& reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+}
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString NotRegular() {
+    return QStringLiteral("not a regular file");
+}
+
+// A descriptor open for reading on the regular file path leads to; -1 with why set otherwise.
+int OpenDescriptor(const QString& path, QString* why) {
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty()) {
+        SetWhy(why, SystemReason(ENOENT));
+        return -1;
+    }
+    struct stat info {};
+    // Looked at before opening, so that a device is never opened at all.
+    if (::stat(name.constData(), &info) != 0) {
+        SetWhy(why, SystemReason(errno));
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        SetWhy(why, NotRegular());
+        return -1;
+    }
+    // Non-blocking: the name may lead elsewhere by the time it is opened, and opening a FIFO
+    // for reading would wait for a writer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        SetWhy(why, SystemReason(errno));
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        SetWhy(why, NotRegular());
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool IsRegularFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    return !name.isEmpty() && ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::unique_ptr<QFile> OpenRegularFile(const QString& path, QString* why) {
+    const int fd = OpenDescriptor(path, why);
+    if (fd < 0) {
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        SetWhy(why, file->errorString());
+        return nullptr;
+    }
+    return file;
+}
+
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes, QString* why) {
+    const std::unique_ptr<QFile> file = OpenRegularFile(path, why);
+    if (!file) {
+        return std::nullopt;
+    }
+    if (file->size() > maxBytes) {
+        SetWhy(why, kFileTooLarge);
+        return std::nullopt;
+    }
+    // One byte past the size found, to notice a file that grows meanwhile.
+    QByteArray bytes = file->read(file->size() + 1);
+    if (file->error() != QFileDevice::NoError) {
+        SetWhy(why, file->errorString());
+        return std::nullopt;
+    }
+    if (bytes.size() > maxBytes) {
+        SetWhy(why, kFileTooLarge);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace folivo::album
