@@ -13,6 +13,8 @@ namespace folivo::leafdb {
 namespace {
 
 template <typename... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+// clang before 17 does not deduce aggregate template arguments without a guide.
+template <typename... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // The civil arithmetic runs on eras of 400 years (146097 days) counted from 0000-03-01, so
 // that the leap day falls at the end of each counted year.
