@@ -892,11 +892,35 @@ private:
     TLeafDatabase m_db;
 };
 
+// The sound files in memory this process holds open (memory_file.h).
+int OpenSoundFiles() {
+    int count = 0;
+    for (const QFileInfo& fd :
+         QDir(QStringLiteral("/proc/self/fd"))
+             .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget().contains(QLatin1String("memfd:Folivo"))) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+QByteArray ReadAll(const QString& fileName) {
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST_F(AlbumFileTest, PlayerReadsAMemoryAlbumWithItsSounds) {
     TAlbumManager source;
     FillAlbum(source);
     MemoryAlbum memory(source, true);
-    QStringList temps;
+    // A temporary folder of the test's own, watched for copies of the sounds.
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const int openBefore = OpenSoundFiles();
     {
         TAlbumManager player(std::make_unique<TDBAlbumProperties>());
         player.LoadFromDatabase(memory.Db());
@@ -906,36 +930,46 @@ TEST_F(AlbumFileTest, PlayerReadsAMemoryAlbumWithItsSounds) {
         EXPECT_FALSE(p.FullScreen);
         EXPECT_TRUE(p.AutoFlipWhenStart); // fallback
         EXPECT_EQ(p.AutoFlipDelay, 7);
-        temps = p.TempFiles();
-        ASSERT_EQ(temps.size(), 2);
-        EXPECT_EQ(p.FlipSound, temps[0]);
-        EXPECT_EQ(p.BgndMusic, temps[1]);
-        for (const QString& t : temps) {
-            EXPECT_EQ(QFileInfo(t).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-            EXPECT_TRUE(QFileInfo(t).fileName().startsWith("~FV"));
-            EXPECT_GT(QFileInfo(t).fileName().size(), 8);
-            EXPECT_FALSE(QFileInfo(t).permissions() & QFile::ReadOther);
+        const QStringList sounds = p.SoundFiles();
+        ASSERT_EQ(sounds.size(), 2);
+        EXPECT_EQ(p.FlipSound, sounds[0]);
+        EXPECT_EQ(p.BgndMusic, sounds[1]);
+        for (const QString& s : sounds) {
+            EXPECT_TRUE(s.startsWith("/proc/self/fd/")) << s.toStdString();
+            EXPECT_TRUE(QFileInfo(s).isFile()) << s.toStdString();
         }
-        EXPECT_TRUE(p.BgndMusic.endsWith(".wav"));
-        QFile f(p.FlipSound);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), QByteArray("f\1\2\3", 4));
+        EXPECT_EQ(OpenSoundFiles(), openBefore + 2);
+        EXPECT_EQ(ReadAll(p.FlipSound), QByteArray("f\1\2\3", 4));
+        EXPECT_EQ(ReadAll(p.BgndMusic), QByteArray("B\1\2\3", 4));
+        // Read-only for everyone: a reader cannot change the album's sound.
+        QFile writer(p.FlipSound);
+        EXPECT_FALSE(writer.open(QIODevice::WriteOnly | QIODevice::Append) &&
+                     writer.write("x", 1) == 1 && writer.flush());
+        writer.close();
+        EXPECT_EQ(ReadAll(p.FlipSound), QByteArray("f\1\2\3", 4));
 
         // Loading again replaces the copies; a second player gets names of its own.
         TAlbumManager other(std::make_unique<TDBAlbumProperties>());
         other.LoadFromDatabase(memory.Db());
         EXPECT_NE(other.Properties().FlipSound, p.FlipSound);
+        EXPECT_EQ(OpenSoundFiles(), openBefore + 4);
         player.LoadFromDatabase(memory.Db());
-        EXPECT_FALSE(QFile::exists(temps[0]));
-        temps << p.TempFiles();
+        EXPECT_EQ(OpenSoundFiles(), openBefore + 4);
+        EXPECT_EQ(ReadAll(p.FlipSound), QByteArray("f\1\2\3", 4));
         player.Clear(); // cleared properties drop their copies
-        EXPECT_FALSE(QFile::exists(temps[2]));
+        EXPECT_EQ(OpenSoundFiles(), openBefore + 2);
         EXPECT_TRUE(p.FlipSound.isEmpty());
+        EXPECT_TRUE(p.SoundFiles().isEmpty());
         player.LoadFromDatabase(memory.Db());
-        temps << p.TempFiles();
     }
-    for (const QString& t : temps) {
-        EXPECT_FALSE(QFile::exists(t)) << t.toStdString();
+    EXPECT_EQ(OpenSoundFiles(), openBefore);
+    // Nothing of the sounds was ever written into the temporary folder.
+    EXPECT_EQ(QDir::tempPath(), temp.path());
+    EXPECT_TRUE(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    if (hadTemp) {
+        qputenv("TMPDIR", oldTemp);
+    } else {
+        qunsetenv("TMPDIR");
     }
     TDBAlbumProperties props;
     EXPECT_THROW(props.SaveToDatabase(memory.Db()), AlbumManagerException);
@@ -950,7 +984,7 @@ TEST_F(AlbumFileTest, PlayerWithoutSoundRowsPlaysNothing) {
     const auto& p = static_cast<const TDBAlbumProperties&>(player.Properties());
     EXPECT_TRUE(p.FlipSound.isEmpty());
     EXPECT_TRUE(p.BgndMusic.isEmpty());
-    EXPECT_TRUE(p.TempFiles().isEmpty());
+    EXPECT_TRUE(p.SoundFiles().isEmpty());
     // Memory albums never write paths relative to a folder.
     const QString image = static_cast<TImageRdItem*>(player.Pages(1)->Items(0))->FileName();
     EXPECT_EQ(image, File("pic.jpg"));

@@ -3,17 +3,15 @@
 #include "album/album_collaborators.h"
 #include "album/album_file.h"
 #include "album/exe_format.h"
+#include "album/memory_file.h"
 #include "album/path_macro.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QTemporaryFile>
 #include <botan/argon2.h>
 #include <botan/system_rng.h>
 
@@ -154,24 +152,31 @@ TDBAlbumProperties::TDBAlbumProperties() {
 }
 
 TDBAlbumProperties::~TDBAlbumProperties() {
-    DeleteTempFiles();
+    FreeSoundFiles();
 }
 
-void TDBAlbumProperties::DeleteTempFiles() {
-    for (const QString& fileName : m_tempFiles) {
-        QFile::remove(fileName);
-        if (FlipSound == fileName) {
+QStringList TDBAlbumProperties::SoundFiles() const {
+    QStringList names;
+    for (const auto& file : m_soundFiles) {
+        names << file->FileName();
+    }
+    return names;
+}
+
+void TDBAlbumProperties::FreeSoundFiles() {
+    for (const auto& file : m_soundFiles) {
+        if (FlipSound == file->FileName()) {
             FlipSound.clear();
         }
-        if (BgndMusic == fileName) {
+        if (BgndMusic == file->FileName()) {
             BgndMusic.clear();
         }
     }
-    m_tempFiles.clear();
+    m_soundFiles.clear();
 }
 
 void TDBAlbumProperties::Reset() {
-    DeleteTempFiles();
+    FreeSoundFiles();
     FullScreen = true;
     AutoFlipWhenStart = false;
     AutoFlipDelay = 2;
@@ -252,34 +257,8 @@ void TCustomAlbumProperties::SaveToDatabase(folivo::leafdb::TLeafDatabase& datab
 
 // ---- the player's properties --------------------------------------------------------------
 
-namespace {
-
-// A new file in the temporary folder that no other user can guess or take over, holding
-// bytes. The music player picks its decoder by the extension, so the music gets ".wav".
-QString WriteTempCopy(const std::vector<uint8_t>& bytes, const QString& suffix) {
-    QString folder = QDir::tempPath();
-    if (folder.isEmpty()) {
-        folder = AppHome();
-    }
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("~FVXXXXXX") + suffix));
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        throw AlbumManagerException(file.errorString());
-    }
-    const qint64 size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.flush()) {
-        const QString reason = file.errorString();
-        file.remove();
-        throw AlbumManagerException(reason);
-    }
-    file.close();
-    return file.fileName();
-}
-
-} // namespace
-
 void TDBAlbumProperties::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) {
-    DeleteTempFiles();
+    FreeSoundFiles();
     TCustomAlbumProperties::LoadFromDatabase(database);
     folivo::leafdb::TLeafTable cursor;
     OpenTableOf(cursor, database, kInfoTable);
@@ -306,19 +285,18 @@ void TDBAlbumProperties::LoadFromDatabase(folivo::leafdb::TLeafDatabase& databas
     struct TSound {
         const char* row;
         QString* field;
-        QString suffix;
+        const char* label;
     };
-    const TSound sounds[] = {{kFlipSoundRow, &FlipSound, QStringLiteral(".tmp")},
-                             {kBgndMusicRow, &BgndMusic, QStringLiteral(".wav")}};
+    const TSound sounds[] = {{kFlipSoundRow, &FlipSound, "Folivo page-turn sound"},
+                             {kBgndMusicRow, &BgndMusic, "Folivo music"}};
     for (const TSound& sound : sounds) {
         if (!images.Locate(kImageNameField, {folivo::leafdb::TLeafValue(std::string(sound.row))},
                            folivo::leafdb::loCaseInsensitive)) {
             continue;
         }
-        const QString fileName =
-            WriteTempCopy(images.FieldByName(kImageValueField).AsBytes(), sound.suffix);
-        AddTempFile(fileName);
-        *sound.field = fileName;
+        m_soundFiles.push_back(
+            TMemoryFile::Create(images.FieldByName(kImageValueField).AsBytes(), sound.label));
+        *sound.field = m_soundFiles.back()->FileName();
     }
 }
 

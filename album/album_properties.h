@@ -3,7 +3,7 @@
 //
 // TFileAlbumProperties is the editor's class (resource paths name files on disk);
 // TDBAlbumProperties is the player's, which adds the player settings of executable albums
-// and owns temporary copies of the flip sound and music taken out of the album database.
+// and owns the in-memory copies of the flip sound and music taken out of the album database.
 #pragma once
 
 #include "album/album_types.h"
@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace folivo::leafdb {
 class TLeafDatabase;
@@ -20,6 +22,7 @@ namespace folivo::album {
 
 class IAlbumDialogs;
 class TInfoRows;
+class TMemoryFile;
 
 class TCustomAlbumProperties : public TAlbumObject {
 public:
@@ -102,30 +105,29 @@ class TFileAlbumProperties : public TCustomAlbumProperties {};
 class TDBAlbumProperties : public TCustomAlbumProperties {
 public:
     TDBAlbumProperties();
-    // Deletes every temporary file.
+    // Frees the sound files.
     ~TDBAlbumProperties() override;
 
-    // Sets only the player settings (the album fields come from loading) and deletes the
-    // temporary files.
+    // Sets only the player settings (the album fields come from loading) and frees the
+    // sound files.
     void Reset() override;
 
     // The base keys, then FULLSCREEN, AUTOFLIPWHENSTART and AUTOFLIPDELAY (each with its
     // fallback when missing or unreadable), then the flip sound (kFlipSoundRow) and music
-    // (kBgndMusicRow) rows of the IMAGE table (exe_format.h) copied into new temporary files in the
-    // system's temporary folder (unique names beginning "~FV", the music's ending ".wav"), which
-    // become FlipSound and BgndMusic. A missing row (or no IMAGE table) leaves the field
-    // empty. The temporary files of an earlier load are deleted first. A copy that cannot be
-    // written raises AlbumManagerException with the file system's reason.
+    // (kBgndMusicRow) rows of the IMAGE table (exe_format.h) copied into files in memory
+    // (memory_file.h: "/proc/self/fd/N", never in a folder, so a player that crashes or is
+    // killed leaves no copy of the album's sounds behind), whose names become FlipSound and
+    // BgndMusic. A missing row (or no IMAGE table) leaves the field empty. The sound files of
+    // an earlier load are freed first. A copy that cannot be made raises
+    // AlbumManagerException with the system's reason.
     void LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) override;
     // Raises AlbumManagerException "Not support SaveToDatabase": the player never saves.
     void SaveToDatabase(folivo::leafdb::TLeafDatabase& database) override;
 
-    // Takes ownership of a temporary file: it is deleted with this object.
-    void AddTempFile(const QString& fileName) { m_tempFiles.append(fileName); }
-    const QStringList& TempFiles() const { return m_tempFiles; }
-    // Deletes every temporary file now and forgets them; FlipSound and BgndMusic are emptied
-    // when they named one.
-    void DeleteTempFiles();
+    // The names of the sound files in memory, in load order (the flip sound, then the music).
+    QStringList SoundFiles() const;
+    // Frees the sound files now; FlipSound and BgndMusic are emptied when they named one.
+    void FreeSoundFiles();
 
     bool FullScreen = true;
     bool AutoFlipWhenStart = false;
@@ -136,7 +138,7 @@ public:
     static constexpr int kAutoFlipDelayFallback = 2;
 
 private:
-    QStringList m_tempFiles;
+    std::vector<std::unique_ptr<TMemoryFile>> m_soundFiles;
 };
 
 // The author default: the computer's network name when it fits 14 bytes (the name buffer

@@ -1,4 +1,5 @@
 #include "album/album_properties.h"
+#include "album/memory_file.h"
 #include "album/path_macro.h"
 
 #include <QDate>
@@ -120,26 +121,36 @@ TEST(AlbumPropertiesTest, DamagedOrCostlyDigestsMatchNothing) {
     }
 }
 
-TEST(AlbumPropertiesTest, PlayerPropertiesAndTemporaryFiles) {
-    QTemporaryDir dir;
-    const QString temp = dir.filePath("~FV1.tmp");
-    {
-        TDBAlbumProperties p;
-        EXPECT_TRUE(p.FullScreen);
-        EXPECT_FALSE(p.AutoFlipWhenStart);
-        EXPECT_EQ(p.AutoFlipDelay, 2);
-        p.FullScreen = false;
-        p.Name = "loaded";
-        p.Reset(); // only the player settings
-        EXPECT_TRUE(p.FullScreen);
-        EXPECT_EQ(p.Name, "loaded");
+TEST(AlbumPropertiesTest, PlayerPropertiesReset) {
+    TDBAlbumProperties p;
+    EXPECT_TRUE(p.FullScreen);
+    EXPECT_FALSE(p.AutoFlipWhenStart);
+    EXPECT_EQ(p.AutoFlipDelay, 2);
+    p.FullScreen = false;
+    p.Name = "loaded";
+    p.Reset(); // only the player settings
+    EXPECT_TRUE(p.FullScreen);
+    EXPECT_EQ(p.Name, "loaded");
+    EXPECT_TRUE(p.SoundFiles().isEmpty());
+}
 
-        QFile file(temp);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.close();
-        p.AddTempFile(temp);
+TEST(AlbumPropertiesTest, MemoryFileIsReadByNameAndGoneWithItsObject) {
+    const std::vector<uint8_t> bytes = {'R', 'I', 'F', 'F', 0, 1, 2, 3};
+    QString name;
+    {
+        const std::unique_ptr<TMemoryFile> file = TMemoryFile::Create(bytes, "Folivo test");
+        name = file->FileName();
+        EXPECT_TRUE(name.startsWith("/proc/self/fd/"));
+        QFile reader(name);
+        ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+        EXPECT_EQ(reader.readAll(), QByteArray("RIFF\0\1\2\3", 8));
+        // Two readers at once, each from the start.
+        QFile second(name);
+        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+        EXPECT_EQ(second.read(4), QByteArray("RIFF"));
+        EXPECT_TRUE(QFileInfo(QFileInfo(name).symLinkTarget()).fileName().startsWith("memfd:"));
     }
-    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_FALSE(QFileInfo(name).symLinkTarget().contains("memfd:Folivo test"));
 }
 
 } // namespace

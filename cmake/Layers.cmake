@@ -21,7 +21,10 @@ set(FOLIVO_TEST_KIT folivo_testmain_core folivo_testmain_gui GTest::gtest GTest:
 
 # Engine and language: plain C++ and Qt Core.
 folivo_layer(folivo_leafdb USES ZLIB::ZLIB PkgConfig::BOTAN Threads::Threads)
-folivo_layer(folivo_leafdb_testing USES folivo_leafdb)
+# Test-only targets have rows only where the build makes them (FOLIVO_BUILD_TESTS).
+if(FOLIVO_BUILD_TESTS)
+    folivo_layer(folivo_leafdb_testing USES folivo_leafdb)
+endif()
 folivo_layer(folivo_lang USES Qt6::Core)
 folivo_layer(folivo_lang_ui USES folivo_lang Qt6::Widgets)
 # The scanner helper: the only program with libsane, and never a widget. The editor uses its
@@ -54,8 +57,10 @@ folivo_layer(heifwebp USES PkgConfig::HEIF PkgConfig::WEBP resources/decoder_plu
 folivo_layer(folivo-cli USES folivo_export folivo_flipbook)
 folivo_layer(folivo-thumbnailer USES folivo_export)
 folivo_layer(leafdb USES folivo_leafdb)
-folivo_layer(folivo_testmain_core USES Qt6::Core GTest::gtest)
-folivo_layer(folivo_testmain_gui USES folivo_shell GTest::gtest)
+if(FOLIVO_BUILD_TESTS)
+    folivo_layer(folivo_testmain_core USES Qt6::Core GTest::gtest)
+    folivo_layer(folivo_testmain_gui USES folivo_shell GTest::gtest)
+endif()
 folivo_layer(folivo_content_gen USES Qt6::Gui)
 
 # Tests and test plug-ins, by folder: what the folder's layer may use, and the test kit.
@@ -77,7 +82,9 @@ folivo_layer_folder(tools USES folivo_export folivo_flipbook ${FOLIVO_TEST_KIT})
 # The build step that writes both programs' language templates, and the test that opens every
 # window of both in every shipped language: the two that carry both programs.
 folivo_layer(folivo-lang-template USES folivo_editor folivo_player)
-folivo_layer(lang_layout_test USES folivo_editor folivo_player ${FOLIVO_TEST_KIT})
+if(FOLIVO_BUILD_TESTS)
+    folivo_layer(lang_layout_test USES folivo_editor folivo_player ${FOLIVO_TEST_KIT})
+endif()
 # Benchmarks and fuzz targets sit above everything.
 folivo_layer_folder(bench USES ANY)
 folivo_layer_folder(fuzz USES ANY)

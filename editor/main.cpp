@@ -2,6 +2,7 @@
 #include "editor/editor_loader.h"
 #include "editor/editor_window.h"
 #include "folivo_version.h"
+#include "resources/qt_start.h"
 #include "shell/messages.h"
 
 #include <QAction>
@@ -52,6 +53,7 @@ int RunScript(folivo::editor::TfrmMain& window, const QString& actions) {
 } // namespace
 
 int main(int argc, char** argv) {
+    folivo::resources::PrepareQtStart(); // Qt's plug-ins from Qt's folder only
     if (folivo::AnswerStandardOption(argc, argv, "folivo", kUsage))
         return 0;
     QApplication app(argc, argv);

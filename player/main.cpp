@@ -10,6 +10,7 @@
 #include "pages/page_flipper.h"
 #include "player/player_loader.h"
 #include "player/player_window.h"
+#include "resources/qt_start.h"
 #include "shell/messages.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ constexpr const char* kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt's plug-ins from Qt's folder only, never from the folder the album was saved in.
+    folivo::resources::PrepareQtStart();
     if (folivo::AnswerStandardOption(argc, argv, "fvplayer", kUsage))
         return 0;
     QElapsedTimer started;

@@ -46,14 +46,11 @@ QStringList QtSuffixes() {
 
 } // namespace
 
-QImage DecodeWithQt(const QString& path) {
-    const std::unique_ptr<QFile> file = OpenPictureFile(path);
-    if (LooksLikeBmp(file->peek(kBmpHeadBytes))) {
-        return ToPictureFormat(DecodeBmpFile(path));
-    }
-    QImageReader reader(file.get());
-    reader.setDecideFormatFromContent(true);
-    // Upright as the camera meant, like our JPEG decodes; ReadImageSize answers the same.
+namespace {
+
+// Reads the picture the reader is set up for, upright as the camera meant (like our JPEG
+// decodes; ReadImageSize answers the same), refusing oversized pictures before decoding.
+QImage ReadUpright(QImageReader& reader, const QString& path) {
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid()) {
@@ -66,27 +63,72 @@ QImage DecodeWithQt(const QString& path) {
     return ToPictureFormat(image);
 }
 
-std::vector<TDecoderEntry> BuiltInDecoders() {
-    const auto entryFor = [](const QString& name, const QStringList& suffixes, auto loadFromFile) {
-        TDecoderEntry entry;
-        entry.Name = name;
-        entry.IsTypeSupport = MatchesAnyOf(suffixes);
-        entry.GetAvailableType = [suffixes] { return PatternsOf(suffixes); };
-        entry.LoadFromFile = loadFromFile;
-        return entry;
-    };
-    const auto decodeWithQt = [](const QString& fileName, QImage& bitmap) {
-        bitmap = DecodeWithQt(fileName);
-    };
-    std::vector<TDecoderEntry> entries;
-    TDecoderEntry jpeg = entryFor(
+} // namespace
+
+QImage DecodeWithQt(const QString& path) {
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    if (LooksLikeBmp(file->peek(kBmpHeadBytes))) {
+        return ToPictureFormat(DecodeBmpFile(path));
+    }
+    QImageReader reader(file.get());
+    reader.setDecideFormatFromContent(true);
+    return ReadUpright(reader, path);
+}
+
+QImage DecodePngFile(const QString& path) {
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    QImageReader reader(file.get(), "png");
+    reader.setAutoDetectImageFormat(false); // PNG or nothing
+    return ReadUpright(reader, path);
+}
+
+namespace {
+
+template <typename TLoad>
+TDecoderEntry EntryFor(const QString& name, const QStringList& suffixes, TLoad loadFromFile) {
+    TDecoderEntry entry;
+    entry.Name = name;
+    entry.IsTypeSupport = MatchesAnyOf(suffixes);
+    entry.GetAvailableType = [suffixes] { return PatternsOf(suffixes); };
+    entry.LoadFromFile = loadFromFile;
+    return entry;
+}
+
+TDecoderEntry JpegEntry() {
+    TDecoderEntry jpeg = EntryFor(
         QStringLiteral("built-in JPEG"), kJpegSuffixes,
         [](const QString& fileName, QImage& bitmap) { bitmap = DecodeJpegFile(fileName); });
     jpeg.LoadFromFileForSize = [](const QString& fileName, QSize minSize, QImage& bitmap,
                                   QSize* fullSize) {
         bitmap = DecodeJpegFile(fileName, minSize.width(), minSize.height(), fullSize);
     };
-    entries.push_back(std::move(jpeg));
+    return jpeg;
+}
+
+} // namespace
+
+std::vector<TDecoderEntry> OwnDecoders() {
+    std::vector<TDecoderEntry> entries;
+    entries.push_back(JpegEntry());
+    entries.push_back(EntryFor(QStringLiteral("built-in bitmap"), kBmpSuffixes,
+                               [](const QString& fileName, QImage& bitmap) {
+                                   bitmap = ToPictureFormat(DecodeBmpFile(fileName));
+                               }));
+    entries.push_back(EntryFor(
+        QStringLiteral("built-in PNG"), {QStringLiteral("png")},
+        [](const QString& fileName, QImage& bitmap) { bitmap = DecodePngFile(fileName); }));
+    return entries;
+}
+
+std::vector<TDecoderEntry> BuiltInDecoders() {
+    const auto entryFor = [](const QString& name, const QStringList& suffixes, auto loadFromFile) {
+        return EntryFor(name, suffixes, loadFromFile);
+    };
+    const auto decodeWithQt = [](const QString& fileName, QImage& bitmap) {
+        bitmap = DecodeWithQt(fileName);
+    };
+    std::vector<TDecoderEntry> entries;
+    entries.push_back(JpegEntry());
     // Bitmaps by our reader, which reads the variants Qt's does not and refuses truncated
     // files; a ".bmp" that holds another format goes to Qt's readers by its content.
     entries.push_back(entryFor(QStringLiteral("built-in bitmap"), kBmpSuffixes, decodeWithQt));

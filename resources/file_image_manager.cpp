@@ -122,6 +122,8 @@ TFileImageManager::TFileImageManager(const QString& decoderFolder, BuiltIns buil
     }
     if (builtIns == BuiltIns::Register) {
         m_entries = BuiltInDecoders();
+    } else if (builtIns == BuiltIns::OwnReaders) {
+        m_entries = OwnDecoders();
     }
 }
 

@@ -33,11 +33,12 @@ struct TDecoderEntry {
 
 class TFileImageManager : public TCustomImageManager {
 public:
-    enum class BuiltIns { Register, None };
+    // Register: the built-in decoders (BuiltInDecoders: JPEG, bitmaps, every format of Qt's
+    // image readers); OwnReaders: only JPEG, bitmaps and PNG by OwnDecoders; None: none.
+    enum class BuiltIns { Register, OwnReaders, None };
 
     // decoderFolder: where LoadPlugins looks; empty means "decoders/" in the program's
-    // folder. builtIns: whether the built-in decoders are registered (always after the
-    // plug-ins).
+    // folder. builtIns: which built-in decoders are registered (always after the plug-ins).
     explicit TFileImageManager(const QString& decoderFolder = {},
                                BuiltIns builtIns = BuiltIns::Register);
     ~TFileImageManager() override;

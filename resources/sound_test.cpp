@@ -1,9 +1,19 @@
+#include "album/memory_file.h"
+#include "resources/media_backend.h"
 #include "resources/sound.h"
 #include "resources/sound_file.h"
 
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMediaPlayer>
+#include <QSoundEffect>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QtEndian>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace folivo::resources;
@@ -123,6 +133,70 @@ TEST_F(SoundTest, RealDevicesStaySilentWithoutAudio) {
     PlayFlipSound(a);
     PlayFlipSound(dir.filePath("missing.wav"));
     TWavePlayer::Instance().Stop();
+}
+
+// A WAVE file of 0.1 s of silence, 8 kHz, 16-bit mono.
+std::vector<uint8_t> SilentWave() {
+    const quint32 samples = 800, data = samples * 2;
+    QByteArray wave("RIFF");
+    const auto le32 = [&wave](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wave.append(b, 4);
+    };
+    const auto le16 = [&wave](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wave.append(b, 2);
+    };
+    le32(36 + data);
+    wave.append("WAVEfmt ");
+    le32(16);
+    le16(1);        // PCM
+    le16(1);        // mono
+    le32(8000);     // samples per second
+    le32(8000 * 2); // bytes per second
+    le16(2);        // block
+    le16(16);       // bits
+    wave.append("data");
+    le32(data);
+    wave.append(QByteArray(int(data), '\0'));
+    return {wave.begin(), wave.end()};
+}
+
+// The player plays the album's sounds from files in memory (album/memory_file.h): Qt's sound
+// effect and media player load them by name like any file.
+TEST(SoundFromMemoryTest, QtLoadsSoundsFromMemoryFiles) {
+    const auto file = folivo::album::TMemoryFile::Create(SilentWave(), "Folivo test sound");
+    const QUrl url = QUrl::fromLocalFile(file->FileName());
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(10000);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return done();
+    };
+    if (WaveBackendProblem().isEmpty()) {
+        QSoundEffect effect;
+        effect.setSource(url);
+        EXPECT_TRUE(waitFor([&] {
+            return effect.status() != QSoundEffect::Loading &&
+                   effect.status() != QSoundEffect::Null;
+        }));
+        EXPECT_EQ(effect.status(), QSoundEffect::Ready);
+    }
+    if (MusicBackendProblem().isEmpty()) {
+        QMediaPlayer player;
+        QAudioOutput output;
+        player.setAudioOutput(&output);
+        player.setSource(url);
+        EXPECT_TRUE(waitFor([&] {
+            const auto status = player.mediaStatus();
+            return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia;
+        }));
+        EXPECT_EQ(player.mediaStatus(), QMediaPlayer::LoadedMedia);
+        EXPECT_EQ(player.error(), QMediaPlayer::NoError) << player.errorString().toStdString();
+    }
 }
 
 } // namespace

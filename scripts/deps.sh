@@ -33,8 +33,9 @@ FOLIVO_FIXTURE_PACKAGES=(netpbm librsvg2-bin) # librsvg2-bin: scripts/make_icons
 FOLIVO_PDF_PACKAGES=(poppler-utils cups printer-driver-cups-pdf img2pdf)
 # The browser the exported web pages are tested in (headless); scripts/test installs it.
 FOLIVO_BROWSER_TEST_PACKAGES=(chromium)
-# Checking and packaging the desktop files and the Debian package (scripts/package_test.sh).
-FOLIVO_DESKTOP_PACKAGES=(desktop-file-utils appstream shared-mime-info dpkg-dev lintian file)
+# Checking and packaging the desktop files and the Debian package (scripts/package_test.sh);
+# GNU time measures the installed thumbnailer's peak memory (tools/thumbnailer_test.sh).
+FOLIVO_DESKTOP_PACKAGES=(desktop-file-utils appstream shared-mime-info dpkg-dev lintian file time)
 
 folivo_install_deps() {
     local missing=() pkg

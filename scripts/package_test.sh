@@ -3,7 +3,8 @@
 # made read-only and used by an unprivileged user: the editor through new -> insert -> save,
 # an exe export and `folivo-cli make`, with nothing written into the prefix. The desktop
 # files are validated, and the Debian package is built with CPack, checked by lintian,
-# installed with apt-get (as root: CI), run (`folivo-cli demo`) and removed again.
+# installed with apt-get (as root: CI), run (`folivo-cli demo`) and removed again. The
+# installed thumbnailer goes through tools/thumbnailer_test.sh, memory limit included.
 #   ./scripts/package_test.sh        (run by ./scripts/test after the unit tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,6 +68,13 @@ user "$prefix/bin/folivo-thumbnailer" -s 128 "$home/made.fvl" "$home/cover.png" 
     || fail "the thumbnailer failed"
 [ -z "$(find "$prefix" -newer "$work/stamp" -print -quit)" ] || fail "files written in $prefix"
 chmod -R u+w "$prefix"
+
+# The Release thumbnailer, where its memory limit is in force (the sanitizers of the test
+# build switch it off): hostile albums, Folivo's own readers only, a sandbox, the limit.
+echo "== the installed thumbnailer"
+bash tools/thumbnailer_test.sh "$prefix/bin/folivo-thumbnailer" \
+    "$prefix/lib/folivo/samples/sample.fvl" "$work/thumbnailer" "$prefix/bin/leafdb" 1 \
+    || fail "the installed thumbnailer failed its test"
 
 echo "== the Debian package"
 rm -f "$build"/folivo_*.deb

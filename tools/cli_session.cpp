@@ -76,13 +76,17 @@ struct TCliSession::TState {
     folivo::shell::THeadlessAnswers NoBoxes; // a command never waits for a click
     std::optional<folivo::album::TAlbumManager> Album;
 
-    explicit TState(const QString& programDir)
-        : Masks(programDir, folivo::resources::UserDataFolder(QStringLiteral("masks"))) {}
+    TState(const QString& programDir, folivo::resources::TFileImageManager::BuiltIns readers)
+        : Images(QString(), readers),
+          Masks(programDir, folivo::resources::UserDataFolder(QStringLiteral("masks"))) {}
 };
 
-TCliSession::TCliSession(const QString& command) : m_command(command) {
+TCliSession::TCliSession(const QString& command, TPictureReaders readers) : m_command(command) {
+    using TBuiltIns = folivo::resources::TFileImageManager::BuiltIns;
     const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    m_state = std::make_unique<TState>(programDir);
+    m_state = std::make_unique<TState>(programDir, readers == TPictureReaders::prOwnOnly
+                                                       ? TBuiltIns::OwnReaders
+                                                       : TBuiltIns::Register);
     // The shipped themes, as the editor reads them; without any, pictures drawn here.
     auto& themes = m_state->Themes;
     themes.emplace(programDir + QStringLiteral("themes"),

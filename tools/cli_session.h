@@ -23,8 +23,13 @@ namespace folivo::tools {
 
 class TCliSession {
 public:
-    // command: the command's name for messages ("render", "export-pdf").
-    explicit TCliSession(const QString& command);
+    enum class TPictureReaders {
+        prAll,     // the editor's built-in decoders (every format Qt's image readers know)
+        prOwnOnly, // JPEG, bitmaps and PNG only, by Folivo's own readers (the thumbnailer)
+    };
+    // command: the command's name for messages ("render", "export-pdf"). readers: which
+    // decoders read the album's pictures (never the decoder plug-ins).
+    explicit TCliSession(const QString& command, TPictureReaders readers = TPictureReaders::prAll);
     ~TCliSession();
     TCliSession(const TCliSession&) = delete;
     TCliSession& operator=(const TCliSession&) = delete;

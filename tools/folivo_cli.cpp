@@ -1,5 +1,6 @@
 // folivo-cli: drives Folivo from scripts and without a display.
 #include "folivo_version.h"
+#include "resources/qt_start.h"
 #include "tools/cli_album.h"
 #include "tools/cli_exif.h"
 #include "tools/cli_export.h"
@@ -41,6 +42,7 @@ constexpr const char* kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
+    folivo::resources::PrepareQtStart(); // Qt's plug-ins from Qt's folder only
     // Drawing pages, listing windows and making albums need widgets and so a QApplication; every
     // other command runs on Qt Core.
     using TWidgetCommand = int (*)(int, char**, const QStringList&);

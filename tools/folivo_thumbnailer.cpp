@@ -6,14 +6,22 @@
 // File managers run it on every album they list, downloads and damaged files included, so it
 // reads only the front cover's page and pictures (decoded at a reduced DCT scale by the image
 // cache), uses no display, ends after kTimeLimitSeconds and keeps its memory under
-// kMemoryLimit. On any error it writes nothing at OUTPUT and exits with status 1 (2 for a
-// wrong command line); the picture is written to a temporary name beside OUTPUT and renamed
-// into place when complete. An album with a password shows the album document icon, not its
-// cover.
+// kMemoryLimit. Pictures are read by Folivo's own JPEG and bitmap readers and Qt's built-in
+// PNG reader only: no Qt plug-in is loaded but the platform (resources/qt_start.h), and other
+// formats are not read. Desktops run thumbnailers in a sandbox that shows them little more
+// than the album file: a picture that cannot be read (or is too large for the memory limit)
+// is drawn as the striped placeholder, and an album whose theme is not on this machine (a
+// theme of the user's own, out of the sandbox's sight) gets the default theme; the cover is
+// drawn all the same. On any other error it writes nothing at OUTPUT and exits with status 1
+// (2 for a wrong command line); the picture is written to a temporary name beside OUTPUT and
+// renamed into place when complete. An album with a password shows the album document icon,
+// not its cover.
 #include "album/album_manager.h"
 #include "album/album_types.h"
 #include "export/page_renderer.h"
 #include "folivo_version.h"
+#include "resources/qt_start.h"
+#include "resources/theme.h"
 #include "shell/app_icons.h"
 #include "tools/cli_session.h"
 
@@ -22,6 +30,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -99,10 +108,37 @@ std::optional<TArguments> ParseArguments(int argc, char** argv) {
     return arguments;
 }
 
+// The album's theme when this machine has it, else the default theme.
+class TThumbnailTheme : public folivo::album::ITheme {
+public:
+    void LoadTheme(const QString& themeId) override {
+        m_theme.LoadTheme(
+            IsKnown(themeId) ? themeId : QString::fromLatin1(folivo::resources::kDefaultThemeId));
+    }
+    QImage Picture(folivo::album::TPageKind kind) const override { return m_theme.Picture(kind); }
+
+private:
+    static bool IsKnown(const QString& themeId) {
+        const QUuid id = folivo::resources::ParseThemeId(themeId);
+        folivo::resources::TCustomThemeManager* source = folivo::resources::ThemeSource();
+        if (id.isNull() || source == nullptr)
+            return false;
+        std::vector<const folivo::resources::TThemeInfo*> themes;
+        source->GetThemeList(themes);
+        return std::any_of(themes.begin(), themes.end(),
+                           [&id](const auto* theme) { return theme->ID == id; });
+    }
+
+    folivo::resources::TTheme m_theme;
+};
+
 // The album's front cover, or the album icon for an album with a password.
 QImage CoverPicture(const TArguments& arguments) {
-    folivo::tools::TCliSession session(QStringLiteral("thumbnail"));
+    using TReaders = folivo::tools::TCliSession::TPictureReaders;
+    folivo::tools::TCliSession session(QStringLiteral("thumbnail"), TReaders::prOwnOnly);
     folivo::album::TAlbumManager& album = session.Album();
+    if (session.HasThemes())
+        album.SetTheme(std::make_unique<TThumbnailTheme>());
     using TCoverLoad = folivo::album::TAlbumManager::TCoverLoad;
     if (album.LoadFrontCoverFromFile(arguments.Input) == TCoverLoad::clPasswordProtected) {
         return folivo::shell::AlbumDocumentPicture().scaled(
@@ -146,6 +182,9 @@ bool WritePng(const QImage& picture, const QString& output) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt's platform plug-in from Qt's folder, then no Qt plug-in at all: downloaded files are
+    // read by Folivo's own JPEG and bitmap readers and Qt's built-in PNG reader only.
+    folivo::resources::PrepareQtStart(folivo::resources::TQtPluginUse::quPlatformOnly);
     if (folivo::AnswerStandardOption(argc, argv, "folivo-thumbnailer", kUsage))
         return 0;
     const std::optional<TArguments> arguments = ParseArguments(argc, argv);
