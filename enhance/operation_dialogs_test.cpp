@@ -170,7 +170,10 @@ TEST_F(OperationRunTest, EachOperationAddsItsUndoEntryAndEmptiesTheProgress) {
          "Flip",
          {50, 100}},
         {"Act_Deformation",
-         [](QWidget* form) { Child<QRadioButton>(form, "rbSand")->click(); },
+         [](QWidget* form) {
+             Child<QRadioButton>(form, "rbSand")->click();
+             Child<QLineEdit>(form, "edtSand")->setText("10");
+         },
          "Deformation",
          {50, 100}},
     };
@@ -191,8 +194,14 @@ TEST_F(OperationRunTest, EachOperationAddsItsUndoEntryAndEmptiesTheProgress) {
         EXPECT_TRUE(m_form.windowTitle().endsWith(" *]"));
         if (c.Name == "Flip") {
             EXPECT_EQ(after, before.mirrored(false, true));
-        } else if (c.Name == "Deformation") { // sand 0: n is always 0
-            EXPECT_EQ(after, before);
+        } else if (c.Name == "Deformation") {
+            // Sand 10 moves each pixel by one n in -5 .. 4; the typed threshold must arrive.
+            EXPECT_NE(after, before);
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x) {
+                    const int n = qGray(after.pixel(x, y)) - qGray(before.pixel(x, y));
+                    EXPECT_TRUE(n >= -5 && n <= 4) << x << "," << y << " moved by " << n;
+                }
         }
     }
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();

@@ -30,13 +30,11 @@ int MaxDifference(const QImage& a, const QImage& b) {
 }
 
 TEST(ResampleKernels, MatchTheirFormulasAtChosenPoints) {
-    const float sinc3Half = float(std::sin(std::numbers::pi / 2) / (std::numbers::pi / 2) *
-                                  std::sin(std::numbers::pi / 6) / (std::numbers::pi / 6));
-    const float sinc1Half = float(std::sin(1.5 * std::numbers::pi) / (1.5 * std::numbers::pi) *
-                                  std::sin(std::numbers::pi / 2) / (std::numbers::pi / 2));
-    const float sinc2Half =
-        float(std::sin(2.5 * std::numbers::pi) / (2.5 * std::numbers::pi) *
-              std::sin(2.5 * std::numbers::pi / 3) / (2.5 * std::numbers::pi / 3));
+    // Lanczos 3 at 0.5, 1.5 and 2.5: sinc(x) * sinc(x / 3), from a table of the windowed sinc
+    // rather than from the formula the kernel itself uses.
+    const float sinc3Half = 0.607927102f;
+    const float sinc1Half = -0.135094912f;
+    const float sinc2Half = 0.024317084f;
     struct Case {
         int Filter;
         float Expected[7]; // at x = 0, 0.5, 1, 1.5, 2, 2.5, 3
@@ -62,6 +60,44 @@ TEST(ResampleKernels, MatchTheirFormulasAtChosenPoints) {
     }
     EXPECT_EQ(BoxFilter(-0.5f), 0.0f);
     EXPECT_STREQ(FilterName(rfMitchell), "MitchellFilter");
+}
+
+// Five grey pixels 10 41 91 123 201 down to three, worked out by hand. The scale is
+// (3 - 1) / (5 - 1) = 1/2, so the centres fall on source pixels 0, 2 and 4, and the kernel is
+// stretched to twice its width with its weights halved. The mirror reflects about the first
+// pixel on the left (-1 reads pixel 1) and repeats the last one on the right (5 reads pixel 4).
+// Sums are truncated, not rounded: 25.5 gives 25.
+//   triangle, weights 1/4 1/2 1/4: (41 + 2 * 10 + 41) / 4 = 25.5, (41 + 2 * 91 + 123) / 4 = 86.5,
+//                                  (123 + 2 * 201 + 201) / 4 = 181.5
+//   box, open on the left, weights 1/2 on the centre and the pixel before it:
+//                                  (41 + 10) / 2 = 25.5, (41 + 91) / 2 = 66, (123 + 201) / 2 = 162
+// The same along a column: the other axis keeps its single pixel.
+TEST(Resampler, DownscalesFivePixelsToThreeAsWorkedOutByHand) {
+    const int grey[5] = {10, 41, 91, 123, 201};
+    struct Case {
+        const char* Name;
+        TFilterKernel Kernel;
+        int Expected[3];
+    };
+    const Case cases[] = {
+        {"triangle", TriangleFilter, {25, 86, 181}},
+        {"box", BoxFilter, {25, 66, 162}},
+    };
+    for (bool column : {false, true}) {
+        QImage source(column ? 1 : 5, column ? 5 : 1, QImage::Format_BGR888);
+        for (int i = 0; i < 5; ++i)
+            source.setPixel(column ? 0 : i, column ? i : 0, qRgb(grey[i], grey[i], grey[i]));
+        for (const Case& c : cases)
+            for (TResampleMode mode : {TResampleMode::rmFast, TResampleMode::rmScalar}) {
+                const QImage small = Resampler(source, column ? 1 : 3, column ? 3 : 1, c.Kernel,
+                                               kResizeSupport, {}, mode, 1);
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_EQ(small.pixel(column ? 0 : i, column ? i : 0),
+                              qRgb(c.Expected[i], c.Expected[i], c.Expected[i]))
+                        << c.Name << (column ? " column " : " row ") << i
+                        << (mode == TResampleMode::rmFast ? " fast" : " scalar");
+            }
+    }
 }
 
 TEST(ResampleContributors, StayInsideTinySourcesForEveryFilter) {
