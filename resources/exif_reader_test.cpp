@@ -1,5 +1,6 @@
 #include "resources/exif_reader.h"
 #include "resources/exif_test_support.h"
+#include "resources/jpeg_codec.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -221,6 +222,28 @@ TEST(TExifReader, DamagedBlocksGiveEmptyFields) {
     const TExifFields f = ParseExifSegment(b.Segment());
     EXPECT_EQ(f.Make, "");
     EXPECT_EQ(f.Orientation, 1);
+}
+
+// Files whose block exiftool wrote (scripts/make_exif_fixtures.sh), one per byte order: a
+// misreading shared by the test's own builder and the reader shows here. The UTF-16 comment
+// is stored in the block's byte order; orientation 8 turns the 24 x 16 picture upright.
+TEST(TExifReader, ReadsBlocksAnotherWriterMadeInBothByteOrders) {
+    for (const char* order : {"II", "MM"}) {
+        SCOPED_TRACE(order);
+        QFile file(QStringLiteral(FOLIVO_EXIF_TESTDATA "/exiftool_%1.jpg").arg(order));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const TExifFields fields = TExifReader(file).Fields();
+        EXPECT_EQ(fields.ImageDescription, "Harbour at dusk");
+        EXPECT_EQ(fields.Make, "Nikon Corporation");
+        EXPECT_EQ(fields.Model, "NIKON D750");
+        EXPECT_EQ(fields.Orientation, 8);
+        EXPECT_EQ(fields.Copyright, "Ana Lima");
+        EXPECT_EQ(fields.DateTime, "2023:07:14 18:30:05");
+        EXPECT_EQ(fields.DateTimeOriginal, "2023:07:14 18:29:59");
+        EXPECT_EQ(fields.DateTimeDigitized, "2023:07:14 18:30:00");
+        EXPECT_EQ(fields.UserComment, QStringLiteral("Fête au lac \u2600"));
+        EXPECT_EQ(DecodeJpegFile(file.fileName()).size(), QSize(16, 24));
+    }
 }
 
 TEST(TExifReader, OrientationDescriptions) {

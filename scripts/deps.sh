@@ -27,7 +27,7 @@ FOLIVO_RUNTIME_PACKAGES=(
 # To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot.
 FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)
 # The writers scripts/make_bmp_fixtures.sh makes the committed bitmap test files with.
-FOLIVO_FIXTURE_PACKAGES=(netpbm librsvg2-bin) # librsvg2-bin: scripts/make_icons.sh
+FOLIVO_FIXTURE_PACKAGES=(netpbm librsvg2-bin libimage-exiftool-perl) # librsvg2-bin: scripts/make_icons.sh; exiftool: scripts/make_exif_fixtures.sh
 # The PDF tests read pages and text back with poppler's tools; the printing test prints
 # through a CUPS-PDF queue (scripts/cups_pdf_queue.sh); the PDF benchmark's peer.
 FOLIVO_PDF_PACKAGES=(poppler-utils cups printer-driver-cups-pdf img2pdf)
