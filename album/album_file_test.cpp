@@ -5,6 +5,7 @@
 #include "album/media_rd_item.h"
 #include "album/path_macro.h"
 #include "album/shape_rd_item.h"
+#include "album/sealed_file.h"
 #include "album/text_rd_item.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
@@ -512,33 +513,78 @@ TEST_F(AlbumFileTest, VersionTextComparesBytewise) {
     }
 }
 
-TEST_F(AlbumFileTest, PasswordIsAskedThroughTheDialogs) {
+// An album with a password is saved encrypted: nothing of its pages, notes or paths is in
+// the file, it opens only with the password, and it stays encrypted through later saves until
+// the password is removed.
+TEST_F(AlbumFileTest, ProtectedAlbumIsEncryptedAndAsksItsPassword) {
     TAlbumManager album;
     FillAlbum(album);
     album.Properties().SetPassword(QStringLiteral("Secret"));
     const QString path = File("locked.fvl");
     album.SaveToFile(path);
-    EXPECT_TRUE(InfoValue(ReadInfoRows(path), "PASSWORD").startsWith("$argon2id$"));
+    const auto fileBytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(IsSealedHead(fileBytes().left(16).toStdString()));
+    for (const char* secret : {"Summer", "Line one", "pic.jpg", "Holidays", "PASSWORD", "argon2"})
+        EXPECT_FALSE(fileBytes().contains(secret)) << secret;
 
     m_dialogs.Password.reset();
     EXPECT_EQ(LoadError(path), "Must enter the password!");
     EXPECT_EQ(m_album.PageCount(), 0);
     m_dialogs.Password = QStringLiteral("secret");
-    EXPECT_EQ(LoadError(path), "Password not correct!");
+    EXPECT_EQ(LoadError(path), "The password is wrong.");
     EXPECT_EQ(m_album.PageCount(), 0);
     EXPECT_FALSE(m_log.contains(QStringLiteral("Progress Loading page 0 ... 0")));
     m_dialogs.Password = QStringLiteral("Secret");
+    m_log.clear();
     EXPECT_EQ(LoadError(path), "<loaded>");
     EXPECT_EQ(m_album.PageCount(), 4);
-    EXPECT_TRUE(m_log.contains(QStringLiteral("Progress Checking password... 0")));
+    EXPECT_EQ(m_album.Pages(1)->Name, "Summer");
+    EXPECT_EQ(m_log.filter(QStringLiteral("Checking password")).size(), 1); // asked once
 
-    // A plain password of an earlier version compares exactly.
-    RewriteAlbum(
-        path, [](TInfo& i) { SetInfo(i, "PASSWORD", "Plain"); }, nullptr, nullptr);
-    m_dialogs.Password = QStringLiteral("plain");
-    EXPECT_EQ(LoadError(path), "Password not correct!");
-    m_dialogs.Password = QStringLiteral("Plain");
+    // Saved again with the key it was opened with: still encrypted, same password.
+    m_album.Pages(1)->Name = QStringLiteral("Autumn");
+    m_album.SaveToFile(path);
+    EXPECT_FALSE(fileBytes().contains("Autumn"));
+    ASSERT_EQ(LoadError(path), "<loaded>");
+    EXPECT_EQ(m_album.Pages(1)->Name, "Autumn");
+
+    // Without the password it is an ordinary album again.
+    m_album.Properties().SetPassword(QString());
+    m_album.SaveToFile(path);
+    EXPECT_FALSE(IsSealedHead(fileBytes().left(16).toStdString()));
+    m_dialogs.Password.reset();
     EXPECT_EQ(LoadError(path), "<loaded>");
+    EXPECT_FALSE(InfoValue(ReadInfoRows(path), "PASSWORD").size() > 0);
+}
+
+// An album of an earlier version carries its password as a digest (or in plain text) among
+// readable rows: it is asked for as before, and the album is encrypted from its next save.
+TEST_F(AlbumFileTest, OlderPasswordAlbumIsEncryptedOnItsNextSave) {
+    TAlbumManager album;
+    FillAlbum(album);
+    const QString path = File("older.fvl");
+    album.SaveToFile(path);
+    TCustomAlbumProperties digest;
+    digest.SetPassword(QStringLiteral("Secret"));
+    for (const QString& stored : {digest.StoredPassword(), QStringLiteral("Secret")}) {
+        RewriteAlbum(
+            path, [&](TInfo& i) { SetInfo(i, "PASSWORD", stored); }, nullptr, nullptr);
+        m_dialogs.Password = QStringLiteral("secret");
+        EXPECT_EQ(LoadError(path), "Password not correct!");
+        m_dialogs.Password = QStringLiteral("Secret");
+        ASSERT_EQ(LoadError(path), "<loaded>");
+        const QString copy = File("older-saved.fvl");
+        m_album.SaveToFile(copy);
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(IsSealedHead(f.read(16).toStdString())) << stored.left(10).toStdString();
+        EXPECT_EQ(LoadError(copy), "<loaded>");
+        m_dialogs.Password = QStringLiteral("wrong");
+        EXPECT_EQ(LoadError(copy), "The password is wrong.");
+    }
 }
 
 TEST_F(AlbumFileTest, PageCountDecidesThePagesRead) {

@@ -5,7 +5,9 @@
 #include "album/rd_item.h"
 #include "album/rd_item_class_manager.h"
 #include "album/safe_file.h"
+#include "album/sealed_file.h"
 #include "lang/xlm_object.h"
+#include "leafdb/file_object.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 
@@ -641,8 +643,9 @@ void TAlbumManager::PrefetchPages(int position) {
 // ---- album files ------------------------------------------------------------------------
 
 void TAlbumManager::SaveToFile(const QString& fileName) {
-    SaveAlbumFile(fileName,
-                  [this](folivo::leafdb::TLeafDatabase& database) { SaveToDatabase(database); });
+    SaveAlbumFile(
+        fileName, [this](folivo::leafdb::TLeafDatabase& database) { SaveToDatabase(database); },
+        DiskFileSystem(), m_properties->SealKey());
 }
 
 void TAlbumManager::SaveToDatabase(folivo::leafdb::TLeafDatabase& database) {
@@ -695,21 +698,34 @@ void TAlbumManager::OpenAndLoad(const QString& fileName, TLoadScope scope) {
     }
     try {
         const std::string name = path.toStdString();
+        std::optional<TSealKey> key;
+        const std::unique_ptr<TSealedFile> sealed = OpenSealed(path, fileName, scope, key);
         folivo::leafdb::TLeafDatabase database;
         database.SetMediumType(folivo::leafdb::TLeafDBMediumType::mtDisk);
         database.SetDatabaseName(name);
         database.SetFileName(name);
         database.SetReadOnly(true); // opening never changes the file
         database.SetKeepConnection(true);
+        if (sealed)
+            database.SetFileObject(sealed.get());
         database.Open();
+        m_passwordChecked = sealed != nullptr;
+        TFinally forget([this] { m_passwordChecked = false; });
         LoadFromDatabase(database, scope);
         database.Close();
+        if (key)
+            m_properties->SetSealKey(*key);
         ShowPages(-1);
     } catch (const AlbumManagerException&) {
         Clear();
         throw;
     } catch (const TPasswordProtected&) {
         throw;
+    } catch (const TSealDamaged&) {
+        Clear();
+        RaiseFormat(XLM_MSG("TAlbumManager", "ProtectedDamaged",
+                            "The protected album [%s] is damaged."),
+                    fileName);
     } catch (...) {
         Clear();
         RaiseFormat(
@@ -722,8 +738,49 @@ void TAlbumManager::LoadFromDatabase(folivo::leafdb::TLeafDatabase& database) {
     LoadFromDatabase(database, TLoadScope::lsWholeAlbum);
 }
 
+std::unique_ptr<TSealedFile> TAlbumManager::OpenSealed(const QString& path,
+                                                       const QString& fileName, TLoadScope scope,
+                                                       std::optional<TSealKey>& key) {
+    auto file = folivo::leafdb::TDiskFile::Open(path.toStdString(),
+                                                folivo::leafdb::TDiskFile::TMode::ReadOnly);
+    char head[sizeof kSealMagic - 1] = {};
+    if (file->Size() < int64_t(sizeof head))
+        return nullptr;
+    file->ReadAt(0, head, sizeof head);
+    if (!IsSealedHead(std::string_view(head, sizeof head)))
+        return nullptr;
+    if (scope == TLoadScope::lsFrontCover)
+        throw TPasswordProtected{};
+    const auto damaged = XLM_MSG("TAlbumManager", "ProtectedDamaged",
+                                 "The protected album [%s] is damaged.");
+    TSealHeaderInfo header;
+    try {
+        header = ReadSealHeader(*file);
+    } catch (const TSealDamaged&) {
+        RaiseFormat(damaged, fileName);
+    }
+    ShowProgress();
+    TFinally hide([this] { HideProgress(); });
+    SetProgress(
+        m_xlm->GetMessage(XLM_MSG("TAlbumManager", "CheckingPassword", "Checking password...")), 0);
+    const std::optional<QString> entered =
+        m_dialogs != nullptr ? m_dialogs->AskAlbumPassword() : std::nullopt;
+    if (!entered)
+        Raise(XLM_MSG("TAlbumManager", "MustEnterPassword", "Must enter the password!"));
+    const QByteArray bytes = entered->toUtf8();
+    key = TSealKey::Derive(std::string_view(bytes.constData(), size_t(bytes.size())), header.Cost,
+                           header.Salt);
+    try {
+        return TSealedFile::Open(std::move(file), *key);
+    } catch (const TSealWrongPassword&) {
+        Raise(XLM_MSG("TAlbumManager", "PasswordIsWrong", "The password is wrong."));
+    } catch (const TSealDamaged&) {
+        RaiseFormat(damaged, fileName);
+    }
+}
+
 void TAlbumManager::CheckPassword(TLoadScope scope) {
-    if (!m_properties->HasPassword())
+    if (!m_properties->HasPassword() || m_passwordChecked)
         return;
     if (scope == TLoadScope::lsFrontCover)
         throw TPasswordProtected{};

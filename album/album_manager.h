@@ -159,6 +159,11 @@ private:
     enum class TLoadScope { lsWholeAlbum, lsFrontCover };
     struct TPasswordProtected {}; // a front-cover load met a password
     void OpenAndLoad(const QString& fileName, TLoadScope scope);
+    // An encrypted album at path opened with the password the dialogs give (its key in key);
+    // null for an ordinary album. Raises "PasswordIsWrong", "ProtectedDamaged" and
+    // "MustEnterPassword"; throws TPasswordProtected for a front-cover load.
+    std::unique_ptr<TSealedFile> OpenSealed(const QString& path, const QString& fileName,
+                                            TLoadScope scope, std::optional<TSealKey>& key);
     void LoadFromDatabase(folivo::leafdb::TLeafDatabase& database, TLoadScope scope);
     void CheckPassword(TLoadScope scope);
 
@@ -189,6 +194,7 @@ private:
     int m_currentIndex = -3;
     std::unique_ptr<TRdPage> m_emptyPage;
     std::unique_ptr<TCustomAlbumProperties> m_properties;
+    bool m_passwordChecked = false; // an encrypted album opened: its password is known good
     std::unique_ptr<IImageCache> m_imageCache;
     IPageView* m_leftView = nullptr;
     IPageFlipper* m_flipper = nullptr;

@@ -97,6 +97,7 @@ void TCustomAlbumProperties::Reset() {
     BgndMusic.clear();
     SetBackgroundImage(QString());
     m_password.clear();
+    m_sealKey.reset();
     PageCount = 0;
 }
 
@@ -117,9 +118,11 @@ bool TCustomAlbumProperties::EditProperties(IAlbumDialogs* dialogs) {
 void TCustomAlbumProperties::SetPassword(const QString& password) {
     if (password.isEmpty()) {
         m_password.clear();
+        m_sealKey.reset();
         return;
     }
     const QByteArray bytes = password.toUtf8();
+    m_sealKey = TSealKey::Derive(std::string_view(bytes.constData(), size_t(bytes.size())));
     Botan::System_RNG rng;
     m_password = QString::fromStdString(Botan::argon2_generate_pwhash(
         bytes.constData(), static_cast<size_t>(bytes.size()), rng, kArgonLanes, kArgonMemoryKiB,
@@ -139,12 +142,16 @@ bool TCustomAlbumProperties::CheckPassword(const QString& password) {
         return false;
     }
     const QByteArray bytes = password.toUtf8();
+    bool matches = false;
     try {
-        return Botan::argon2_check_pwhash(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                          m_password.toStdString());
+        matches = Botan::argon2_check_pwhash(bytes.constData(), static_cast<size_t>(bytes.size()),
+                                             m_password.toStdString());
     } catch (const std::exception&) {
         return false; // a damaged digest matches nothing
     }
+    if (matches && !m_sealKey)
+        m_sealKey = TSealKey::Derive(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return matches;
 }
 
 TDBAlbumProperties::TDBAlbumProperties() {

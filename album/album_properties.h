@@ -7,11 +7,13 @@
 #pragma once
 
 #include "album/album_types.h"
+#include "album/sealed_file.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace folivo::leafdb {
@@ -55,13 +57,20 @@ public:
     // The album properties dialog on this object; false when cancelled or without dialogs.
     bool EditProperties(IAlbumDialogs* dialogs);
 
-    // Stores an Argon2id digest of the password ("$argon2id$..."), never the password;
-    // empty text removes the password.
+    // Stores an Argon2id digest of the password ("$argon2id$..."), never the password, and
+    // derives the key the album file is encrypted with from the next save on (a new salt);
+    // empty text removes both, so the next save writes an ordinary album.
     void SetPassword(const QString& password);
     // True when password matches. A stored value without the digest marker was written by
     // an earlier version in plain text and is compared exactly (case-sensitive); after a
     // match it is replaced by its digest, so the next save no longer holds it in clear.
+    // A match also derives the file key when there is none yet: an album that carried only
+    // the digest is encrypted from its next save on.
     bool CheckPassword(const QString& password);
+    // The key the album file is encrypted with, when the album is protected; set by
+    // SetPassword, by a matching CheckPassword, or by the open of an encrypted album.
+    const TSealKey* SealKey() const { return m_sealKey ? &*m_sealKey : nullptr; }
+    void SetSealKey(const TSealKey& key) { m_sealKey = key; }
     bool HasPassword() const { return !m_password.isEmpty(); }
     // The stored form as written to and read from the album file.
     const QString& StoredPassword() const { return m_password; }
@@ -98,6 +107,7 @@ protected:
 private:
     QString m_bgndImage;
     QString m_password;
+    std::optional<TSealKey> m_sealKey;
 };
 
 class TFileAlbumProperties : public TCustomAlbumProperties {};

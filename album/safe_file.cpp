@@ -1,4 +1,5 @@
 #include "album/safe_file.h"
+#include "album/sealed_file.h"
 
 #include "album/album_file.h"
 #include "album/album_types.h"
@@ -142,16 +143,21 @@ void TSafeFileReplace::Commit() {
 
 void SaveAlbumFile(const QString& fileName,
                    const std::function<void(folivo::leafdb::TLeafDatabase&)>& write,
-                   TSaveFileSystem& fs) {
+                   TSaveFileSystem& fs, const TSealKey* seal) {
     // Never write over the album itself: build the new file beside it and swap it in whole.
     TSafeFileReplace replace(QFileInfo(fileName).absoluteFilePath(), fs);
+    std::unique_ptr<TSealedFile> sealed;
+    if (seal != nullptr)
+        sealed = TSealedFile::Create(
+            std::make_unique<folivo::leafdb::TBorrowedFile>(replace.TempFile()), *seal);
     {
         const std::string path = replace.TempPath().toStdString();
         folivo::leafdb::TLeafDatabase database;
         database.SetMediumType(folivo::leafdb::TLeafDBMediumType::mtDisk);
         database.SetDatabaseName(path);
         database.SetFileName(path);
-        database.SetFileObject(&replace.TempFile());
+        database.SetFileObject(sealed ? static_cast<folivo::leafdb::TLeafFile*>(sealed.get())
+                                      : &replace.TempFile());
         database.SetKeepConnection(true); // one connection for the whole save
         if (!database.CreateDatabase(path, AlbumCreateOptions())) {
             throw AlbumManagerException(folivo::lang::XlmFormat(
@@ -163,6 +169,10 @@ void SaveAlbumFile(const QString& fileName,
         // which is the temporary file's folder too.
         write(database);
         database.Close();
+    }
+    if (sealed) {
+        sealed->Flush(); // the commit syncs the file below, and closes it
+        sealed.reset();
     }
     replace.Commit();
 }

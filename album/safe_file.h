@@ -21,6 +21,8 @@ class TLeafDatabase;
 
 namespace folivo::album {
 
+class TSealKey;
+
 class TSaveFileSystem {
 public:
     virtual ~TSaveFileSystem() = default;
@@ -72,8 +74,10 @@ private:
 
 // Saves an album file safely: a new database in a temporary file beside fileName, filled by
 // write (the album's rows), then swapped in whole. Errors are passed on; the old file stays.
+// With seal, the file is encrypted under that key (sealed_file.h): no byte of the album
+// reaches the disk in the clear, not even in the temporary file.
 void SaveAlbumFile(const QString& fileName,
                    const std::function<void(folivo::leafdb::TLeafDatabase&)>& write,
-                   TSaveFileSystem& fs = DiskFileSystem());
+                   TSaveFileSystem& fs = DiskFileSystem(), const TSealKey* seal = nullptr);
 
 } // namespace folivo::album

@@ -173,7 +173,7 @@ struct TSealedFile::TKeys {
 
     void Use(const Botan::secure_vector<uint8_t>& fileKey,
              const std::array<uint8_t, kSealSaltSize>& salt) {
-        auto hkdf = Botan::get_kdf("HKDF(SHA-256)");
+        auto hkdf = Botan::KDF::create_or_throw("HKDF(SHA-256)");
         const auto chunkKey = hkdf->derive_key(kKeySize, fileKey.data(), fileKey.size(),
                                                salt.data(), salt.size(),
                                                reinterpret_cast<const uint8_t*>("chunk"), 5);
@@ -258,10 +258,7 @@ std::unique_ptr<TSealedFile> TSealedFile::Open(std::unique_ptr<TLeafFile> backin
 
 TSealedFile::~TSealedFile() {
     try {
-        if (!m_backing->IsReadOnly() && (m_headerDirty || !m_dirty.empty())) {
-            FlushChunks();
-            WriteHeader();
-        }
+        Flush();
     } catch (...) { // a destructor reports nothing; Sync is where errors show
     }
     for (auto* chunks : {&m_dirty, &m_clean})
@@ -405,13 +402,17 @@ void TSealedFile::WriteHeader() {
     m_headerDirty = false;
 }
 
-void TSealedFile::Sync() {
-    if (m_backing->IsReadOnly())
-        return;
-    if (m_headerDirty || !m_dirty.empty()) {
+void TSealedFile::Flush() {
+    if (!m_backing->IsReadOnly() && (m_headerDirty || !m_dirty.empty())) {
         FlushChunks();
         WriteHeader();
     }
+}
+
+void TSealedFile::Sync() {
+    if (m_backing->IsReadOnly())
+        return;
+    Flush();
     m_backing->Sync();
 }
 

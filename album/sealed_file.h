@@ -130,7 +130,10 @@ public:
     int64_t Size() override { return m_size; }
     void ReadAt(int64_t pos, void* buffer, size_t len) override;
     void WriteAt(int64_t pos, const void* data, size_t len) override;
-    // Encrypts every waiting chunk, writes the header and syncs the file below.
+    // Encrypts every waiting chunk and writes the header, leaving the syncing to the owner
+    // of the file below.
+    void Flush();
+    // Flush, then syncs the file below.
     void Sync() override;
     bool IsReadOnly() const override { return m_backing->IsReadOnly(); }
     bool TryLock() override { return m_backing->TryLock(); }

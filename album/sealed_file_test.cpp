@@ -20,27 +20,10 @@ const TSealCost kCheap{8, 1, 1};
 struct TSealedStream {
     explicit TSealedStream(const TSealKey& key) : Key(key) {}
     std::unique_ptr<TSealedFile> Create() {
-        return TSealedFile::Create(std::make_unique<TView>(Stream), Key);
+        return TSealedFile::Create(std::make_unique<folivo::leafdb::TBorrowedFile>(Stream), Key);
     }
-    std::unique_ptr<TSealedFile> Open() { return TSealedFile::Open(std::make_unique<TView>(Stream), Key); }
+    std::unique_ptr<TSealedFile> Open() { return TSealedFile::Open(std::make_unique<folivo::leafdb::TBorrowedFile>(Stream), Key); }
     std::string Bytes() const { return {Stream.Bytes().begin(), Stream.Bytes().end()}; }
-
-    // Hands the stream to a sealed file without giving it away.
-    class TView final : public folivo::leafdb::TLeafFile {
-    public:
-        explicit TView(TMemoryStream& s) : m_s(s) {}
-        const std::string& Name() const override { return m_s.Name(); }
-        int64_t Size() override { return m_s.Size(); }
-        void ReadAt(int64_t p, void* b, size_t n) override { m_s.ReadAt(p, b, n); }
-        void WriteAt(int64_t p, const void* d, size_t n) override { m_s.WriteAt(p, d, n); }
-        void Sync() override {}
-        bool IsReadOnly() const override { return false; }
-        bool TryLock() override { return true; }
-        void Unlock() override {}
-
-    private:
-        TMemoryStream& m_s;
-    };
 
     TSealKey Key;
     TMemoryStream Stream{"album.fvl"};
@@ -129,8 +112,7 @@ TEST(SealedFile, TellsAWrongPasswordFromAPlainFile) {
         file->WriteAt(0, "x", 1);
         file->Sync();
     }
-    TSealedStream::TView view(sealed.Stream);
-    const TSealHeaderInfo info = ReadSealHeader(view);
+    const TSealHeaderInfo info = ReadSealHeader(sealed.Stream);
     EXPECT_EQ(info.Cost, kCheap);
     EXPECT_EQ(info.Salt, sealed.Key.Salt());
     sealed.Key = TSealKey::Derive("wrong", info.Cost, info.Salt);

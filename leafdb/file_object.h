@@ -83,6 +83,30 @@ private:
     bool m_readOnly;
 };
 
+// Another file object lent for a while: every call goes to it, and it stays its owner's. For
+// a layer over a file someone else keeps (the safe save's temporary file, a test's stream).
+class TBorrowedFile final : public TLeafFile {
+public:
+    explicit TBorrowedFile(TLeafFile& file) : m_file(file) {}
+    const std::string& Name() const override { return m_file.Name(); }
+    int64_t Size() override { return m_file.Size(); }
+    void ReadAt(int64_t pos, void* buffer, size_t len) override { m_file.ReadAt(pos, buffer, len); }
+    void WriteAt(int64_t pos, const void* data, size_t len) override {
+        m_file.WriteAt(pos, data, len);
+    }
+    void WriteGather(int64_t pos, const TPiece* pieces, size_t count) override {
+        m_file.WriteGather(pos, pieces, count);
+    }
+    void StartWriteBack(int64_t pos, int64_t len) override { m_file.StartWriteBack(pos, len); }
+    void Sync() override { m_file.Sync(); }
+    bool IsReadOnly() const override { return m_file.IsReadOnly(); }
+    bool TryLock() override { return m_file.TryLock(); }
+    void Unlock() override { m_file.Unlock(); }
+
+private:
+    TLeafFile& m_file;
+};
+
 // A memory stream: the bytes of a memory database. The caller owns it and keeps it alive as
 // long as a database uses it; the engine never frees it.
 class TMemoryStream final : public TLeafFile {
