@@ -6,6 +6,7 @@
 #include "album/text_rd_item.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
+#include "leafdb/table_io.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +99,24 @@ protected:
     QString LoadText(const QString& path) {
         TAlbumManager album;
         album.LoadFromFile(path);
+        return Text(album);
+    }
+
+    // Loads path as LoadFromFile does, through a database kept here; how many times the load
+    // read a row of the ITEM table (whole, or compared with a key).
+    static int64_t LoadCountingItemReads(const QString& path, TAlbumManager& album) {
+        TLeafDatabase db;
+        db.SetDatabaseName(path.toStdString());
+        db.SetFileName(path.toStdString());
+        db.SetReadOnly(true);
+        db.SetKeepConnection(true);
+        db.Open();
+        album.LoadFromDatabase(db);
+        return db.TableStore(kItemTable)->RecordsRead();
+    }
+
+    // Every page's name and every item's property text.
+    static QString Text(const TAlbumManager& album) {
         QString text;
         for (int i = 0; i < album.PageCount(); ++i) {
             text += album.Pages(i)->Name + QLatin1Char('\n');
@@ -116,32 +135,41 @@ protected:
 // Rows of thousands of notes with their optional rows missing, or shuffled: the album reads
 // as the album with every row in order would (with the missing values at their defaults).
 // Each look-up of a row out of place once scanned the whole table, which made such an
-// album take minutes to open; it now takes one pass.
+// album take minutes to open; it now takes one pass. The rows the load reads grow with the
+// rows the table holds, at two sizes, by no more than a few reads a row.
 TEST_F(AlbumFileLimitsTest, ItemsMissingOrReorderingRowsOpenAsTheOrderedAlbumDoes) {
-    const QString path = SavedNotes(2000);
-    const QString ordered = LoadText(path);
-    const auto [info, pages, all] = ReadAlbum(path);
-    TTable items = all;
-
-    std::mt19937 rng(7);
-    std::shuffle(items.begin(), items.end(), rng);
-    WriteAlbum(path, info, pages, items);
-    EXPECT_EQ(LoadText(path), ordered);
-
+    constexpr int64_t kReadsPerRow = 5;
     // Every row a note may do without: the note keeps its defaults.
     const std::vector<std::string> optional = {"FONTNAME",    "FONTSIZE", "FONTCOLOR", "BACKCOLOR",
                                                "TRANSPARENT", "WORDWRAP", "FONTBOLD",  "LINK"};
-    std::erase_if(items, [&](const TRow& r) {
-        return std::find(optional.begin(), optional.end(), r.Values[2]) != optional.end();
-    });
-    WriteAlbum(path, info, pages, items);
-    TAlbumManager album;
-    album.LoadFromFile(path);
-    ASSERT_EQ(album.Pages(1)->ItemCount(), 1000);
-    const auto* note = static_cast<const TTextRdItem*>(album.Pages(2)->Items(999));
-    EXPECT_EQ(note->Text(), QStringLiteral("note 1999"));
-    EXPECT_EQ(note->Left, 1999);
-    EXPECT_EQ(note->Font.Size, TTextRdItem(nullptr).Font.Size);
+    for (const int notes : {500, 2000}) {
+        SCOPED_TRACE(std::to_string(notes) + " notes");
+        const QString path = SavedNotes(notes);
+        const QString ordered = LoadText(path);
+        const auto [info, pages, all] = ReadAlbum(path);
+        TTable items = all;
+
+        std::mt19937 rng(7);
+        std::shuffle(items.begin(), items.end(), rng);
+        WriteAlbum(path, info, pages, items);
+        TAlbumManager shuffled;
+        const int64_t shuffledReads = LoadCountingItemReads(path, shuffled);
+        EXPECT_EQ(Text(shuffled), ordered);
+        EXPECT_LE(shuffledReads, kReadsPerRow * int64_t(items.size()));
+
+        std::erase_if(items, [&](const TRow& r) {
+            return std::find(optional.begin(), optional.end(), r.Values[2]) != optional.end();
+        });
+        WriteAlbum(path, info, pages, items);
+        TAlbumManager album;
+        const int64_t sparseReads = LoadCountingItemReads(path, album);
+        EXPECT_LE(sparseReads, kReadsPerRow * int64_t(items.size()));
+        ASSERT_EQ(album.Pages(1)->ItemCount(), notes / 2);
+        const auto* note = static_cast<const TTextRdItem*>(album.Pages(2)->Items(notes / 2 - 1));
+        EXPECT_EQ(note->Text(), QStringLiteral("note %1").arg(notes - 1));
+        EXPECT_EQ(note->Left, notes - 1);
+        EXPECT_EQ(note->Font.Size, TTextRdItem(nullptr).Font.Size);
+    }
 }
 
 // A foreign file that keeps PROPVALUE in a blob field: a value is read no further than the

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <climits>
 #include <gtest/gtest.h>
@@ -283,7 +284,10 @@ TEST_F(AlbumFileTest, RoundTripKeepsEveryPageItemAndProperty) {
     TAlbumManager original;
     FillAlbum(original);
     const QString path = File("album.fvl");
+    // The save stamps the day it is made.
+    SetTodayClock([] { return QDate(2031, 12, 24); });
     original.SaveToFile(path);
+    SetTodayClock({});
 
     m_album.LoadFromFile(path);
     ASSERT_EQ(m_album.PageCount(), 4);
@@ -300,7 +304,7 @@ TEST_F(AlbumFileTest, RoundTripKeepsEveryPageItemAndProperty) {
     EXPECT_EQ(a.Version, b.Version);
     EXPECT_EQ(a.Author, b.Author);
     EXPECT_EQ(a.CreateDate, b.CreateDate);
-    EXPECT_EQ(a.ModifyDate, TodayText());
+    EXPECT_EQ(a.ModifyDate, QLocale::system().toString(QDate(2031, 12, 24), QLocale::ShortFormat));
     EXPECT_EQ(a.Name, b.Name);
     EXPECT_EQ(a.Note, b.Note);
     EXPECT_EQ(a.ThemeId, b.ThemeId);

@@ -64,8 +64,26 @@ QString AuthorFromNetworkName(const QString& networkName) {
     return networkName;
 }
 
+namespace {
+
+std::function<QDate()>& TodayClock() {
+    static std::function<QDate()> clock;
+    return clock;
+}
+
+} // namespace
+
+QDate Today() {
+    const std::function<QDate()>& clock = TodayClock();
+    return clock ? clock() : QDate::currentDate();
+}
+
+void SetTodayClock(std::function<QDate()> clock) {
+    TodayClock() = std::move(clock);
+}
+
 QString TodayText() {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    return QLocale::system().toString(Today(), QLocale::ShortFormat);
 }
 
 QString ShownDateText(const QString& stored) {
@@ -73,7 +91,8 @@ QString ShownDateText(const QString& stored) {
     if (!date.isValid())
         return stored;
     // A two-digit year reads as 19yy; albums are younger than that.
-    while (date.year() < QDate::currentDate().year() - 80)
+    const int oldest = Today().year() - 80;
+    while (date.year() < oldest)
         date = date.addYears(100);
     return QLocale().toString(date, QLocale::ShortFormat);
 }

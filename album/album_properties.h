@@ -9,6 +9,7 @@
 #include "album/album_types.h"
 #include "album/sealed_file.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -154,6 +155,12 @@ private:
 // The author default: the computer's network name when it fits 14 bytes (the name buffer
 // holds 14 characters and a terminating zero), else empty.
 QString AuthorFromNetworkName(const QString& networkName);
+// Today's date as the album model stamps albums with it and reads two-digit years against:
+// the system's clock unless SetTodayClock gave another (tests fix the date, so that what they
+// expect cannot fall on another day than what the code stamped). An empty clock restores
+// the system's.
+QDate Today();
+void SetTodayClock(std::function<QDate()> clock);
 // Today's date in the user's short date format (the system's: it is stored in albums).
 QString TodayText();
 // A date stored by TodayText shown in the short format of the language the user chose

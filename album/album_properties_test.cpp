@@ -12,7 +12,19 @@
 namespace folivo::album {
 namespace {
 
+// The album model's clock fixed for one test, the system's again after it.
+class TFixedToday {
+public:
+    explicit TFixedToday(QDate date) {
+        SetTodayClock([date] { return date; });
+    }
+    ~TFixedToday() { SetTodayClock({}); }
+    TFixedToday(const TFixedToday&) = delete;
+    TFixedToday& operator=(const TFixedToday&) = delete;
+};
+
 TEST(AlbumPropertiesTest, DefaultsAfterReset) {
+    const TFixedToday today(QDate(2024, 3, 5));
     TFileAlbumProperties p;
     p.Name = "x";
     p.EnableFlip = false;
@@ -32,23 +44,51 @@ TEST(AlbumPropertiesTest, DefaultsAfterReset) {
     EXPECT_FALSE(p.HasPassword());
     EXPECT_EQ(p.PageCount, 0);
     EXPECT_EQ(p.Author, AuthorFromNetworkName(QSysInfo::machineHostName()));
-    EXPECT_FALSE(p.CreateDate.isEmpty());
-    EXPECT_EQ(p.CreateDate, TodayText());
-    EXPECT_EQ(p.ModifyDate, TodayText());
+    const QString stamped = QLocale::system().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+    EXPECT_EQ(p.CreateDate, stamped);
+    EXPECT_EQ(p.ModifyDate, stamped);
 }
 
 // The stored date is the system's; it is shown in the chosen language's format.
 TEST(AlbumPropertiesTest, DatesAreShownInTheChosenLanguage) {
+    const TFixedToday today(QDate(2024, 3, 5));
     const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(ShownDateText(TodayText()),
-              QLocale(QLocale::German, QLocale::Germany)
-                  .toString(QDate::currentDate(), QLocale::ShortFormat));
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    EXPECT_EQ(ShownDateText(TodayText()),
-              QLocale(QLocale::Chinese, QLocale::China)
-                  .toString(QDate::currentDate(), QLocale::ShortFormat));
+    for (const QLocale& language :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Chinese, QLocale::China)}) {
+        QLocale::setDefault(language);
+        EXPECT_EQ(ShownDateText(TodayText()),
+                  language.toString(QDate(2024, 3, 5), QLocale::ShortFormat));
+    }
     EXPECT_EQ(ShownDateText("sometime in spring"), "sometime in spring");
+    QLocale::setDefault(before);
+}
+
+// A stored date whose year reads as 19yy is taken as 20yy when that puts it within the
+// eighty years before today, whatever the year today is: the pivot moves with the clock.
+TEST(AlbumPropertiesTest, TwoDigitYearsReadWithinEightyYearsOfToday) {
+    struct Case {
+        QDate today;
+        int stored; // the year the stored text reads as (19yy)
+        int shown;
+    };
+    const Case cases[] = {
+        {QDate(2026, 6, 15), 1945, 2045}, {QDate(2026, 6, 15), 1946, 1946},
+        {QDate(2026, 6, 15), 1999, 1999}, {QDate(2040, 1, 1), 1946, 2046},
+        {QDate(2040, 1, 1), 1959, 2059},  {QDate(2040, 1, 1), 1960, 1960},
+    };
+    const QLocale before;
+    // A format that shows all four digits of the year.
+    const QLocale shown(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(shown);
+    for (const Case& c : cases) {
+        const TFixedToday today(c.today);
+        const QString stored =
+            QLocale::system().toString(QDate(c.stored, 2, 1), QLocale::ShortFormat);
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString() + ", stored " +
+                     stored.toStdString());
+        EXPECT_EQ(ShownDateText(stored),
+                  shown.toString(QDate(c.shown, 2, 1), QLocale::ShortFormat));
+    }
     QLocale::setDefault(before);
 }
 

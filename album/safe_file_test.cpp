@@ -27,12 +27,19 @@ using folivo::leafdb::TLeafFile;
 using folivo::leafdb::TLeafTable;
 using folivo::leafdb::TMemoryStream;
 
-// A disk that loses power: file bytes reach it only through a sync (TFailingFile with a
-// crash plan), and the folder's entries (creations, renames) only through a folder sync.
+// A disk that loses power, as real file systems do:
+// - a file's bytes reach it only through the file's sync (TFailingFile with a crash plan):
+//   what was written and not synced is lost;
+// - a rename may reach it before the renamed file's data and before the folder's sync (the
+//   file system commits its journal when it likes), or not at all until that sync. With
+//   RenamesLand each rename is on the disk at once, so a file renamed before its sync shows
+//   under the new name with only the bytes synced so far; without, renames (and creations)
+//   wait for the folder's sync.
 // Writes, syncs, renames and folder syncs are the steps of the crash plan.
 class TFakeDisk final : public TSaveFileSystem {
 public:
     TCrashPlan Plan;
+    bool RenamesLand = false;
     int ModeCopies = 0;
 
     // A file that is on the disk for good.
@@ -71,6 +78,10 @@ public:
         Plan.Step(from.toStdString());
         m_entries[to] = m_entries.at(from);
         m_entries.erase(from);
+        if (RenamesLand) {
+            m_durable[to] = m_entries[to];
+            m_durable.erase(from);
+        }
     }
     void SyncFolder(const QString&) override {
         Plan.Step("folder");
@@ -93,8 +104,9 @@ private:
     std::map<QString, std::shared_ptr<TMemoryStream>> m_durable;
 };
 
-// Every row of the album's tables as text, after checking that the album opens.
-std::string Dump(const std::vector<uint8_t>& bytes) {
+// Every row of the album's tables as text, after checking that the album opens; the error
+// when it does not.
+std::string Dump(const std::vector<uint8_t>& bytes) try {
     TMemoryStream stream;
     stream.Bytes() = bytes;
     TLeafDatabase db;
@@ -116,6 +128,8 @@ std::string Dump(const std::vector<uint8_t>& bytes) {
         }
     }
     return out;
+} catch (const std::exception& e) {
+    return std::string("does not open (") + std::to_string(bytes.size()) + " bytes): " + e.what();
 }
 
 void FillAlbum(TAlbumManager& album, int extraPages, const QString& caption) {
@@ -139,7 +153,11 @@ void Save(TAlbumManager& album, const QString& path, TSaveFileSystem& disk) {
 }
 
 // For every step of a save over an older album, a crash there leaves the old album or the
-// new one on the disk, whole.
+// new one on the disk, whole; each crash is tried with renames that reach the disk at once
+// and with renames that wait for the folder's sync. Both albums are seen: the old one when
+// the crash comes before the rename (or the rename did not land), the new one when the
+// rename landed. A save that renamed the new file before syncing it would leave an empty
+// file under the album's name.
 TEST(SafeFileTest, ACrashAtAnyStepOfASaveLeavesTheOldAlbumOrTheNewOne) {
     const QString path = QStringLiteral("/albums/trip.fvl");
     TAlbumManager older, newer;
@@ -160,22 +178,25 @@ TEST(SafeFileTest, ACrashAtAnyStepOfASaveLeavesTheOldAlbumOrTheNewOne) {
     EXPECT_EQ(whole.ModeCopies, 1);
 
     int sawOld = 0, sawNew = 0;
-    for (int k = 0; k < steps; ++k) {
-        SCOPED_TRACE("crash at step " + std::to_string(k) + " of " + std::to_string(steps));
-        TFakeDisk disk;
-        disk.Put(path, oldBytes);
-        disk.Plan.crashAt = k;
-        EXPECT_ANY_THROW(Save(newer, path, disk));
-        const std::optional<std::vector<uint8_t>> after = disk.Durable(path);
-        ASSERT_TRUE(after.has_value());
-        const std::string dump = Dump(*after);
-        EXPECT_TRUE(dump == oldDump || dump == newDump);
-        sawOld += dump == oldDump;
-        sawNew += dump == newDump;
+    for (const bool renamesLand : {false, true}) {
+        for (int k = 0; k < steps; ++k) {
+            SCOPED_TRACE("crash at step " + std::to_string(k) + " of " + std::to_string(steps) +
+                         (renamesLand ? ", renames land at once" : ", renames wait"));
+            TFakeDisk disk;
+            disk.RenamesLand = renamesLand;
+            disk.Put(path, oldBytes);
+            disk.Plan.crashAt = k;
+            EXPECT_ANY_THROW(Save(newer, path, disk));
+            const std::optional<std::vector<uint8_t>> after = disk.Durable(path);
+            ASSERT_TRUE(after.has_value());
+            const std::string dump = Dump(*after);
+            EXPECT_TRUE(dump == oldDump || dump == newDump) << dump;
+            sawOld += dump == oldDump;
+            sawNew += dump == newDump;
+        }
     }
-    // Only a crash at the very last step (syncing the folder) can keep the new album.
-    EXPECT_EQ(sawOld, steps);
-    EXPECT_EQ(sawNew, 0);
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
 }
 
 class SafeFileOnDiskTest : public ::testing::Test {

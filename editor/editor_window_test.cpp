@@ -1,6 +1,7 @@
 // The editor's main window driven offscreen through its actions and keys, the selection
 // commands with the item text format, and the start-up loader.
 #include "album/album_manager.h"
+#include "album/album_properties.h"
 #include "album/rd_item.h"
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
@@ -502,6 +503,8 @@ TEST(EditorLanguage, MenuListsTheLanguagesAndSwitchesOpenWindows) {
     WriteLanguage(dir.filePath(QStringLiteral("lang/Folivo.CHS")), QStringLiteral("简体中文"),
                   QStringLiteral("新建相册"), QStringLiteral("转到页面"));
     const QString settings = dir.filePath(QStringLiteral("LangManager.ini"));
+    // The new album is dated by the album model's clock, fixed here.
+    folivo::album::SetTodayClock([] { return QDate(2024, 3, 5); });
     {
         folivo::editor::TfrmMain window(dir.path(), nullptr, {QStringLiteral("DEU"), settings});
         EXPECT_EQ(window.Action("Act_NewAlbum")->text(), "Neues Album");
@@ -519,12 +522,13 @@ TEST(EditorLanguage, MenuListsTheLanguagesAndSwitchesOpenWindows) {
         // Qt's own buttons and the dates follow as well.
         EXPECT_EQ(QLocale().name(), "zh_CN");
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
-        const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        const QString date = QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat);
         bool shown = false;
         for (QLabel* panel : window.statusBar()->findChildren<QLabel*>())
             shown = shown || panel->text().endsWith(date);
         EXPECT_TRUE(shown) << date.toStdString();
     }
+    folivo::album::SetTodayClock({});
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
     // The menu's choice is remembered; "--lang DEU" was not.
     folivo::editor::TfrmMain window(dir.path(), nullptr, {QString(), settings});

@@ -375,6 +375,7 @@ TBytes TLeafTableIO::ReadBlob(int64_t descriptorPos, bool compressed, bool encry
 
 void TLeafTableIO::ReadRecord(TFieldBuffers& buffers, int list, int position) {
     CheckBuffers(buffers);
+    ++m_recordsRead;
     const TOrderList& order = m_lists.at(list);
     if (position < 0 || position >= static_cast<int>(order.size()))
         throw LeafDBException("No records");
@@ -469,6 +470,7 @@ std::span<const uint8_t> TLeafTableIO::KeyBytes(const TFieldBufferItem& item) co
 int TLeafTableIO::CompareKey(const TFieldBuffers& buffers, int32_t recordNumber,
                              const TLeafIndexDef& index, bool partial, bool caseInsensitive,
                              bool descending) {
+    ++m_recordsRead;
     for (const int32_t field : index.fields) {
         const TBytes stored = ReadFieldValue(recordNumber, field);
         const int d = CompareValues(m_fieldDefs[field].type, KeyBytes(buffers[field]), stored,

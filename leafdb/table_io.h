@@ -93,6 +93,10 @@ public:
 
     // Fills buffers with the record at position of list; blobs load on first use.
     void ReadRecord(TFieldBuffers& buffers, int list, int position);
+    // How many times a stored record was read, whole (ReadRecord) or compared with a key
+    // (searches and locates), since the store was made: the work a reader's pass costs, so
+    // that tests can bound it by the number of rows.
+    int64_t RecordsRead() const { return m_recordsRead; }
     // A field's value bytes after decryption; for blobs the decoded content.
     TBytes ReadFieldValue(int32_t recordNumber, int field);
 
@@ -207,6 +211,7 @@ private:
     std::vector<std::vector<int32_t>> m_indexNext;   // per index: next of each record
     std::vector<TOrderList> m_lists;                 // 0: natural; k: index k-1
     TBytes m_fixed; // a record's fixed area on its way to or from the file
+    int64_t m_recordsRead = 0;
     // Stored ranges of the blobs read since the table was loaded: start -> (end, descriptor
     // position), and each descriptor's start. Every blob of a sound file has bytes of its
     // own; rows that share one blob would make a reader inflate it once per row.

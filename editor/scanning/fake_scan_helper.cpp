@@ -1,7 +1,8 @@
 // A stand-in for folivo-scan that speaks the helper protocol honestly up to one page, then
-// misbehaves as FOLIVO_FAKE_SCAN says: "stall" (sends nothing more and hears no cancel),
-// "crash" (dies in the middle of the second page), "garbage" (a frame length no helper may
-// send), "overrun" (more rows than the page announced). Tests only; never shipped.
+// misbehaves as FOLIVO_FAKE_SCAN says: "stall" (sends half of the second page, then nothing
+// more, and hears no cancel), "crash" (dies after half of the second page), "garbage" (a
+// frame length no helper may send), "overrun" (more rows than the page announced). Tests
+// only; never shipped.
 #include "scanner/scan_protocol.h"
 
 #include <QByteArray>
@@ -45,13 +46,22 @@ QByteArray Next() {
         pause();
 }
 
-void SendPage(std::int32_t rowsExtra) {
-    const TPageHeader header{4, 2, 1, false};
+const TPageHeader kHeader{4, 2, 1, false};
+
+void SendPageBegin() {
     TFrameWriter begin(TMessage::mtPageBegin);
-    WritePageHeader(begin, header);
+    WritePageHeader(begin, kHeader);
     Send(begin);
-    const QByteArray rows(header.Bytes() + rowsExtra, '\x80');
+}
+
+void SendRows(std::int64_t bytes) {
+    const QByteArray rows(static_cast<qsizetype>(bytes), '\x80');
     Send(TFrameWriter(TMessage::mtPageData).Bytes(rows.constData(), rows.size()));
+}
+
+void SendPage(std::int32_t rowsExtra) {
+    SendPageBegin();
+    SendRows(kHeader.Bytes() + rowsExtra);
     Send(TFrameWriter(TMessage::mtPageEnd));
 }
 
@@ -61,6 +71,11 @@ void Batch(const QByteArray& mode) {
     if (TFrameReader(Next()).Type() != TMessage::mtContinue)
         return;
     Send(TFrameWriter(TMessage::mtProgress).Int(2).Int(10));
+    if (mode == "crash" || mode == "stall") {
+        SendPageBegin();
+        SendRows(kHeader.Bytes() / 2);
+        Send(TFrameWriter(TMessage::mtProgress).Int(2).Int(50));
+    }
     if (mode == "crash")
         std::abort();
     if (mode == "garbage")

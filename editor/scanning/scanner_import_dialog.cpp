@@ -1,5 +1,6 @@
 #include "editor/scanning/scanner_import_dialog.h"
 
+#include "album/album_properties.h"
 #include "editor/file_lists.h"
 #include "editor/properties/image_preview_panel.h"
 #include "editor/scanning/scan_helper_source.h"
@@ -264,7 +265,7 @@ TfrmScannerImport::TfrmScannerImport(QWidget* parent, std::unique_ptr<IScanSourc
         choices = dialog.Chosen();
         return true;
     };
-    Today = [] { return QDate::currentDate(); };
+    Today = [] { return album::Today(); }; // the album model's clock
 
     FinishForm();
     // The column title is no component text: a message of the window.

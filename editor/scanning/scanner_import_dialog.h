@@ -94,7 +94,7 @@ public:
     std::function<bool(TScanChoices& choices)> AskOptions;
     // Called with the open device before each batch (tests set the test scanner's options).
     std::function<void(IScanDevice& device)> BeforeScan;
-    // The date the file names carry; today unless replaced.
+    // The date the file names carry; the album model's today (album::Today) unless replaced.
     std::function<QDate()> Today;
 
 private:

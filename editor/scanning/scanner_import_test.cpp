@@ -22,7 +22,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +107,7 @@ protected:
             if (dialog == nullptr)
                 return;
             dialog->FolderEdit()->setText(m_dir.filePath("scans"));
+            dialog->Today = [] { return QDate(2024, 3, 5); };
             dialog->AskSource = [](const QList<TScannerInfo>&) { return 0; };
             dialog->AskOptions = [this](TScanChoices& choices) {
                 choices.Source = m_source;
@@ -171,8 +174,7 @@ TEST_F(ScannerImportActionTest, ImportedFilesBecomePagesTheLastScannedFirst) {
     ASSERT_EQ(Album().PageCount(), pages + 13);
     EXPECT_EQ(ImageOn(1), files[9]);
     EXPECT_EQ(ImageOn(10), files[0]);
-    EXPECT_EQ(ImageOn(11), QDir::toNativeSeparators(m_dir.filePath("scans/")) +
-                               QDate::currentDate().toString("yyyy-MM-dd") + "_0-3.bmp");
+    EXPECT_EQ(ImageOn(11), QDir::toNativeSeparators(m_dir.filePath("scans/2024-03-05_0-3.bmp")));
 }
 
 TEST_F(ScannerImportActionTest, OnTheFrontCoverTheImportStopsWithTheAlbumsError) {
@@ -378,7 +380,8 @@ TEST_F(SaneScanTest, CancelInsideAPageEndsItAtOnce) {
 
 // ---- a helper that misbehaves ----------------------------------------------------------------
 
-// The stand-in helper sends one good page, then does as mode says.
+// The stand-in helper sends one good page, then does as mode says (a stall or a crash comes
+// after half of the second page).
 class MisbehavingHelperTest : public ::testing::Test {
 protected:
     std::unique_ptr<TScanHelperSource> Source(const char* mode, int stallSeconds) {
@@ -388,6 +391,7 @@ protected:
     folivo::shell::THeadlessAnswers m_answers;
 };
 
+// The half page before a stall or a crash is dropped: the sink gets the first page only.
 TEST_F(MisbehavingHelperTest, StallCrashAndGarbageEndTheBatchKeepingTheFirstPage) {
     struct Case {
         const char* mode;
@@ -432,16 +436,20 @@ TEST_F(MisbehavingHelperTest, CancelOfAHelperThatDoesNotAnswerEndsTheBatch) {
     EXPECT_EQ(outcome.Pages, 1);
 }
 
-// In the dialog: the message, the page saved before, and the next "Acquire..." scans again.
+// In the dialog: the message, the page saved before and nothing of the half page after it,
+// and the next "Acquire..." scans again. The stall time is FOLIVO_SCAN_STALL_SECONDS.
 TEST_F(MisbehavingHelperTest, TheDialogShowsTheMessageAndKeepsTheSavedPages) {
     QTemporaryDir dir;
     folivo::resources::TFileImageManager images{dir.filePath("no-decoders")};
     folivo::resources::TImageSourceRegistration imageSource{&images};
+    qputenv("FOLIVO_SCAN_STALL_SECONDS", "2");
     for (const auto& [mode, text] :
          {std::pair{"stall", "The scanner sent nothing for 2 seconds: scanning stopped."},
           std::pair{"crash", "The scanner program stopped unexpectedly."}}) {
         m_answers.Records.clear();
-        TfrmScannerImport dialog(nullptr, Source(mode, 2));
+        qputenv("FOLIVO_FAKE_SCAN", mode);
+        TfrmScannerImport dialog(nullptr,
+                                 std::make_unique<TScanHelperSource>(FOLIVO_FAKE_SCAN_HELPER));
         dialog.FolderEdit()->setText(dir.path());
         dialog.AskSource = [](const QList<TScannerInfo>&) { return 0; };
         dialog.AskOptions = [](TScanChoices&) { return true; };
@@ -451,10 +459,12 @@ TEST_F(MisbehavingHelperTest, TheDialogShowsTheMessageAndKeepsTheSavedPages) {
         ASSERT_EQ(dialog.Files().size(), 2) << mode;
         for (const QString& file : dialog.Files())
             EXPECT_EQ(QImage(file).size(), QSize(4, 2)) << mode;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << mode;
         EXPECT_EQ(folivo::shell::ProgressForm(), nullptr);
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
     }
+    qunsetenv("FOLIVO_SCAN_STALL_SECONDS");
 }
 
 // ---- the dialog ------------------------------------------------------------------------------
@@ -623,6 +633,42 @@ TEST_F(ScannerImportDialogTest, CancelInTheProgressWindowStopsTheFeederAndKeepsI
     EXPECT_TRUE(shown);
     EXPECT_EQ(m_answers.LastText(TMessageKind::mkInformation), "Scanning was cancelled.");
     EXPECT_EQ(Listed(), QStringList({Scan(), Scan("-2")})) << "the pages saved before stay";
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(folivo::shell::ProgressForm(), nullptr);
+}
+
+// "Cancel" while the third page of a feeder batch comes in (slowly: a few kilobytes a tenth of
+// a second) ends that page where it is: no file and no row for it, the two before stay. A
+// helper that read the cancelled page on to its end would hand it over and it would be saved.
+TEST_F(ScannerImportDialogTest, CancelInsideAPageDropsItAndKeepsTheEarlierPages) {
+    m_scanSource = kFeeder;
+    m_beforeScan = [](IScanDevice& device) {
+        for (const auto& [name, value] :
+             std::vector<std::pair<const char*, QVariant>>{{"mode", "Gray"},
+                                                           {"read-limit", true},
+                                                           {"read-limit-size", 2048},
+                                                           {"read-delay", true},
+                                                           {"read-delay-duration", 100000}})
+            EXPECT_TRUE(device.SetOption(name, value)) << name;
+    };
+    // Pressed once the progress window shows the third page under way.
+    QString pressedAt;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        folivo::shell::TfrmProgress* progress = folivo::shell::ProgressForm();
+        if (!pressedAt.isEmpty() || progress == nullptr ||
+            progress->TextLabel()->text() != "Scanning page 3 ..." || progress->Bar()->value() <= 0)
+            return;
+        pressedAt = QString::number(progress->Bar()->value());
+        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+    });
+    watch.start(20);
+    m_dialog->Acquire();
+    watch.stop();
+    ASSERT_FALSE(pressedAt.isEmpty()) << "the third page was never seen under way";
+    EXPECT_LT(pressedAt.toInt(), 100);
+    EXPECT_EQ(m_answers.LastText(TMessageKind::mkInformation), "Scanning was cancelled.");
+    EXPECT_EQ(Listed(), QStringList({Scan(), Scan("-2")}));
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(folivo::shell::ProgressForm(), nullptr);
 }
