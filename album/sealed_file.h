@@ -34,6 +34,7 @@
 #pragma once
 
 #include "leafdb/file_object.h"
+#include "leafdb/format.h"
 #include "leafdb/leafdb_error.h"
 
 #include <array>
@@ -46,7 +47,7 @@
 
 namespace folivo::album {
 
-inline constexpr char kSealMagic[] = "Folivo protected"; // 16 bytes, no terminator stored
+inline constexpr const char (&kSealMagic)[17] = folivo::leafdb::kProtectedAlbumMagic; // 16 stored
 inline constexpr int64_t kSealHeaderSize = 4096;
 inline constexpr uint32_t kSealChunkSize = 65536;
 inline constexpr uint32_t kSealMaxMemoryKiB = 1024 * 1024; // 1 GiB

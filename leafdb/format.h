@@ -104,6 +104,10 @@ inline constexpr int64_t kDirectoryOffset = 2789;
 inline constexpr int64_t kDirectorySize = 1032;
 inline constexpr int64_t kPrefixSize = 3821;
 inline constexpr char kSignature[] = "LeafDB";
+// Not a LeafDB file but one that carries a LeafDB file encrypted: a protected Folivo album
+// starts with these 16 bytes (album/sealed_file.h has its layout). Known here so that every
+// reader of database files can say what such a file is instead of calling it damaged.
+inline constexpr char kProtectedAlbumMagic[] = "Folivo protected";
 inline constexpr char kVersion[] = "2.0";
 
 // Database header fields (relative to kDatabaseHeaderOffset).

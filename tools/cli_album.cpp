@@ -1,4 +1,5 @@
 #include "tools/cli_album.h"
+#include "tools/terminal_secret.h"
 
 #include "album/album_collaborators.h"
 #include "album/album_manager.h"
@@ -46,7 +47,21 @@ QTextStream& Err() {
 }
 
 // The only dialog a command line can answer: the album's open password, when given.
-using TCliDialogs = folivo::album::TAnsweringDialogs;
+// Answers only the album's password: the one given (--password or FOLIVO_ALBUM_PASSWORD), or
+// else what the person at the terminal types, unseen.
+class TCliDialogs final : public folivo::album::TAnsweringDialogs {
+public:
+    TCliDialogs(std::optional<QString> password, QString album)
+        : TAnsweringDialogs(std::move(password)), m_album(std::move(album)) {}
+    std::optional<QString> AskAlbumPassword() override {
+        if (std::optional<QString> given = TAnsweringDialogs::AskAlbumPassword())
+            return given;
+        return AskSecretOnTerminal(QStringLiteral("Password of %1: ").arg(m_album));
+    }
+
+private:
+    QString m_album;
+};
 
 void PrintUsage() {
     Err() << "Usage:\n"
@@ -54,6 +69,10 @@ void PrintUsage() {
              "  folivo-cli sample ALBUM.fvl   (a sample album with generated pictures)\n"
              "  folivo-cli info ALBUM.fvl [--password P]\n"
              "  folivo-cli dump ALBUM.fvl [--password P]\n"
+             "  folivo-cli protect ALBUM.fvl   (the new password from FOLIVO_ALBUM_NEW_PASSWORD,\n"
+             "                                  else FOLIVO_ALBUM_PASSWORD for an ordinary album,\n"
+             "                                  else typed at the terminal)\n"
+             "  folivo-cli unprotect ALBUM.fvl [--password P]\n"
              "  folivo-cli demo [--out DIR]\n";
 }
 
@@ -401,8 +420,65 @@ QString BuildDemoAlbum(const QString& folder) {
 
 bool IsAlbumCommand(const QString& command) {
     return command == QLatin1String("new") || command == QLatin1String("info") ||
-           command == QLatin1String("dump") || command == QLatin1String("sample");
+           command == QLatin1String("dump") || command == QLatin1String("sample") ||
+           command == QLatin1String("protect") || command == QLatin1String("unprotect");
 }
+
+namespace {
+
+// The password protect gives an album: from the environment, or typed twice at the terminal.
+std::optional<QString> NewPassword(const TArgs& args, bool albumHadPassword) {
+    if (qEnvironmentVariableIsSet("FOLIVO_ALBUM_NEW_PASSWORD"))
+        return qEnvironmentVariable("FOLIVO_ALBUM_NEW_PASSWORD");
+    if (!albumHadPassword && args.Password)
+        return args.Password;
+    const std::optional<QString> typed = AskSecretOnTerminal(QStringLiteral("New password: "));
+    if (!typed)
+        return std::nullopt;
+    if (AskSecretOnTerminal(QStringLiteral("The new password again: ")) != typed) {
+        Err() << "folivo-cli protect: the two passwords differ\n";
+        return QString();
+    }
+    return typed;
+}
+
+// protect: the album saved encrypted under a new password; unprotect: saved as an ordinary
+// album. Both replace the file safely, as the editor's save does.
+int ProtectAlbum(const QString& command, const TArgs& args) {
+    const bool protect = command == QLatin1String("protect");
+    TCliDialogs dialogs(args.Password, args.File);
+    TAlbumManager album;
+    if (!OpenAlbum(album, args, dialogs))
+        return 1;
+    folivo::album::TCustomAlbumProperties& properties = album.Properties();
+    if (protect) {
+        const std::optional<QString> password = NewPassword(args, properties.HasPassword());
+        if (!password || password->isEmpty()) {
+            Err() << "folivo-cli protect: no new password: set FOLIVO_ALBUM_NEW_PASSWORD (or "
+                     "FOLIVO_ALBUM_PASSWORD for an ordinary album), or type it at a terminal\n";
+            return 1;
+        }
+        properties.SetPassword(*password);
+    } else if (!properties.HasPassword() && properties.SealKey() == nullptr) {
+        Out() << args.File << " is not protected\n";
+        return 0;
+    } else {
+        properties.SetPassword(QString());
+    }
+    try {
+        album.SaveToFile(args.File);
+    } catch (const AlbumManagerException& e) {
+        Err() << "folivo-cli: " << e.Message() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        Err() << "folivo-cli: cannot write " << args.File << ": " << e.what() << "\n";
+        return 1;
+    }
+    Out() << (protect ? "Protected " : "Unprotected ") << args.File << "\n";
+    return 0;
+}
+
+} // namespace
 
 int RunAlbumCommand(const QString& command, const QStringList& rawArgs) {
     const std::optional<TArgs> args = ParseArgs(rawArgs, true);
@@ -455,7 +531,9 @@ int RunAlbumCommand(const QString& command, const QStringList& rawArgs) {
         Out() << "Created " << args->File << " (4 pages)\n";
         return 0;
     }
-    TCliDialogs dialogs(args->Password);
+    if (command == QLatin1String("protect") || command == QLatin1String("unprotect"))
+        return ProtectAlbum(command, *args);
+    TCliDialogs dialogs(args->Password, args->File);
     TAlbumManager album;
     if (!OpenAlbum(album, *args, dialogs)) {
         return 1;

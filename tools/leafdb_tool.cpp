@@ -13,6 +13,7 @@
 // cannot read in the process list. Errors go to stderr with the engine's message; the exit
 // status is 1 for an engine or input error and 2 for a usage error.
 #include "folivo_version.h"
+#include "leafdb/format.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 #include "leafdb/verify.h"
@@ -26,6 +27,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace folivo::leafdb;
@@ -132,9 +134,23 @@ std::string Password(const TArgs& args, bool& given) {
     return {};
 }
 
+// A protected Folivo album holds its database encrypted: say so rather than call it damaged.
+void RefuseProtectedAlbum(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char head[sizeof kProtectedAlbumMagic - 1] = {};
+    if (file.read(head, sizeof head) &&
+        std::string_view(head, sizeof head) == std::string_view(kProtectedAlbumMagic))
+        throw LeafDBException(FormatMessage(
+            "'%s' is a protected Folivo album: its database is encrypted with the album's "
+            "password. Open it in Folivo, or turn it back into an ordinary album with "
+            "folivo-cli unprotect.",
+            path));
+}
+
 // Connects a database object to an existing file (the password, when given, is checked by
 // the first cursor or table operation).
 void Connect(TLeafDatabase& db, const std::string& path, const TArgs& args, bool readOnly) {
+    RefuseProtectedAlbum(path);
     db.SetDatabaseName(path);
     db.SetReadOnly(readOnly);
     db.SetKeepConnection(true);
@@ -340,6 +356,9 @@ int Create(const TArgs& args) {
         if (!CreateEncryptAlgo(options.encryptionName))
             throw LeafDBException(FormatMessage("Encryption algorithm module '%s' not found",
                                                 options.encryptionName));
+        std::fprintf(stderr,
+                     "leafdb: note: the database's cipher only hides its content from a casual "
+                     "look; anyone with the file can read it without the password.\n");
     }
     TLeafDatabase db;
     if (!db.CreateDatabase(args.positional[0], options))
