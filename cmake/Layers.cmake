@@ -65,6 +65,7 @@ endif()
 folivo_layer(folivo_content_gen USES Qt6::Gui)
 
 # Tests and test plug-ins, by folder: what the folder's layer may use, and the test kit.
+folivo_layer_folder(testing USES ${FOLIVO_TEST_KIT})
 folivo_layer_folder(leafdb USES folivo_leafdb_testing ${FOLIVO_TEST_KIT})
 folivo_layer_folder(lang USES folivo_lang_ui ${FOLIVO_TEST_KIT})
 folivo_layer_folder(scanner USES folivo_scan_sane ${FOLIVO_TEST_KIT})

@@ -13,7 +13,7 @@ std::string Why(const QProcess& process, int timeoutMs) {
     case QProcess::Crashed:
         return "crashed (ended by a signal)";
     case QProcess::Timedout:
-        return "was still running after " + std::to_string(timeoutMs / 1000) + " s and was killed";
+        return "was still running after " + std::to_string(timeoutMs) + " ms and was killed";
     default:
         return process.errorString().toStdString();
     }
@@ -25,6 +25,9 @@ TChildRun RunChild(const QString& program, const QStringList& args, const TChild
     QProcess process;
     if (!options.Environment.isEmpty()) {
         process.setProcessEnvironment(options.Environment);
+    }
+    if (!options.WorkingDirectory.isEmpty()) {
+        process.setWorkingDirectory(options.WorkingDirectory);
     }
     if (options.MergeErr) {
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -44,7 +47,9 @@ TChildRun RunChild(const QString& program, const QStringList& args, const TChild
         run.ExitCode = process.exitCode();
     }
     run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
+    if (!options.MergeErr) {
+        run.Err = process.readAllStandardError();
+    }
     if (!run.Finished) {
         run.Failure = program.toStdString() + ' ' + args.join(' ').toStdString() + ": " +
                       run.Failure;

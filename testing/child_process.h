@@ -24,6 +24,8 @@ struct TChildOptions {
     QProcessEnvironment Environment;
     // True: standard error is read into Out with standard output, in the order written.
     bool MergeErr = false;
+    // Empty: the test's own.
+    QString WorkingDirectory;
     int TimeoutMs = 120000;
 };
 
