@@ -98,14 +98,13 @@ protected:
     void ExpectShowsSpread(const QString& shot, const QString& album, int spread) {
         const QImage shown(shot);
         ASSERT_FALSE(shown.isNull()) << "no picture in " << shot.toStdString();
-        const QString size =
-            QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
+        const QString size = QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
         std::vector<double> differences;
         for (int k = 0; k < 3; ++k) {
             const QString png = m_dir.filePath(QStringLiteral("spread%1.png").arg(k));
-            const auto run = RunChild(QStringLiteral(FOLIVO_CLI_PROGRAM),
-                                      {"render", album, "--spread", QString::number(k), "--size",
-                                       size, "-o", png});
+            const auto run = RunChild(
+                QStringLiteral(FOLIVO_CLI_PROGRAM),
+                {"render", album, "--spread", QString::number(k), "--size", size, "-o", png});
             ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
             differences.push_back(MeanDifference(shown, QImage(png)));
         }

@@ -28,16 +28,16 @@ QByteArray Poppler(const QString& tool, const QStringList& args) {
 
 // The text of object number n of a PDF ("n 0 obj" to "endobj"), empty when there is none.
 QString PdfObject(const QString& pdf, int n) {
-    const auto m =
-        QRegularExpression(QStringLiteral(R"((?:^|\s)%1 0 obj\b(.*?)endobj)").arg(n),
-                           QRegularExpression::DotMatchesEverythingOption)
-            .match(pdf);
+    const auto m = QRegularExpression(QStringLiteral(R"((?:^|\s)%1 0 obj\b(.*?)endobj)").arg(n),
+                                      QRegularExpression::DotMatchesEverythingOption)
+                       .match(pdf);
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
 // The first "N 0 R" after key in text, or -1.
 int Reference(const QString& text, const QString& key) {
-    const auto m = QRegularExpression(QRegularExpression::escape(key) + R"(\s*(\d+) 0 R)").match(text);
+    const auto m =
+        QRegularExpression(QRegularExpression::escape(key) + R"(\s*(\d+) 0 R)").match(text);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -150,9 +150,8 @@ std::vector<std::array<int, 6>> ImageRows(const QString& pdf) {
     for (const QString& line : lines.mid(2)) {
         const QStringList f = line.simplified().split(' ');
         if (f.size() >= 12) {
-            rows.push_back(
-                {f[0].toInt(), f[3].toInt(), f[4].toInt(), f[10].toInt(), f[9] == "yes" ? 1 : 0,
-                 f[8] == "jpeg" ? 1 : 0});
+            rows.push_back({f[0].toInt(), f[3].toInt(), f[4].toInt(), f[10].toInt(),
+                            f[9] == "yes" ? 1 : 0, f[8] == "jpeg" ? 1 : 0});
         }
     }
     return rows;

@@ -9,7 +9,8 @@ namespace {
 std::string Why(const QProcess& process, int timeoutMs) {
     switch (process.error()) {
     case QProcess::FailedToStart:
-        return "did not start (not found or not executable): " + process.errorString().toStdString();
+        return "did not start (not found or not executable): " +
+               process.errorString().toStdString();
     case QProcess::Crashed:
         return "crashed (ended by a signal)";
     case QProcess::Timedout:
@@ -51,8 +52,8 @@ TChildRun RunChild(const QString& program, const QStringList& args, const TChild
         run.Err = process.readAllStandardError();
     }
     if (!run.Finished) {
-        run.Failure = program.toStdString() + ' ' + args.join(' ').toStdString() + ": " +
-                      run.Failure;
+        run.Failure =
+            program.toStdString() + ' ' + args.join(' ').toStdString() + ": " + run.Failure;
         ADD_FAILURE() << run.Failure << "\n" << run.Out.toStdString() << run.Err.toStdString();
     }
     return run;
