@@ -16,7 +16,7 @@
 # their folder's row; ANY allows everything. Rows are in layer order, lowest first: a header
 # that no target compiles a source beside belongs to the first target of its folder.
 
-set(FOLIVO_TEST_KIT folivo_testmain_core folivo_testmain_gui GTest::gtest GTest::gmock
+set(FOLIVO_TEST_KIT folivo_testing folivo_testmain_core folivo_testmain_gui GTest::gtest GTest::gmock
     GTest::gtest_main Threads::Threads Qt6::Test)
 
 # Engine and language: plain C++ and Qt Core.
@@ -58,12 +58,14 @@ folivo_layer(folivo-cli USES folivo_export folivo_flipbook)
 folivo_layer(folivo-thumbnailer USES folivo_export)
 folivo_layer(leafdb USES folivo_leafdb)
 if(FOLIVO_BUILD_TESTS)
-    folivo_layer(folivo_testmain_core USES Qt6::Core GTest::gtest)
-    folivo_layer(folivo_testmain_gui USES folivo_shell GTest::gtest)
+    folivo_layer(folivo_testing USES Qt6::Core GTest::gtest)
+    folivo_layer(folivo_testmain_core USES folivo_testing Qt6::Core GTest::gtest)
+    folivo_layer(folivo_testmain_gui USES folivo_testing folivo_shell GTest::gtest)
 endif()
 folivo_layer(folivo_content_gen USES Qt6::Gui)
 
 # Tests and test plug-ins, by folder: what the folder's layer may use, and the test kit.
+folivo_layer_folder(testing USES ${FOLIVO_TEST_KIT})
 folivo_layer_folder(leafdb USES folivo_leafdb_testing ${FOLIVO_TEST_KIT})
 folivo_layer_folder(lang USES folivo_lang_ui ${FOLIVO_TEST_KIT})
 folivo_layer_folder(scanner USES folivo_scan_sane ${FOLIVO_TEST_KIT})

@@ -2,6 +2,7 @@
 #include "editor/editor_loader.h"
 #include "editor/editor_window.h"
 #include "folivo_version.h"
+#include "pages/page_container.h"
 #include "resources/qt_start.h"
 #include "shell/messages.h"
 
@@ -67,9 +68,20 @@ int main(int argc, char** argv) {
                        : 1;
         }
         if (loader.Run(QCoreApplication::arguments())) {
-            // Smoke-test hook: quit after the first event-loop turn.
+            // Smoke-test hooks: quit after the first event-loop turn; with
+            // FOLIVO_EDITOR_SNAPSHOT=FILE, first write what the book view shows into FILE.
             if (qEnvironmentVariableIsSet("FOLIVO_QUIT_AFTER_START")) {
-                QTimer::singleShot(0, &app, &QCoreApplication::quit);
+                const QString snapshot = qEnvironmentVariable("FOLIVO_EDITOR_SNAPSHOT");
+                folivo::editor::TfrmMain* window = loader.MainWindow();
+                QTimer::singleShot(0, &app, [&app, window, snapshot] {
+                    if (!snapshot.isEmpty() &&
+                        !window->Book()->RenderToImage().save(snapshot, "PNG")) {
+                        std::fprintf(stderr, "folivo: cannot write %s\n", qPrintable(snapshot));
+                        app.exit(1);
+                        return;
+                    }
+                    app.quit();
+                });
             }
             code = QApplication::exec();
         }

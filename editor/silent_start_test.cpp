@@ -1,21 +1,28 @@
 // The real programs on a machine whose GStreamer has no plug-ins (GStreamer's plug-in paths
 // pointed at an empty folder): the editor opening an album with music, and an exported album
 // with music and a flip sound, must start, show their pages and end normally, silent and
-// with one line saying why.
+// with one line saying why. What each shows is compared with folivo-cli's rendering of the
+// same spread at the same size.
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "export/exe_exporter.h"
+#include "resources/file_image_manager.h"
+#include "resources/source_registration.h"
+#include "resources/test_pictures.h"
+#include "testing/child_process.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 using folivo::album::TAlbumManager;
+using folivo::resources::testing::MeanDifference;
+using folivo::testing::RunChild;
 
 // A short, valid 8-bit mono wave file.
 QString WriteWave(const QString& fileName) {
@@ -52,6 +59,15 @@ protected:
         m_album.NewAlbum();
         m_album.Properties().BgndMusic = m_wave;
         m_album.Properties().FlipSound = m_wave;
+        // Each page its own picture, so that what the programs show does not hang on which
+        // themes this build has (folivo-cli draws its own where there are none).
+        for (int i = 0; i < m_album.PageCount(); ++i) {
+            QImage picture(300, 400, QImage::Format_RGB888);
+            picture.fill(QColor::fromHsv(i * 360 / m_album.PageCount(), 160, 220));
+            const QString file = m_dir.filePath(QStringLiteral("page%1.png").arg(i));
+            ASSERT_TRUE(picture.save(file));
+            m_album.Pages(i)->Background = file;
+        }
         m_album.Pages(1)->AddNote(QStringLiteral("Silence, please"), 500, 500, 9000, 3000,
                                   QStringLiteral("<$N>"), 0x000000);
     }
@@ -70,16 +86,35 @@ protected:
         for (const auto& [name, value] : extra) {
             env.insert(name, value);
         }
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, args);
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
+        folivo::testing::TChildOptions options;
+        options.Environment = env;
+        options.MergeErr = true;
+        const auto run = RunChild(program, args, options);
+        return {run.ExitCode, run.Text()};
+    }
+
+    // Checks that shot shows spread of album as folivo-cli draws it at the same size: close to
+    // it (anti-aliasing and smoothing apart), and further from every other spread.
+    void ExpectShowsSpread(const QString& shot, const QString& album, int spread) {
+        const QImage shown(shot);
+        ASSERT_FALSE(shown.isNull()) << "no picture in " << shot.toStdString();
+        const QString size = QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height());
+        std::vector<double> differences;
+        for (int k = 0; k < 3; ++k) {
+            const QString png = m_dir.filePath(QStringLiteral("spread%1.png").arg(k));
+            const auto run = RunChild(
+                QStringLiteral(FOLIVO_CLI_PROGRAM),
+                {"render", album, "--spread", QString::number(k), "--size", size, "-o", png});
+            ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+            differences.push_back(MeanDifference(shown, QImage(png)));
         }
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromLocal8Bit(process.readAll())};
+        EXPECT_LT(differences[std::size_t(spread)], 2.0) << "spread " << spread;
+        for (int k = 0; k < 3; ++k) {
+            if (k != spread) {
+                EXPECT_GT(differences[std::size_t(k)], differences[std::size_t(spread)] + 10.0)
+                    << "spread " << k << " looks like the shown spread " << spread;
+            }
+        }
     }
 
     QTemporaryDir m_dir;
@@ -90,16 +125,24 @@ protected:
 TEST_F(SilentStartTest, EditorOpensAnAlbumWithMusic) {
     const QString album = m_dir.filePath(QStringLiteral("music.fvl"));
     m_album.SaveToFile(album);
+    const QString shot = m_dir.filePath(QStringLiteral("editor.png"));
     const TRun run = Run(QStringLiteral(FOLIVO_EDITOR_PROGRAM), {album},
-                         {{QStringLiteral("FOLIVO_QUIT_AFTER_START"), QStringLiteral("1")}});
+                         {{QStringLiteral("FOLIVO_QUIT_AFTER_START"), QStringLiteral("1")},
+                          {QStringLiteral("FOLIVO_EDITOR_SNAPSHOT"), shot}});
     EXPECT_EQ(run.Code, 0) << run.Output.toStdString();
     EXPECT_EQ(run.Output.count(QStringLiteral("no music")), 1) << run.Output.toStdString();
+    ExpectShowsSpread(shot, album, 0);
 }
 
 TEST_F(SilentStartTest, ExportedAlbumWithMusicShowsItsPages) {
     const QString program = m_dir.filePath(QStringLiteral("album"));
+    const QString album = m_dir.filePath(QStringLiteral("a.fvl"));
+    m_album.SaveToFile(album);
     {
-        folivo::exporting::TExeExporter exporter(m_album, m_dir.filePath(QStringLiteral("a.fvl")));
+        // The exporter reads the pages' pictures through the image source, as in the editor.
+        folivo::resources::TFileImageManager images;
+        folivo::resources::TImageSourceRegistration source(&images);
+        folivo::exporting::TExeExporter exporter(m_album, album);
         exporter.SetTemplateFile(QStringLiteral(FOLIVO_PLAYER_TEMPLATE));
         folivo::exporting::ExportOptions options;
         options.FullScreen = false;
@@ -111,7 +154,8 @@ TEST_F(SilentStartTest, ExportedAlbumWithMusicShowsItsPages) {
                           {QStringLiteral("FOLIVO_PLAYER_SPREADS"), QStringLiteral("2")}});
     EXPECT_EQ(run.Code, 0) << run.Output.toStdString();
     EXPECT_TRUE(run.Output.contains(QStringLiteral("no music"))) << run.Output.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(shots + QStringLiteral("_1.png")));
+    ExpectShowsSpread(shots + QStringLiteral("_0.png"), album, 0);
+    ExpectShowsSpread(shots + QStringLiteral("_1.png"), album, 1);
 }
 
 } // namespace

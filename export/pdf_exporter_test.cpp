@@ -4,12 +4,13 @@
 #include "pages/pages_test_support.h"
 #include "resources/exif_test_support.h"
 #include "resources/test_pictures.h"
+#include "testing/child_process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <array>
 #include <map>
@@ -20,11 +21,47 @@ namespace {
 
 // A poppler tool's standard output (the tools come with scripts/deps.sh).
 QByteArray Poppler(const QString& tool, const QStringList& args) {
-    QProcess process;
-    process.start(tool, args);
-    EXPECT_TRUE(process.waitForFinished(60000)) << tool.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
+    const auto run = folivo::testing::RunChild(tool, args);
+    EXPECT_EQ(run.ExitCode, 0) << tool.toStdString() << ": " << run.Err.toStdString();
+    return run.Out;
+}
+
+// The text of object number n of a PDF ("n 0 obj" to "endobj"), empty when there is none.
+QString PdfObject(const QString& pdf, int n) {
+    const auto m = QRegularExpression(QStringLiteral(R"((?:^|\s)%1 0 obj\b(.*?)endobj)").arg(n),
+                                      QRegularExpression::DotMatchesEverythingOption)
+                       .match(pdf);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The first "N 0 R" after key in text, or -1.
+int Reference(const QString& text, const QString& key) {
+    const auto m =
+        QRegularExpression(QRegularExpression::escape(key) + R"(\s*(\d+) 0 R)").match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The page objects of a PDF in reading order, walking its page tree from the catalog.
+void AddPages(const QString& pdf, int node, std::vector<int>& pages, int depth = 0) {
+    const QString text = PdfObject(pdf, node);
+    const auto kids = QRegularExpression(R"(/Kids\s*\[([^\]]*)\])").match(text);
+    if (!kids.hasMatch() || depth > 8) {
+        pages.push_back(node);
+        return;
+    }
+    auto it = QRegularExpression(R"((\d+) 0 R)").globalMatch(kids.captured(1));
+    while (it.hasNext()) {
+        AddPages(pdf, it.next().captured(1).toInt(), pages, depth + 1);
+    }
+}
+std::vector<int> PdfPages(const QByteArray& bytes) {
+    const QString pdf = QString::fromLatin1(bytes);
+    const auto catalog = QRegularExpression(R"((\d+) 0 obj\s*<<[^>]*/Type\s*/Catalog)").match(pdf);
+    std::vector<int> pages;
+    if (catalog.hasMatch()) {
+        AddPages(pdf, Reference(PdfObject(pdf, catalog.captured(1).toInt()), "/Pages"), pages);
+    }
+    return pages;
 }
 
 class PdfExporterTest : public folivo::pages::testing::PagesTest {
@@ -77,7 +114,17 @@ TEST_F(PdfExporterTest, PagesTextPicturesAndLinks) {
     EXPECT_EQ(pdf.count("/Subtype /Link"), 2);
     EXPECT_TRUE(pdf.contains("/URI (https://example.org/a\\(b\\))"));
     EXPECT_FALSE(pdf.contains("usr/bin/env"));
-    EXPECT_TRUE(pdf.contains("/Dest ["));
+    // The page link sits on the second page and its destination is the fourth page object.
+    const std::vector<int> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 5u);
+    const QString text = QString::fromLatin1(pdf);
+    QString annots = PdfObject(text, pages[1]);
+    if (const int array = Reference(annots, "/Annots"); array >= 0) {
+        annots = "/Annots " + PdfObject(text, array);
+    }
+    const auto link = QRegularExpression(R"(/Annots\s*\[\s*(\d+) 0 R)").match(annots);
+    ASSERT_TRUE(link.hasMatch()) << annots.toStdString();
+    EXPECT_EQ(Reference(PdfObject(text, link.captured(1).toInt()), "/Dest ["), pages[3]);
 }
 
 TEST_F(PdfExporterTest, TheCoverLooksLikeItsRendering) {
@@ -95,15 +142,16 @@ TEST_F(PdfExporterTest, TheCoverLooksLikeItsRendering) {
     EXPECT_LT(mean, 4.0);
 }
 
-// pdfimages -list rows as (PDF page from 1, width, height, object number, 1 when smoothed).
-std::vector<std::array<int, 5>> ImageRows(const QString& pdf) {
-    std::vector<std::array<int, 5>> rows;
+// pdfimages -list rows as (PDF page from 1, width, height, object number, 1 when smoothed,
+// 1 when a JPEG stream: passed through, or a picture the writer encoded so).
+std::vector<std::array<int, 6>> ImageRows(const QString& pdf) {
+    std::vector<std::array<int, 6>> rows;
     const QStringList lines = QString::fromUtf8(Poppler("pdfimages", {"-list", pdf})).split('\n');
     for (const QString& line : lines.mid(2)) {
         const QStringList f = line.simplified().split(' ');
         if (f.size() >= 12) {
-            rows.push_back(
-                {f[0].toInt(), f[3].toInt(), f[4].toInt(), f[10].toInt(), f[9] == "yes" ? 1 : 0});
+            rows.push_back({f[0].toInt(), f[3].toInt(), f[4].toInt(), f[10].toInt(),
+                            f[9] == "yes" ? 1 : 0, f[8] == "jpeg" ? 1 : 0});
         }
     }
     return rows;
@@ -121,7 +169,7 @@ TEST_F(PdfExporterTest, EachBackgroundGoesInOnceAndPassedJpegsAreNotDecoded) {
     options.Dpi = 100;
     Export(options);
     EXPECT_EQ(Cache().DecodeCount() - decodes, 1); // the PNG picture only, not the JPEG
-    std::map<int, std::vector<std::array<int, 5>>> byPage;
+    std::map<int, std::vector<std::array<int, 6>>> byPage;
     for (const auto& row : ImageRows(Pdf())) {
         byPage[row[0]].push_back(row);
     }
@@ -135,6 +183,17 @@ TEST_F(PdfExporterTest, EachBackgroundGoesInOnceAndPassedJpegsAreNotDecoded) {
     EXPECT_EQ(background(2)[1], 47);
     EXPECT_EQ(background(2)[3], background(4)[3]);
     EXPECT_NE(background(2)[3], background(3)[3]);
+    // The passed-through JPEG (the photo, 640 x 480) is smoothed too.
+    int jpegs = 0;
+    for (const auto& [page, rows] : byPage) {
+        for (const auto& row : rows) {
+            if (row[5] == 1 && row[1] == 640 && row[2] == 480) {
+                ++jpegs;
+                EXPECT_EQ(row[4], 1) << "JPEG object " << row[3] << " on page " << page;
+            }
+        }
+    }
+    EXPECT_EQ(jpegs, 1);
 }
 
 TEST_F(PdfExporterTest, APassedJpegThatChangesMeanwhileFailsTheExport) {

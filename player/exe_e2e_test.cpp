@@ -15,11 +15,12 @@
 #include "resources/jpeg_codec.h"
 #include "resources/mask_manager.h"
 #include "resources/source_registration.h"
+#include "testing/child_process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -39,22 +40,17 @@ struct TRun {
 };
 
 TRun RunProgram(const QString& program, const QString& shots, const QString& password) {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("FOLIVO_PLAYER_SNAPSHOT"), shots);
     env.insert(QStringLiteral("FOLIVO_PLAYER_SPREADS"), QStringLiteral("2"));
     env.insert(QStringLiteral("FOLIVO_PLAYER_SILENT"), QStringLiteral("1"));
     env.insert(QStringLiteral("FOLIVO_ALBUM_PASSWORD"), password);
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, {});
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAll())};
+    folivo::testing::TChildOptions options;
+    options.Environment = env;
+    options.MergeErr = true;
+    const auto run = folivo::testing::RunChild(program, {}, options);
+    return {run.ExitCode, run.Text()};
 }
 
 TEST(ExeEndToEndTest, ExportedAlbumShowsItsPagesWherever) {

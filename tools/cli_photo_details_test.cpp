@@ -9,10 +9,11 @@
 #include "leafdb/memory_registry.h"
 #include "resources/exif_test_support.h"
 #include "resources/file_theme_manager.h"
+#include "testing/child_process.h"
 
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -26,14 +27,11 @@ QByteArray ReadFile(const QString& path) {
 }
 
 void Cli(const QStringList& args) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(FOLIVO_CLI), args);
-    ASSERT_TRUE(process.waitForFinished(120000)) << args.join(' ').toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << args.join(' ').toStdString() << "\n"
-                                     << process.readAllStandardError().toStdString();
+    folivo::testing::TChildOptions options;
+    options.Environment = QProcessEnvironment::systemEnvironment();
+    options.Environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const auto run = folivo::testing::RunChild(QStringLiteral(FOLIVO_CLI), args, options);
+    EXPECT_EQ(run.ExitCode, 0) << args.join(' ').toStdString() << "\n" << run.Err.toStdString();
 }
 
 // The rows of the table IMAGE of the album database appended to a program.

@@ -7,10 +7,10 @@
 #include "album/album_manager.h"
 #include "album/album_properties.h"
 #include "album/rd_page.h"
+#include "testing/child_process.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -45,16 +45,15 @@ protected:
 
     QString Path(const QString& name) const { return m_dir.filePath(name); }
 
-    // Runs folivo-cli to its end (however long: a hang is the test's time limit); its exit
-    // status, with what it wrote in output.
+    // Runs folivo-cli to its end (a hang fails at RunChild's time limit); its exit status,
+    // with what it wrote in output.
     int Run(const QStringList& arguments, QString& output) {
-        QProcess cli;
-        cli.setProcessChannelMode(QProcess::MergedChannels);
-        cli.setWorkingDirectory(m_dir.path());
-        cli.start(QStringLiteral(FOLIVO_CLI), arguments);
-        EXPECT_TRUE(cli.waitForFinished(-1)) << cli.errorString().toStdString();
-        output = QString::fromLocal8Bit(cli.readAll());
-        return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
+        folivo::testing::TChildOptions options;
+        options.MergeErr = true;
+        options.WorkingDirectory = m_dir.path();
+        const auto run = folivo::testing::RunChild(QStringLiteral(FOLIVO_CLI), arguments, options);
+        output = run.Text();
+        return run.ExitCode;
     }
 
     QTemporaryDir m_dir;

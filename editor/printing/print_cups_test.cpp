@@ -1,20 +1,23 @@
 // Printing through a real print system: "Print..." sends three album pages to a CUPS-PDF
-// queue on this machine, and the PDF that CUPS writes is read back. The queue is made by
-// scripts/cups_pdf_queue.sh; where that is impossible (no root, cupsd does not start) the
-// test fails under scripts/test and CI, and a developer's own run skips it saying why.
+// queue of this run's own (scripts/cups_pdf_queue.sh), and the PDF that CUPS writes is read
+// back once the queue is empty and the file complete. Where no queue can be made (CUPS not
+// installed, no root, cupsd does not start) the test fails under scripts/test and CI, and a
+// developer's own run skips it saying why.
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
 #include "editor/editor_window.h"
 #include "editor/printing/print_manager.h"
 #include "resources/test_pictures.h"
+#include "testing/child_process.h"
 #include "testing/required_program.h"
 
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPrinter>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -23,19 +26,11 @@
 namespace folivo::editor {
 namespace {
 
-QString RunTool(const QString& tool, const QStringList& args, int* exitCode = nullptr) {
-    QProcess process;
-    process.start(tool, args);
-    process.waitForFinished(600000);
-    if (exitCode != nullptr) {
-        *exitCode = process.exitCode();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
+using folivo::testing::RunChild;
 
 // The sheets of a PDF as small pictures.
 QList<QImage> Sheets(const QString& pdf, const QString& prefix) {
-    RunTool(QStringLiteral("pdftoppm"), {"-r", "20", "-png", pdf, prefix});
+    RunChild(QStringLiteral("pdftoppm"), {"-r", "20", "-png", pdf, prefix});
     QList<QImage> sheets;
     for (int i = 1;; ++i) {
         const QImage sheet(prefix + QStringLiteral("-%1.png").arg(i));
@@ -46,15 +41,52 @@ QList<QImage> Sheets(const QString& pdf, const QString& prefix) {
     }
 }
 
+// A CUPS-PDF queue for this test alone, removed with it.
+struct TQueue {
+    QString Name;
+    std::string Failure; // why there is none
+    explicit TQueue(const QString& outDir) {
+        const auto run = RunChild(QStringLiteral(FOLIVO_CUPS_SCRIPT), {"add", outDir});
+        if (run.Finished && run.ExitCode == 0) {
+            Name = run.Text().trimmed();
+        } else {
+            Failure = run.Text().trimmed().toStdString() + run.Err.toStdString();
+        }
+    }
+    ~TQueue() {
+        if (!Name.isEmpty()) {
+            RunChild(QStringLiteral(FOLIVO_CUPS_SCRIPT), {"remove", Name});
+        }
+    }
+};
+
+// The one PDF file CUPS wrote into dir, once the queue has no job left and the file ends
+// as a PDF does; empty after timeoutMs.
+QString WaitForPdf(const QString& queue, const QString& dir, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        const auto jobs = RunChild(QStringLiteral("lpstat"), {"-o", queue});
+        const QStringList pdfs = QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        if (jobs.Finished && jobs.Out.trimmed().isEmpty() && pdfs.size() == 1) {
+            QFile file(QDir(dir).filePath(pdfs.first()));
+            if (file.open(QIODevice::ReadOnly) && file.readAll().trimmed().endsWith("%%EOF")) {
+                return file.fileName();
+            }
+        }
+        QThread::msleep(250);
+    } while (clock.elapsed() < timeoutMs);
+    return {};
+}
+
 using resources::testing::MeanDifference;
 
 TEST(PrintThroughCups, ThreePagesLandAsThreeSheets) {
     QTemporaryDir out(QStringLiteral("/tmp/folivo-cups-XXXXXX"));
     ASSERT_TRUE(out.isValid());
-    int code = 0;
-    const QString queue = RunTool(QStringLiteral(FOLIVO_CUPS_SCRIPT), {out.path()}, &code);
-    FOLIVO_NEED_PROGRAM(code != 77, "a CUPS-PDF queue (" << queue.toStdString() << ")");
-    ASSERT_EQ(code, 0) << queue.toStdString();
+    const TQueue cups(out.path());
+    FOLIVO_NEED_PROGRAM(!cups.Name.isEmpty(), "a CUPS-PDF queue (" << cups.Failure << ")");
+    const QString queue = cups.Name;
 
     QTemporaryDir home;
     TfrmMain window(home.path());
@@ -90,17 +122,10 @@ TEST(PrintThroughCups, ThreePagesLandAsThreeSheets) {
     print->trigger();
 
     // CUPS converts and writes the job in the background.
-    QStringList pdfs;
-    QElapsedTimer clock;
-    clock.start();
-    while (pdfs.isEmpty() && clock.elapsed() < 90000) {
-        QThread::msleep(250);
-        pdfs = QDir(out.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-    }
-    ASSERT_EQ(pdfs.size(), 1) << "nothing arrived from " << queue.toStdString();
-    const QString pdf = QDir(out.path()).filePath(pdfs.first());
-    QThread::msleep(1000); // the writer may still be finishing the file
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+    const QString pdf = WaitForPdf(queue, out.path(), 60000);
+    ASSERT_FALSE(pdf.isEmpty()) << "no complete PDF arrived from " << queue.toStdString() << " in "
+                                << out.path().toStdString();
+    const QString info = RunChild(QStringLiteral("pdfinfo"), {pdf}).Text();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))))
         << info.toStdString();
 

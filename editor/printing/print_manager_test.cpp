@@ -4,6 +4,8 @@
 #include "lang/test_filter.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_page.h"
+#include "resources/test_pictures.h"
+#include "testing/child_process.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -26,11 +27,13 @@ namespace {
 using exporting::TPageRangeKind;
 using shell::TMessageKind;
 
+using folivo::testing::RunChild;
+
+// A poppler tool's standard output; a failing tool fails the test.
 QString RunTool(const QString& tool, const QStringList& args) {
-    QProcess process;
-    process.start(tool, args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const auto run = RunChild(tool, args);
+    EXPECT_EQ(run.ExitCode, 0) << tool.toStdString() << ": " << run.Err.toStdString();
+    return QString::fromUtf8(run.Out);
 }
 
 class PrintManagerTest : public pages::testing::PagesTest {
@@ -208,9 +211,6 @@ TEST_F(PrintManagerTest, PreviewZoomsTurnsAndScrolls) {
     }
     EXPECT_EQ(preview.ZoomLevel(), 0);
     EXPECT_EQ(preview.PageImage()->pixmap().height(), 297);
-    // The sheet shows the page the way it prints: the same picture as the manager's sheet.
-    EXPECT_EQ(preview.PageImage()->pixmap().toImage().convertToFormat(QImage::Format_RGB888),
-              manager.RenderSheet(0, 297));
     preview.Next();
     preview.Next();
     preview.Next();
@@ -237,6 +237,45 @@ TEST_F(PrintManagerTest, PreviewZoomsTurnsAndScrolls) {
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(preview.ScrollBox()->viewport(), &down);
     EXPECT_EQ(bar->value(), 10);
+}
+
+// The preview shows each sheet the way it prints: the printed PDF, rasterised by poppler at
+// the preview's size, matches the shown sheet, and matches it better than any other sheet.
+TEST_F(PrintManagerTest, ThePreviewShowsWhatPrints) {
+    MakeNamedAlbum(3);
+    AddImage(m_album.Pages(2),
+             pages::testing::WritePicture(m_dir, "q.png", {300, 300}, QColor(20, 60, 160)), 5000,
+             5000, 4000, 4000);
+    TPrintManager manager(m_album);
+    PrintToFile(manager, {TPrintQuality::pqDraft, TPageRangeKind::prPages, 0, 2});
+    manager.Print();
+    TfrmPrintPreview preview(manager);
+    QList<QImage> shown;
+    for (int i = 0; i < 3; ++i) {
+        shown << preview.PageImage()->pixmap().toImage();
+        preview.Next();
+    }
+    const QSize size = shown[0].size();
+    ASSERT_EQ(size.height(), TfrmPrintPreview::ZoomHeight(preview.ZoomLevel()));
+    QList<QImage> printed;
+    for (int i = 1; i <= 3; ++i) {
+        const QString png = m_dir.filePath(QStringLiteral("sheet%1").arg(i));
+        RunTool("pdftoppm", {"-f", QString::number(i), "-l", QString::number(i), "-scale-to-x",
+                             QString::number(size.width()), "-scale-to-y",
+                             QString::number(size.height()), "-png", "-singlefile", Pdf(), png});
+        printed << QImage(png + ".png");
+        ASSERT_EQ(printed.back().size(), size) << i;
+    }
+    using resources::testing::MeanDifference;
+    for (int i = 0; i < 3; ++i) {
+        const double same = MeanDifference(shown[i], printed[i]);
+        EXPECT_LT(same, 5.0) << "sheet " << i;
+        for (int j = 0; j < 3; ++j) {
+            if (j != i) {
+                EXPECT_GT(MeanDifference(shown[i], printed[j]), same + 10.0) << i << " vs " << j;
+            }
+        }
+    }
 }
 
 TEST_F(PrintManagerTest, AnEmptyAlbumPreviewsNoPage) {

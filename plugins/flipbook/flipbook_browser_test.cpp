@@ -11,6 +11,7 @@
 #include "album/rd_page.h"
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
+#include "testing/child_process.h"
 #include "testing/required_program.h"
 
 #include <QColor>
@@ -125,14 +126,12 @@ protected:
         s_dir = new QTemporaryDir;
         ASSERT_TRUE(s_dir->isValid());
         MakeAlbum(s_dir->filePath(QStringLiteral("album.fvl")));
-        QProcess cli;
-        cli.start(QStringLiteral(FOLIVO_CLI),
-                  {QStringLiteral("export-html"), s_dir->filePath(QStringLiteral("album.fvl")),
-                   QStringLiteral("-o"), SiteFolder(), QStringLiteral("--height"),
-                   QStringLiteral("300"), QStringLiteral("--title"),
-                   QStringLiteral("Browser test album")});
-        ASSERT_TRUE(cli.waitForFinished(120000));
-        ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        const auto cli = folivo::testing::RunChild(
+            QStringLiteral(FOLIVO_CLI),
+            {QStringLiteral("export-html"), s_dir->filePath(QStringLiteral("album.fvl")),
+             QStringLiteral("-o"), SiteFolder(), QStringLiteral("--height"), QStringLiteral("300"),
+             QStringLiteral("--title"), QStringLiteral("Browser test album")});
+        ASSERT_EQ(cli.ExitCode, 0) << cli.Err.toStdString();
         // A page of the test's own that presses a key in the book once it has loaded.
         QDir().mkpath(s_dir->filePath(QStringLiteral("harness")));
         QFile harness(s_dir->filePath(QStringLiteral("harness/turn.html")));
