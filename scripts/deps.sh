@@ -7,6 +7,7 @@ FOLIVO_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsane-dev # scanner import
     libvips-dev libvips-tools # the benchmarks' picture peers (in-process and as programs)
+    libcairo2-dev # the PDF benchmark's in-process peer (cairo's PDF surface)
 )
 # What the programs load at run time rather than link, so that no build step (and no
 # dpkg-shlibdeps) would notice it missing: Qt's platform, image-format and multimedia plug-ins
