@@ -78,6 +78,15 @@ QImage FullQualityScale(const std::string& bench, const QString& file, QSize siz
     return out;
 }
 
+QImage VipsThumbnail(const std::string& bench, const QString& file, QSize size) {
+    VipsImage* out = nullptr;
+    if (vips_thumbnail(QFile::encodeName(file).constData(), &out, size.width(), "height",
+                       size.height(), "size", VIPS_SIZE_FORCE, nullptr) != 0) {
+        Fail(bench, std::string("vips_thumbnail: ") + vips_error_buffer());
+    }
+    return TakeRgb(bench, out);
+}
+
 QImage LoadWithVips(const std::string& bench, const QString& file) {
     return TakeRgb(bench, Open(bench, file));
 }

@@ -20,6 +20,9 @@ void StartVips(const std::string& bench, const char* argv0, int threads);
 // pre-shrink), as RGB888.
 QImage FullQualityScale(const std::string& bench, const QString& file, QSize size);
 
+// file made by vips_thumbnail at exactly size (shrinking on load, then Lanczos-3), as RGB888.
+QImage VipsThumbnail(const std::string& bench, const QString& file, QSize size);
+
 // A picture file decoded by libvips as RGB888 (for reading a peer's output back).
 QImage LoadWithVips(const std::string& bench, const QString& file);
 
