@@ -380,8 +380,8 @@ int main(int argc, char** argv) {
         runs, [&] { Load(reader, file, kPages); },
         [&] { bytes = SqliteOpen(sqlitePath, rows.items.size()); },
         [&] {
-            folivo::bench::DropFromPageCache(
-                "album_bench", {file, QString::fromStdString(sqlitePath)});
+            folivo::bench::DropFromPageCache("album_bench",
+                                             {file, QString::fromStdString(sqlitePath)});
         });
     reader.Clear();
     std::printf("album: %d pages x %d items, %zu item rows; sqlite read %zu bytes; medians of "

@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <random>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace folivo::bench {
@@ -54,8 +54,8 @@ QString RequirePeer(const std::string& bench, const QString& program, const std:
                              ? (QFileInfo(program).isExecutable() ? program : QString())
                              : QStandardPaths::findExecutable(program);
     if (path.isEmpty()) {
-        Fail(bench, "the peer " + program.toStdString() + " is missing (Debian package " +
-                        package + ", installed by scripts/deps.sh)");
+        Fail(bench, "the peer " + program.toStdString() + " is missing (Debian package " + package +
+                        ", installed by scripts/deps.sh)");
     }
     return path;
 }

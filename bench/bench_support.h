@@ -62,7 +62,8 @@ std::pair<double, double> MedianMsTakingTurns(int runs, TRunA&& a, TRunB&& b, TP
         run();
         return MsSince(start);
     };
-    return MedianTakingTurns(runs, [&] { return timed(a); }, [&] { return timed(b); });
+    return MedianTakingTurns(
+        runs, [&] { return timed(a); }, [&] { return timed(b); });
 }
 
 template <class TRunA, class TRunB>
@@ -126,6 +127,7 @@ struct TVipsThumbnailPeer {
     QString Program;
     QStringList StartupPictures;
 };
-TVipsThumbnailPeer FindVipsThumbnail(const std::string& bench, const QString& folder, const QImage& base, int processes);
+TVipsThumbnailPeer FindVipsThumbnail(const std::string& bench, const QString& folder,
+                                     const QImage& base, int processes);
 
 } // namespace folivo::bench

@@ -15,8 +15,8 @@
 // dB) against the photo decoded whole and scaled with Lanczos-3 by libvips; for ours the
 // photo's area is cut out of the page pictures (found by drawing the page with and without
 // the photo). What differs: the export also draws each page (theme background, the photo
-// scaled into its item, the size the peer makes), writes index.html, its CSS and JavaScript, and moves the folder into
-// place; the peer writes one JPEG per photo and size.
+// scaled into its item, the size the peer makes), writes index.html, its CSS and JavaScript, and
+// moves the folder into place; the peer writes one JPEG per photo and size.
 //
 //   html_export_bench [pages] [runs]     defaults: 40 pages, 5 runs (at least 5)
 #include "album/album_manager.h"
@@ -200,8 +200,8 @@ double PeerPsnr(const QString& folder, const QString& photo) {
     double sum = 0;
     for (const char* size : {"1x", "2x"}) {
         const QImage written = folivo::bench::LoadWithVips(kBench, PeerName(folder, 0, size));
-        sum += folivo::bench::Psnr(
-            kBench, written, folivo::bench::FullQualityScale(kBench, photo, written.size()));
+        sum += folivo::bench::Psnr(kBench, written,
+                                   folivo::bench::FullQualityScale(kBench, photo, written.size()));
     }
     return sum / 2;
 }

@@ -45,11 +45,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
-#include <cairo-pdf.h>
-#include <cairo.h>
 
 using folivo::bench::Fail;
 
@@ -204,8 +204,7 @@ QByteArray ReadFile(const QString& name) {
 
 // The same pages drawn by cairo into out: background, photo passed through, page number; the
 // next photo read on a second thread while the current page is written.
-void CairoPdf(const QStringList& files, const QImage& background,
-              QSizeF page, const QString& out) {
+void CairoPdf(const QStringList& files, const QImage& background, QSizeF page, const QString& out) {
     cairo_surface_t* pdf =
         cairo_pdf_surface_create(QFile::encodeName(out).constData(), page.width(), page.height());
     cairo_t* cr = cairo_create(pdf);
@@ -306,9 +305,7 @@ int main(int argc, char** argv) {
     runOurs(); // for the page size cairo's pages take
     const QSizeF page = PdfPageSize(ours);
     const QImage background = TPaperTheme().Picture(folivo::album::TPageKind{});
-    const auto runCairo = [&] {
-        CairoPdf(files, background, page, cairo);
-    };
+    const auto runCairo = [&] { CairoPdf(files, background, page, cairo); };
     const auto [oursMs, cairoMs] =
         folivo::bench::MedianMsTakingTurns(runs, runOurs, runCairo, drop);
     std::printf("PDF of %d pages at %d dpi, %.0f x %.0f pt: ours median %.0f ms of %d runs, "
@@ -338,8 +335,8 @@ int main(int argc, char** argv) {
                 QFileInfo(theirs).size() / 1e6, photosMb);
     folivo::bench::PrintComparison("export-pdf size", pdfMb, "photos", photosMb, "MB", 1);
     folivo::bench::PrintComparison("export-pdf-cairo", oursMs, "cairo", cairoMs, "ms", 0);
-    folivo::bench::PrintComparison("export-pdf-passthrough-floor", oursAgain, "img2pdf", peer,
-                                   "ms", 0);
+    folivo::bench::PrintComparison("export-pdf-passthrough-floor", oursAgain, "img2pdf", peer, "ms",
+                                   0);
     QTemporaryDir memoryDir;
     if (!memoryDir.isValid()) {
         Fail("pdf_bench", "no temporary folder");

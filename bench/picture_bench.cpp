@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
     }
     const pages::TCacheInfo& first = requests.front();
     const QSize firstSize(first.Width, first.Height);
-    const QImage reference = folivo::bench::FullQualityScale("picture_bench", first.FileName, firstSize);
+    const QImage reference =
+        folivo::bench::FullQualityScale("picture_bench", first.FileName, firstSize);
     const double oursPsnr = folivo::bench::Psnr(
         "picture_bench", lastCache->GetImage(first.FileName, first.Width, first.Height), reference);
     const double vipsPsnr = folivo::bench::Psnr(
