@@ -25,7 +25,8 @@ FOLIVO_RUNTIME_PACKAGES=(
     fonts-dejavu-core fonts-noto-cjk qt6-translations-l10n
     libsane1 libsane-common
 )
-# To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot.
+# To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot;
+# ImageMagick's convert-im6.q16 is also the resize benchmark's peer (bench/enhance_bench.cpp).
 FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)
 # The writers scripts/make_bmp_fixtures.sh makes the committed bitmap test files with.
 FOLIVO_FIXTURE_PACKAGES=(netpbm librsvg2-bin) # librsvg2-bin: scripts/make_icons.sh
