@@ -202,6 +202,38 @@ QByteArray ReadFile(const QString& name) {
     return file.readAll();
 }
 
+// Where cairo draws on every page, in points.
+struct TCairoLayout {
+    QSizeF Page;
+    QRectF PhotoBox, NumberBox;
+    cairo_surface_t* Paper; // the background picture, scaled to the page
+    QSize PaperSize;
+};
+
+// One page: background, the photo (a JpegSurface) in its box, the page number.
+void DrawCairoPage(cairo_t* cr, const TCairoLayout& layout, cairo_surface_t* photo, int number) {
+    cairo_save(cr);
+    cairo_scale(cr, layout.Page.width() / layout.PaperSize.width(),
+                layout.Page.height() / layout.PaperSize.height());
+    cairo_set_source_surface(cr, layout.Paper, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+
+    cairo_save(cr);
+    cairo_translate(cr, layout.PhotoBox.x(), layout.PhotoBox.y());
+    cairo_scale(cr, layout.PhotoBox.width(), layout.PhotoBox.height());
+    cairo_set_source_surface(cr, photo, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, layout.NumberBox.height() * 0.6);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, layout.NumberBox.x(), layout.NumberBox.bottom());
+    cairo_show_text(cr, QByteArray::number(number).constData());
+    cairo_show_page(cr);
+}
+
 // The same pages drawn by cairo into out: background, photo passed through, page number; the
 // next photo read on a second thread while the current page is written.
 void CairoPdf(const QStringList& files, const QImage& background, QSizeF page, const QString& out) {
@@ -209,58 +241,54 @@ void CairoPdf(const QStringList& files, const QImage& background, QSizeF page, c
         cairo_pdf_surface_create(QFile::encodeName(out).constData(), page.width(), page.height());
     cairo_t* cr = cairo_create(pdf);
     QImage paperPixels = background.convertToFormat(QImage::Format_RGB32);
-    cairo_surface_t* paper = cairo_image_surface_create_for_data(
-        paperPixels.bits(), CAIRO_FORMAT_RGB24, paperPixels.width(), paperPixels.height(),
-        int(paperPixels.bytesPerLine()));
     const auto box = [&](QRect r) {
         return QRectF(r.x() * page.width() / 10000, r.y() * page.height() / 10000,
                       r.width() * page.width() / 10000, r.height() * page.height() / 10000);
     };
-    const QRectF photoBox = box(kPhotoBox), numberBox = box(kNumberBox);
-    std::vector<cairo_surface_t*> photos;
+    const TCairoLayout layout{page, box(kPhotoBox), box(kNumberBox),
+                              cairo_image_surface_create_for_data(
+                                  paperPixels.bits(), CAIRO_FORMAT_RGB24, paperPixels.width(),
+                                  paperPixels.height(), int(paperPixels.bytesPerLine())),
+                              paperPixels.size()};
     std::future<QByteArray> next = std::async(std::launch::async, ReadFile, files.first());
     for (int i = 0; i < files.size(); ++i) {
-        QByteArray jpeg = next.get();
+        cairo_surface_t* photo = JpegSurface(next.get());
         if (i + 1 < files.size()) {
             next = std::async(std::launch::async, ReadFile, files[i + 1]);
         }
-        cairo_save(cr);
-        cairo_scale(cr, page.width() / paperPixels.width(), page.height() / paperPixels.height());
-        cairo_set_source_surface(cr, paper, 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-
-        cairo_surface_t* photo = JpegSurface(std::move(jpeg));
-        cairo_save(cr);
-        cairo_translate(cr, photoBox.x(), photoBox.y());
-        cairo_scale(cr, photoBox.width(), photoBox.height());
-        cairo_set_source_surface(cr, photo, 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                               CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, numberBox.height() * 0.6);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_move_to(cr, numberBox.x(), numberBox.bottom());
-        cairo_show_text(cr, QByteArray::number(i + 1).constData());
-        cairo_show_page(cr);
-        photos.push_back(photo);
+        DrawCairoPage(cr, layout, photo, i + 1);
+        cairo_surface_destroy(photo);
     }
     cairo_destroy(cr);
     cairo_surface_finish(pdf);
     const cairo_status_t status = cairo_surface_status(pdf);
-    // The pictures' surfaces are let go only after the document: the PDF surface holds a
-    // snapshot of each until it goes, and a surface freed before would have its pixels copied
-    // into that snapshot.
     cairo_surface_destroy(pdf);
-    cairo_surface_destroy(paper);
-    for (cairo_surface_t* photo : photos) {
-        cairo_surface_destroy(photo);
-    }
+    // After the document: the PDF surface holds a snapshot of the background until it goes,
+    // and freeing the background before would copy its pixels into that snapshot.
+    cairo_surface_destroy(layout.Paper);
     if (status != CAIRO_STATUS_SUCCESS) {
         Fail("pdf_bench", std::string("cairo: ") + cairo_status_to_string(status));
     }
+}
+
+// Ours (timedOurs, cold) taking turns with img2pdf putting the photos into a PDF, each of its
+// runs less its start-up (the same run with one small JPEG, just before): {ours, img2pdf}.
+template <class TRun>
+std::pair<double, double> PassthroughFloor(int runs, const QStringList& files,
+                                           const QString& img2pdf, const QTemporaryDir& dir,
+                                           TRun&& timedOurs) {
+    const QString small = dir.filePath(QStringLiteral("small.jpeg"));
+    folivo::resources::SaveJpeg(QImage(files.first()).scaled(64, 48), small, 90);
+    const auto timedPeer = [&] {
+        const double startup = folivo::bench::TimeCommands(
+            "pdf_bench", {{img2pdf, {small, "-o", dir.filePath(QStringLiteral("small.pdf"))}}});
+        folivo::bench::DropFromPageCache("pdf_bench", files);
+        return folivo::bench::TimeCommands(
+                   "pdf_bench",
+                   {{img2pdf, QStringList(files) << "-o" << dir.filePath("img2pdf.pdf")}}) -
+               startup;
+    };
+    return folivo::bench::MedianTakingTurns(runs, timedOurs, timedPeer);
 }
 
 } // namespace
@@ -297,9 +325,6 @@ int main(int argc, char** argv) {
     options.Dpi = kDpi;
     const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
     const QString cairo = dir.filePath(QStringLiteral("cairo.pdf"));
-    const QString theirs = dir.filePath(QStringLiteral("img2pdf.pdf"));
-    const QString small = dir.filePath(QStringLiteral("small.jpeg"));
-    folivo::resources::SaveJpeg(base.scaled(64, 48), small, 90);
     const auto drop = [&] { folivo::bench::DropFromPageCache("pdf_bench", files); };
     const auto runOurs = [&] { exporter.ExportTo(ours, options); };
     runOurs(); // for the page size cairo's pages take
@@ -313,26 +338,15 @@ int main(int argc, char** argv) {
                 count, kDpi, page.width(), page.height(), oursMs, runs,
                 QFileInfo(ours).size() / 1e6, cairoMs, QFileInfo(cairo).size() / 1e6);
 
-    // img2pdf: each run beside its start-up (one small JPEG), the difference taken.
-    const auto timedOurs = [&] {
+    const auto [oursAgain, peer] = PassthroughFloor(runs, files, img2pdf, dir, [&] {
         drop();
         const auto start = folivo::bench::TClock::now();
         runOurs();
         return folivo::bench::MsSince(start);
-    };
-    const auto timedPeer = [&] {
-        const double startup = folivo::bench::TimeCommands(
-            "pdf_bench", {{img2pdf, {small, "-o", dir.filePath(QStringLiteral("small.pdf"))}}});
-        drop();
-        return folivo::bench::TimeCommands("pdf_bench",
-                                           {{img2pdf, QStringList(files) << "-o" << theirs}}) -
-               startup;
-    };
-    const auto [oursAgain, peer] = folivo::bench::MedianTakingTurns(runs, timedOurs, timedPeer);
+    });
     const double pdfMb = QFileInfo(ours).size() / 1e6;
     const double photosMb = photoBytes / 1e6;
-    std::printf("img2pdf: median %.0f ms less start-up, %.1f MB; the photos: %.1f MB\n", peer,
-                QFileInfo(theirs).size() / 1e6, photosMb);
+    std::printf("img2pdf: median %.0f ms less start-up; the photos: %.1f MB\n", peer, photosMb);
     folivo::bench::PrintComparison("export-pdf size", pdfMb, "photos", photosMb, "MB", 1);
     folivo::bench::PrintComparison("export-pdf-cairo", oursMs, "cairo", cairoMs, "ms", 0);
     folivo::bench::PrintComparison("export-pdf-passthrough-floor", oursAgain, "img2pdf", peer, "ms",
