@@ -2,7 +2,10 @@
 //
 //   album-save, album-open   1,000 pages of 20 mixed items, against SQLite storing and reading
 //                            the same rows in one transaction (synchronous=FULL, its default:
-//                            the album save syncs its file too).
+//                            the album save syncs its file too; both commits are atomic:
+//                            ours writes a new file and renames it over the album). Ours and
+//                            SQLite take turns run by run; each open starts with the file
+//                            dropped from the page cache.
 //   album-open-scaling       the open of 4,000 pages against the line fitted (least squares)
 //                            through the opens of 500, 1,000 and 2,000 pages: a linear open
 //                            lands near 1.
@@ -10,7 +13,7 @@
 //                            properties (font, colours, flags), against the same album with
 //                            every property written.
 //
-//   album_bench [runs] [sparse items]      (defaults: 5 runs, 1,000 sparse items)
+//   album_bench [runs] [sparse items]      (defaults: 5 runs, at least 5; 1,000 sparse items)
 //
 // The target figure is for 20,000 items (album_bench 5 20000). The sparse opens repeat only
 // while they have taken less than kSparseCapMs in all, so a slow open is measured once and
@@ -353,7 +356,7 @@ double LinearFitAt(const std::vector<double>& x, const std::vector<double>& y, d
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = folivo::bench::RunsArgument(argc, argv, 1, 5);
     const int sparseItems = argc > 2 ? std::max(kItemsPerPage, std::atoi(argv[2])) : 1000;
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -365,18 +368,22 @@ int main(int argc, char** argv) {
     // ---- save and open against SQLite ----
     TAlbumManager album;
     BuildAlbum(album, kPages, folder);
-    const double ourSave = MedianMs(runs, [&] { album.SaveToFile(file); });
-    TAlbumManager reader;
-    const double ourOpen = MedianMs(runs, [&] { Load(reader, file, kPages); });
-    reader.Clear();
-
     const TRows rows = CollectRows(album);
-    album.Clear();
     const std::string sqlitePath = (folder + QStringLiteral("bench.sqlite")).toStdString();
-    const double sqliteSave = MedianMs(runs, [&] { SqliteSave(sqlitePath, rows); });
+    // Ours and SQLite take turns; before each open the file is dropped from the page cache.
+    const auto [ourSave, sqliteSave] = folivo::bench::MedianMsTakingTurns(
+        runs, [&] { album.SaveToFile(file); }, [&] { SqliteSave(sqlitePath, rows); });
+    album.Clear();
+    TAlbumManager reader;
     size_t bytes = 0;
-    const double sqliteOpen =
-        MedianMs(runs, [&] { bytes = SqliteOpen(sqlitePath, rows.items.size()); });
+    const auto [ourOpen, sqliteOpen] = folivo::bench::MedianMsTakingTurns(
+        runs, [&] { Load(reader, file, kPages); },
+        [&] { bytes = SqliteOpen(sqlitePath, rows.items.size()); },
+        [&] {
+            folivo::bench::DropFromPageCache("album_bench",
+                                             {file, QString::fromStdString(sqlitePath)});
+        });
+    reader.Clear();
     std::printf("album: %d pages x %d items, %zu item rows; sqlite read %zu bytes; medians of "
                 "%d runs\n",
                 kPages, kItemsPerPage, rows.items.size(), bytes, runs);

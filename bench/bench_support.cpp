@@ -3,6 +3,8 @@
 #include "resources/jpeg_codec.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,8 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace folivo::bench {
 
@@ -26,6 +30,61 @@ double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int RunsArgument(int argc, char** argv, int index, int fallback) {
+    return std::max(kMinRuns, argc > index ? std::atoi(argv[index]) : fallback);
+}
+
+void DropFromPageCache(const std::string& bench, const QStringList& files) {
+    for (const QString& file : files) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Fail(bench, "cannot open " + file.toStdString() + " to drop it from the page cache");
+        }
+        // Dirty pages are not dropped: write them first.
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+QString RequirePeer(const std::string& bench, const QString& program, const std::string& package) {
+    const QString path = QFileInfo(program).isAbsolute()
+                             ? (QFileInfo(program).isExecutable() ? program : QString())
+                             : QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        Fail(bench, "the peer " + program.toStdString() + " is missing (Debian package " + package +
+                        ", installed by scripts/deps.sh)");
+    }
+    return path;
+}
+
+double Psnr(const std::string& bench, const QImage& image, const QImage& reference) {
+    if (image.size() != reference.size()) {
+        Fail(bench, "the pictures compared for quality differ in size");
+    }
+    const QImage a = image.convertToFormat(QImage::Format_RGB888);
+    const QImage b = reference.convertToFormat(QImage::Format_RGB888);
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (int x = 0; x < 3 * a.width(); ++x) {
+            const double d = double(p[x]) - double(q[x]);
+            squares += d * d;
+        }
+    }
+    const double mse = squares / (3.0 * a.width() * a.height());
+    return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+void PrintComparisonWithQuality(const std::string& comparison, double ours, double oursPsnr,
+                                const std::string& peer, double theirs, double theirsPsnr) {
+    std::printf("%s: ours %.0f ms (psnr %.1f dB), %s %.0f ms (psnr %.1f dB), ratio %.2f\n",
+                comparison.c_str(), ours, oursPsnr, peer.c_str(), theirs, theirsPsnr,
+                theirs > 0 ? ours / theirs : 0.0);
+    std::fflush(stdout);
 }
 
 void PrintComparison(const std::string& comparison, double ours, const std::string& peer,
@@ -119,13 +178,10 @@ QStringList WriteStripedPhotos(const QString& folder, const QImage& base, int co
     return files;
 }
 
-TVipsThumbnailPeer FindVipsThumbnail(const QString& folder, const QImage& base, int processes) {
+TVipsThumbnailPeer FindVipsThumbnail(const std::string& bench, const QString& folder,
+                                     const QImage& base, int processes) {
     TVipsThumbnailPeer peer;
-    peer.Program = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
-    if (peer.Program.isEmpty()) {
-        std::printf("vipsthumbnail not found (libvips-tools): no comparison\n");
-        return peer;
-    }
+    peer.Program = RequirePeer(bench, QStringLiteral("vipsthumbnail"), "libvips-tools");
     qputenv("VIPS_CONCURRENCY", "1"); // one thread per process
     for (int i = 0; i < processes; ++i) {
         peer.StartupPictures << QDir(folder).filePath(QStringLiteral("small%1.jpeg").arg(i));

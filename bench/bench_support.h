@@ -1,5 +1,7 @@
-// What the benchmarks share: medians, timing, the comparison line, child processes that must
-// succeed, and the synthetic photos they measure with.
+// What the benchmarks share: medians of runs that take turns with the peer's, timing, the
+// comparison line (with a quality figure where the two sides scale pictures differently),
+// peers that must be there, dropping files from the page cache so each run starts cold,
+// child processes that must succeed, and the synthetic photos they measure with.
 #pragma once
 
 #include <QImage>
@@ -31,21 +33,62 @@ template <class TRun> double MedianMs(int runs, TRun&& run) {
     return Median(times);
 }
 
-// Medians of two runs that take turns (a, b, a, b, ...), so a busy moment of the machine falls
-// on both sides alike: {median of a, median of b}.
+// The fewest runs a comparison takes its medians of.
+constexpr int kMinRuns = 5;
+
+// The run count given as argv[index], else fallback; never fewer than kMinRuns.
+int RunsArgument(int argc, char** argv, int index, int fallback);
+
+// Medians of two sides that take turns (a, b, a, b, ...), so a busy moment of the machine falls
+// on both alike: {median of a, median of b}. Each side returns the milliseconds its run took
+// (so that it can leave out its own set-up, or subtract a peer's start-up measured beside it).
 template <class TRunA, class TRunB>
-std::pair<double, double> MedianMsTakingTurns(int runs, TRunA&& a, TRunB&& b) {
+std::pair<double, double> MedianTakingTurns(int runs, TRunA&& a, TRunB&& b) {
     std::vector<double> first, second;
     for (int i = 0; i < runs; ++i) {
-        auto start = TClock::now();
-        a();
-        first.push_back(MsSince(start));
-        start = TClock::now();
-        b();
-        second.push_back(MsSince(start));
+        first.push_back(a());
+        second.push_back(b());
     }
     return {Median(first), Median(second)};
 }
+
+// As MedianTakingTurns for sides timed whole; prepare() runs untimed before every run of
+// either side (to drop the inputs from the page cache, say).
+template <class TRunA, class TRunB, class TPrepare>
+std::pair<double, double> MedianMsTakingTurns(int runs, TRunA&& a, TRunB&& b, TPrepare&& prepare) {
+    const auto timed = [&prepare](auto& run) {
+        prepare();
+        const auto start = TClock::now();
+        run();
+        return MsSince(start);
+    };
+    return MedianTakingTurns(
+        runs, [&] { return timed(a); }, [&] { return timed(b); });
+}
+
+template <class TRunA, class TRunB>
+std::pair<double, double> MedianMsTakingTurns(int runs, TRunA&& a, TRunB&& b) {
+    return MedianMsTakingTurns(runs, a, b, [] {});
+}
+
+// Writes the files' dirty pages to the disk and drops them from the page cache
+// (posix_fadvise DONTNEED), so that the next run reads them from the disk as a first open
+// does. A file that cannot be opened ends the benchmark through Fail.
+void DropFromPageCache(const std::string& bench, const QStringList& files);
+
+// The peer program's path: program itself when it is an absolute path that can be run, else
+// program looked up on PATH. A missing peer ends the benchmark through Fail naming the
+// Debian package, so that its comparison line is never silently left out.
+QString RequirePeer(const std::string& bench, const QString& program, const std::string& package);
+
+// The peak signal-to-noise ratio of image against reference in dB over the RGB channels (both
+// converted to RGB888; 99 for identical pictures). Different sizes end the benchmark.
+double Psnr(const std::string& bench, const QImage& image, const QImage& reference);
+
+// The comparison line with each side's picture quality beside its time:
+//   <comparison>: ours <ms> ms (psnr <dB> dB), <peer> <ms> ms (psnr <dB> dB), ratio <ours/peer>
+void PrintComparisonWithQuality(const std::string& comparison, double ours, double oursPsnr,
+                                const std::string& peer, double theirs, double theirsPsnr);
 
 // The comparison line every benchmark ends with:
 //   <comparison>: ours <value> <unit>, <peer> <value> <unit>, ratio <ours/peer>
@@ -78,12 +121,13 @@ QStringList WriteStripedPhotos(const QString& folder, const QImage& base, int co
 std::vector<QStringList> SplitList(const QStringList& list, int parts);
 
 // The vipsthumbnail program, set to one thread per process, with one small JPEG per process
-// (made from base in folder) for measuring its start-up; an empty Program when it is not
-// installed (the benchmark then says so and makes no comparison).
+// (made from base in folder) for measuring its start-up. A missing vipsthumbnail ends the
+// benchmark through Fail.
 struct TVipsThumbnailPeer {
     QString Program;
     QStringList StartupPictures;
 };
-TVipsThumbnailPeer FindVipsThumbnail(const QString& folder, const QImage& base, int processes);
+TVipsThumbnailPeer FindVipsThumbnail(const std::string& bench, const QString& folder,
+                                     const QImage& base, int processes);
 
 } // namespace folivo::bench

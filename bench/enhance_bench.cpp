@@ -1,20 +1,24 @@
 // enhance_bench: resizing a 24-megapixel photo-like picture to 50 % with Mitchell, the way
 // the enhance window's resize does it, side by side with the resamplers users know.
 //
-//   resize          our resampler in process against ImageMagick:
-//                   `convert IN.mpc -filter Mitchell -resize 50% null:` minus
-//                   `convert IN.mpc null:` (an .mpc file is mapped, so reading costs almost
-//                   nothing and the difference is the resize).
+//   resize          our resampler in process against ImageMagick (Debian's build, which
+//                   keeps 16 bits a channel: the Q16 build, named imagemagick-q16 in the
+//                   line; Debian 12 packages no 8-bit build):
+//                   `/usr/bin/convert-im6.q16 IN.mpc -filter Mitchell -resize 50% null:`
+//                   minus `convert-im6.q16 IN.mpc null:` run just before it (an .mpc file is
+//                   mapped, so reading costs almost nothing and the difference is the resize
+//                   without the start-up).
 //   resize-vips     against libvips' vips_resize (kernel mitchell) in this process on the
-//                   same pixels in memory, written to memory, the two taking turns run by
-//                   run; without libvips' headers at build time, against
-//                   `vips resize IN.v OUT.v 0.5 --kernel mitchell` (a .v file is mapped).
+//                   same pixels in memory, written to memory; without libvips' headers at
+//                   build time, against `vips resize IN.v OUT.v 0.5 --kernel mitchell` (a .v
+//                   file is mapped), start-up included.
 //   operation-wait  from OK in the resize dialog to the result shown in the window, undo
 //                   snapshot written, driven through the image manager offscreen; limit 1 s.
 //
 // Both sides use as many threads as the machine has cores (ImageMagick through
-// MAGICK_THREAD_LIMIT, libvips through its concurrency). Every figure is the median of
-// `runs` runs (default 5) in this one run of the benchmark. Measure in a Release build:
+// MAGICK_THREAD_LIMIT, libvips through its concurrency). Each comparison takes turns with
+// its peer run by run; every figure is the median of `runs` runs (default 5, at least 5).
+// Measure in a Release build:
 //   cmake --build build-bench --target enhance_bench && build-bench/bin/enhance_bench [runs]
 #include "bench/bench_support.h"
 #include "enhance/pixmend_window.h"
@@ -34,7 +38,6 @@
 #include <vips/vips.h>
 #endif
 
-using folivo::bench::MedianMs;
 using folivo::bench::PrintComparison;
 using folivo::bench::TClock;
 using namespace folivo::enhance;
@@ -44,21 +47,27 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000; // 24 megapixels
 
-double CommandMs(int runs, const QString& program, const QStringList& arguments) {
-    return MedianMs(runs, [&] {
-        folivo::bench::TimeCommands("enhance_bench", {{program, arguments}});
-    });
+// The peer: Debian's ImageMagick 6, the 16-bit build, called by its own name (a `convert`
+// elsewhere on PATH may be another program).
+constexpr char kMagick[] = "/usr/bin/convert-im6.q16";
+
+double CommandMs(const QString& program, const QStringList& arguments) {
+    return folivo::bench::TimeCommands("enhance_bench", {{program, arguments}});
 }
 
-double ImageMagickMs(int runs, const QImage& photo, const QTemporaryDir& dir) {
+// The picture as an .mpc file for ImageMagick; returns its path.
+QString WriteMpc(const QImage& photo, const QTemporaryDir& dir) {
     const QString ppm = dir.filePath("in.ppm"), mpc = dir.filePath("in.mpc");
     if (!photo.save(ppm, "PPM"))
         folivo::bench::Fail("enhance_bench", "cannot write " + ppm.toStdString());
-    folivo::bench::TimeCommands("enhance_bench", {{"convert", {ppm, mpc}}});
-    const double resize =
-        CommandMs(runs, "convert", {mpc, "-filter", "Mitchell", "-resize", "50%", "null:"});
-    const double read = CommandMs(runs, "convert", {mpc, "null:"});
-    return resize - read;
+    folivo::bench::TimeCommands("enhance_bench", {{kMagick, {ppm, mpc}}});
+    return mpc;
+}
+
+// One ImageMagick resize less one read of the same file.
+double ImageMagickMs(const QString& mpc) {
+    const double read = CommandMs(kMagick, {mpc, "null:"});
+    return CommandMs(kMagick, {mpc, "-filter", "Mitchell", "-resize", "50%", "null:"}) - read;
 }
 
 #ifdef FOLIVO_BENCH_VIPS
@@ -78,12 +87,8 @@ void VipsResize(const QImage& rgb) {
     g_object_unref(in);
 }
 #else
-double VipsCommandMs(int runs, const QImage& photo, const QTemporaryDir& dir) {
-    const QString ppm = dir.filePath("in.ppm"), v = dir.filePath("in.v");
-    photo.save(ppm, "PPM");
-    folivo::bench::TimeCommands("enhance_bench", {{"vips", {"copy", ppm, v}}});
-    return CommandMs(runs, "vips",
-                     {"resize", v, dir.filePath("out.v"), "0.5", "--kernel", "mitchell"});
+double VipsCommandMs(const QString& v, const QTemporaryDir& dir) {
+    return CommandMs("vips", {"resize", v, dir.filePath("out.v"), "0.5", "--kernel", "mitchell"});
 }
 #endif
 
@@ -131,7 +136,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = folivo::bench::RunsArgument(argc, argv, 1, 5);
+    folivo::bench::RequirePeer("enhance_bench", kMagick, "imagemagick-6.q16");
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     qputenv("MAGICK_THREAD_LIMIT", QByteArray::number(threads));
 #ifdef FOLIVO_BENCH_VIPS
@@ -149,19 +155,30 @@ int main(int argc, char** argv) {
         Resampler(photo, kWidth / 2, kHeight / 2, MitchellFilter, kResizeSupport, {},
                   TResampleMode::rmFast, threads);
     };
+    const auto timed = [&] {
+        const auto start = TClock::now();
+        resize();
+        return folivo::bench::MsSince(start);
+    };
 #ifdef FOLIVO_BENCH_VIPS
     const QImage rgb = photo.convertToFormat(QImage::Format_RGB888);
     const auto [ours, vips] =
         folivo::bench::MedianMsTakingTurns(runs, resize, [&] { VipsResize(rgb); });
 #else
-    const double ours = MedianMs(runs, resize);
-    const double vips = VipsCommandMs(runs, photo, dir);
+    folivo::bench::RequirePeer("enhance_bench", "vips", "libvips-tools");
+    const QString v = dir.filePath("in.v");
+    photo.save(dir.filePath("in.ppm"), "PPM");
+    folivo::bench::TimeCommands("enhance_bench", {{"vips", {"copy", dir.filePath("in.ppm"), v}}});
+    const auto [ours, vips] =
+        folivo::bench::MedianTakingTurns(runs, timed, [&] { return VipsCommandMs(v, dir); });
 #endif
-    const double magick = ImageMagickMs(runs, photo, dir);
+    const QString mpc = WriteMpc(photo, dir);
+    const auto [oursAgain, magick] =
+        folivo::bench::MedianTakingTurns(runs, timed, [&] { return ImageMagickMs(mpc); });
     const double wait = OperationWaitMs(runs, photo, dir);
     std::printf("photo %d x %d to 50 %% with Mitchell, %d threads, median of %d runs\n", kWidth,
                 kHeight, threads, runs);
-    PrintComparison("resize", ours, "imagemagick", magick, "ms");
+    PrintComparison("resize", oursAgain, "imagemagick-q16", magick, "ms");
     PrintComparison("resize-vips", ours, "vips", vips, "ms");
     PrintComparison("operation-wait", wait, "limit", 1000, "ms");
 #ifdef FOLIVO_BENCH_VIPS

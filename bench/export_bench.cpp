@@ -4,12 +4,14 @@
 //
 // Both sides use two threads: the exporter two workers, the peer two vipsthumbnail processes
 // on the two halves of the list, each with VIPS_CONCURRENCY=1. The peer's start-up (two
-// processes making one small thumbnail each) is measured and subtracted. Each figure is the
-// median of several runs. The exporter also writes the album and the player into one file;
-// the peer writes one JPEG per photo.
+// processes making one small thumbnail each) is measured beside every run and subtracted.
+// Before every run of either side the photos are dropped from the page cache, and the two
+// take turns; each figure is the median of at least 5 runs. The exporter also writes the
+// album and the player into one file; the peer writes one JPEG per photo. No quality figure:
+// the pictures sit inside the program's album, not as files to compare.
 //
 //   export_bench [count] [runs] [template] [out]
-//     defaults: 100 photos, 3 runs, FVPlayer.tpl beside this program; with OUT the program
+//     defaults: 100 photos, 5 runs, FVPlayer.tpl beside this program; with OUT the program
 //     made in the last run is kept, to time how fast the player opens it.
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(kThreads, std::atoi(argv[1])) : 100;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int runs = folivo::bench::RunsArgument(argc, argv, 2, 5);
     const QString tpl =
         argc > 3 ? QString::fromLocal8Bit(argv[3])
                  : QCoreApplication::applicationDirPath() + QStringLiteral("/FVPlayer.tpl");
@@ -94,42 +96,38 @@ int main(int argc, char** argv) {
     options.OptimizeLevel = 3;
     options.ImageQuality = 75;
     const QString out = keep.isEmpty() ? dir.filePath(QStringLiteral("album")) : keep;
-    const double ours = folivo::bench::MedianMs(runs, [&] {
-        QFile::remove(out);
-        exporter.ExportTo(out, options);
-    });
-    std::printf("export of %d photos with %s (%lld bytes): median %.0f ms of %d runs, "
-                "%d threads; the program: %lld bytes\n",
-                count, qPrintable(QFileInfo(tpl).fileName()),
-                static_cast<long long>(QFileInfo(tpl).size()), ours, runs, kThreads,
-                static_cast<long long>(QFileInfo(out).size()));
-    std::fflush(stdout);
-    album.Clear();
-    imageSource.reset();
-
-    // ---- vipsthumbnail ----
-    const auto [vips, small] = folivo::bench::FindVipsThumbnail(dir.path(), base, kThreads);
-    if (vips.isEmpty()) {
-        std::printf("export: ours %.0f ms, vipsthumbnail not run\n", ours);
-        return 0;
-    }
+    const auto [vips, small] =
+        folivo::bench::FindVipsThumbnail("export_bench", dir.path(), base, kThreads);
     const auto startCommands = PeerCommands(vips, small);
     const auto peerCommands = PeerCommands(vips, files);
-    std::vector<double> startups, totals;
-    for (int r = 0; r < runs; ++r) {
-        startups.push_back(folivo::bench::TimeCommands("export_bench", startCommands));
-        totals.push_back(folivo::bench::TimeCommands("export_bench", peerCommands));
-    }
+    const auto drop = [&] { folivo::bench::DropFromPageCache("export_bench", files); };
+    const auto ours = [&] {
+        QFile::remove(out);
+        drop();
+        const auto start = folivo::bench::TClock::now();
+        exporter.ExportTo(out, options);
+        return folivo::bench::MsSince(start);
+    };
+    const auto peer = [&] {
+        const double startup = folivo::bench::TimeCommands("export_bench", startCommands);
+        drop();
+        return folivo::bench::TimeCommands("export_bench", peerCommands) - startup;
+    };
+    const auto [oursMs, peerMs] = folivo::bench::MedianTakingTurns(runs, ours, peer);
+    std::printf("export of %d photos with %s (%lld bytes): median %.0f ms of %d runs, "
+                "%d threads; the program: %lld bytes; vipsthumbnail, %d processes: median "
+                "%.0f ms less start-up\n",
+                count, qPrintable(QFileInfo(tpl).fileName()),
+                static_cast<long long>(QFileInfo(tpl).size()), oursMs, runs, kThreads,
+                static_cast<long long>(QFileInfo(out).size()), kThreads, peerMs);
+    album.Clear();
+    imageSource.reset();
     for (const QString& file : files) {
         if (!QFileInfo::exists(QFileInfo(file).path() + QLatin1Char('/') +
                                QFileInfo(file).completeBaseName() + QStringLiteral(".jpg"))) {
             Fail("export_bench", "vipsthumbnail made no " + file.toStdString() + " thumbnail");
         }
     }
-    const double startup = folivo::bench::Median(startups);
-    const double peer = folivo::bench::Median(totals) - startup;
-    std::printf("vipsthumbnail, %d processes: median %.0f ms, less %.0f ms start-up\n", kThreads,
-                folivo::bench::Median(totals), startup);
-    folivo::bench::PrintComparison("export", ours, "vipsthumbnail", peer, "ms", 0);
+    folivo::bench::PrintComparison("export", oursMs, "vipsthumbnail", peerMs, "ms", 0);
     return 0;
 }

@@ -7,11 +7,25 @@
 //   blobs:      200 blobs of 300 KB of JPEG-like (incompressible) data, written, closed,
 //               reopened and read back.
 //
-// SQLite does the same work in one transaction with prepared statements and its default
-// journal. Durability is the same on both sides, in two variants: "sync", where LeafDB calls
-// FlushCache (fsync) before it closes and SQLite commits with synchronous=FULL (its default),
-// and "nosync", where LeafDB closes without FlushCache and SQLite runs with synchronous=OFF.
-// Each figure is the median of several runs; the last four lines are the comparison lines.
+// SQLite does the same work in one transaction with prepared statements. Each line names the
+// SQLite settings of its peer, and the two sides take turns run by run; before the read half
+// of each run the database is dropped from the page cache, so both read from the disk:
+//
+//   *-sync            LeafDB calls FlushCache (one fsync) before it closes; SQLite commits
+//                     with its default rollback journal and synchronous=FULL
+//                     (sqlite-delete-full). SQLite's commit is atomic (the journal undoes a
+//                     commit cut short), LeafDB's is not: SQLite does more here.
+//   *-sync-nojournal  the same LeafDB against journal_mode=OFF, synchronous=FULL
+//                     (sqlite-off-full): the same durability, neither side atomic.
+//   *-sync-wal        against journal_mode=WAL, synchronous=NORMAL (sqlite-wal-normal): the
+//                     commit appends to the log unsynced, and the checkpoint as the database
+//                     closes syncs the log and the database.
+//   blobs-sync-64k    against journal_mode=OFF, synchronous=FULL and page_size=65536
+//                     (sqlite-off-full-64k), SQLite's pages as large as LeafDB's.
+//   *-nosync          LeafDB closes without FlushCache; SQLite runs with its rollback journal
+//                     and synchronous=OFF (sqlite-delete-off).
+//
+// Each figure is the median of several runs (at least 5); the comparison lines come last.
 //
 //   leafdb_bench [runs] [folder]      (defaults: 5 runs, the temporary folder)
 #include "bench/bench_support.h"
@@ -35,6 +49,11 @@ using folivo::bench::MsSince;
 using folivo::bench::TClock;
 
 namespace {
+
+// Drops the database file from the page cache, so the read half starts from the disk.
+void DropFromPageCache(const std::string& path) {
+    folivo::bench::DropFromPageCache("leafdb_bench", {QString::fromStdString(path)});
+}
 
 constexpr int kInfoRows = 15;
 constexpr int kPages = 1000;
@@ -152,7 +171,7 @@ TTimes LeafAlbumRows(const std::string& path, TDurability durability) {
         db.Close();
     }
     t.write = MsSince(start);
-
+    DropFromPageCache(path);
     start = TClock::now();
     {
         TLeafDatabase db;
@@ -221,6 +240,7 @@ TTimes LeafBlobs(const std::string& path, const std::vector<std::vector<uint8_t>
         db.Close();
     }
     t.write = MsSince(start);
+    DropFromPageCache(path);
     start = TClock::now();
     {
         TLeafTable image;
@@ -266,12 +286,17 @@ void Step(sqlite3_stmt* st) {
     Check(sqlite3_reset(st) == SQLITE_OK, "reset");
 }
 
-// Opens the database with the variant's synchronous setting.
-sqlite3* SqliteOpen(const std::string& path, TDurability durability) {
+// SQLite's settings for one peer: its name in the lines and the pragmas each open runs
+// (page_size only takes effect before the first table is made).
+struct TSqliteSettings {
+    const char* name;
+    const char* pragmas;
+};
+
+sqlite3* SqliteOpen(const std::string& path, const TSqliteSettings& settings) {
     sqlite3* db = nullptr;
     Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
-    Exec(db,
-         durability == TDurability::Sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+    Exec(db, settings.pragmas);
     return db;
 }
 
@@ -279,11 +304,11 @@ void SqliteClose(sqlite3* db) {
     Check(sqlite3_close(db) == SQLITE_OK, "sqlite close");
 }
 
-TTimes SqliteAlbumRows(const std::string& path, TDurability durability) {
+TTimes SqliteAlbumRows(const std::string& path, const TSqliteSettings& settings) {
     TTimes t;
     auto start = TClock::now();
     {
-        sqlite3* db = SqliteOpen(path, durability);
+        sqlite3* db = SqliteOpen(path, settings);
         Exec(db, "CREATE TABLE INFO (NAME VARCHAR(50), VALUE VARCHAR(500));"
                  "CREATE TABLE PAGE (PAGEID INTEGER, NAME VARCHAR(100), BACKGROUND VARCHAR(100),"
                  " ITEMCOUNT INTEGER);"
@@ -318,10 +343,10 @@ TTimes SqliteAlbumRows(const std::string& path, TDurability durability) {
         SqliteClose(db);
     }
     t.write = MsSince(start);
-
+    DropFromPageCache(path);
     start = TClock::now();
     {
-        sqlite3* db = SqliteOpen(path, durability);
+        sqlite3* db = SqliteOpen(path, settings);
         int64_t sum = 0;
         size_t chars = 0;
         sqlite3_stmt* info = Prepare(db, "SELECT NAME, VALUE FROM INFO ORDER BY rowid");
@@ -357,11 +382,11 @@ TTimes SqliteAlbumRows(const std::string& path, TDurability durability) {
 }
 
 TTimes SqliteBlobs(const std::string& path, const std::vector<std::vector<uint8_t>>& blobs,
-                   TDurability durability) {
+                   const TSqliteSettings& settings) {
     TTimes t;
     auto start = TClock::now();
     {
-        sqlite3* db = SqliteOpen(path, durability);
+        sqlite3* db = SqliteOpen(path, settings);
         Exec(db, "CREATE TABLE IMAGE (NAME VARCHAR(500), VALUE BLOB)");
         Exec(db, "BEGIN");
         sqlite3_stmt* st = Prepare(db, "INSERT INTO IMAGE VALUES (?, ?)");
@@ -377,9 +402,10 @@ TTimes SqliteBlobs(const std::string& path, const std::vector<std::vector<uint8_
         SqliteClose(db);
     }
     t.write = MsSince(start);
+    DropFromPageCache(path);
     start = TClock::now();
     {
-        sqlite3* db = SqliteOpen(path, durability);
+        sqlite3* db = SqliteOpen(path, settings);
         sqlite3_stmt* st = Prepare(db, "SELECT NAME, VALUE FROM IMAGE ORDER BY rowid");
         size_t i = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -400,8 +426,8 @@ TTimes SqliteBlobs(const std::string& path, const std::vector<std::vector<uint8_
 
 void Remove(const std::string& path) {
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    std::filesystem::remove(path + "-journal", ignored);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        std::filesystem::remove(path + suffix, ignored);
 }
 
 struct TSeries {
@@ -413,15 +439,19 @@ struct TSeries {
     }
 };
 
-struct TVariant {
-    TDurability durability;
+// One comparison: LeafDB with its durability against SQLite with its settings, on the rows
+// or the blobs.
+struct TComparison {
     const char* name;
-    TSeries rowsOurs, rowsSqlite, blobsOurs, blobsSqlite;
+    bool blobs;
+    TDurability durability;
+    TSqliteSettings sqlite;
+    TSeries ours, theirs;
 };
 
 void Report(const std::string& name, const TSeries& ours, const TSeries& sqlite) {
     std::printf(
-        "%-18s LeafDB write %7.1f ms, read %7.1f ms | SQLite write %7.1f ms, read %7.1f ms\n",
+        "%-48s LeafDB write %7.1f ms, read %7.1f ms | SQLite write %7.1f ms, read %7.1f ms\n",
         name.c_str(), Median(ours.write), Median(ours.read), Median(sqlite.write),
         Median(sqlite.read));
 }
@@ -429,7 +459,7 @@ void Report(const std::string& name, const TSeries& ours, const TSeries& sqlite)
 } // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = folivo::bench::RunsArgument(argc, argv, 1, 5);
     const std::filesystem::path folder =
         argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
     const std::string tag = std::to_string(getpid());
@@ -437,37 +467,48 @@ int main(int argc, char** argv) {
     const std::string theirs = (folder / ("leafdb_bench_" + tag + ".sqlite")).string();
     const auto blobs = MakeBlobs();
 
-    TVariant variants[] = {{TDurability::Sync, "sync", {}, {}, {}, {}},
-                           {TDurability::NoSync, "nosync", {}, {}, {}, {}}};
-    // The variants take turns run by run, so that a busy moment of the machine falls on both.
+    const TSqliteSettings deleteFull{"sqlite-delete-full", "PRAGMA synchronous=FULL"};
+    const TSqliteSettings offFull{"sqlite-off-full",
+                                  "PRAGMA journal_mode=OFF; PRAGMA synchronous=FULL"};
+    const TSqliteSettings walNormal{"sqlite-wal-normal",
+                                    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"};
+    const TSqliteSettings offFull64k{
+        "sqlite-off-full-64k",
+        "PRAGMA page_size=65536; PRAGMA journal_mode=OFF; PRAGMA synchronous=FULL"};
+    const TSqliteSettings deleteOff{"sqlite-delete-off", "PRAGMA synchronous=OFF"};
+    constexpr auto kSync = TDurability::Sync, kNoSync = TDurability::NoSync;
+    std::vector<TComparison> comparisons = {
+        {"album-rows-sync", false, kSync, deleteFull, {}, {}},
+        {"album-rows-sync-nojournal", false, kSync, offFull, {}, {}},
+        {"album-rows-sync-wal", false, kSync, walNormal, {}, {}},
+        {"album-rows-nosync", false, kNoSync, deleteOff, {}, {}},
+        {"blobs-sync", true, kSync, deleteFull, {}, {}},
+        {"blobs-sync-nojournal", true, kSync, offFull, {}, {}},
+        {"blobs-sync-wal", true, kSync, walNormal, {}, {}},
+        {"blobs-sync-64k", true, kSync, offFull64k, {}, {}},
+        {"blobs-nosync", true, kNoSync, deleteOff, {}, {}},
+    };
+    // Ours and the peer take turns, and the comparisons take turns run by run, so that a busy
+    // moment of the machine falls on all of them.
     for (int run = 0; run < runs; ++run) {
-        for (TVariant& v : variants) {
+        for (TComparison& c : comparisons) {
             Remove(ours);
             Remove(theirs);
-            v.rowsOurs.Add(LeafAlbumRows(ours, v.durability));
-            v.rowsSqlite.Add(SqliteAlbumRows(theirs, v.durability));
-            Remove(ours);
-            Remove(theirs);
-            v.blobsOurs.Add(LeafBlobs(ours, blobs, v.durability));
-            v.blobsSqlite.Add(SqliteBlobs(theirs, blobs, v.durability));
+            c.ours.Add(c.blobs ? LeafBlobs(ours, blobs, c.durability)
+                               : LeafAlbumRows(ours, c.durability));
+            c.theirs.Add(c.blobs ? SqliteBlobs(theirs, blobs, c.sqlite)
+                                 : SqliteAlbumRows(theirs, c.sqlite));
         }
     }
     Remove(ours);
     Remove(theirs);
 
-    std::printf("medians of %d runs in %s; sync: LeafDB FlushCache before close, SQLite "
-                "synchronous=FULL; nosync: no FlushCache, synchronous=OFF\n",
+    std::printf("medians of %d runs in %s; sync: LeafDB FlushCache before close; nosync: none\n",
                 runs, folder.c_str());
-    for (const TVariant& v : variants) {
-        Report(std::string("album-rows-") + v.name, v.rowsOurs, v.rowsSqlite);
-        Report(std::string("blobs-") + v.name, v.blobsOurs, v.blobsSqlite);
-    }
-    for (const TVariant& v : variants) {
-        folivo::bench::PrintComparison(std::string("album-rows-") + v.name,
-                                       Median(v.rowsOurs.total), "sqlite",
-                                       Median(v.rowsSqlite.total), "ms");
-        folivo::bench::PrintComparison(std::string("blobs-") + v.name, Median(v.blobsOurs.total),
-                                       "sqlite", Median(v.blobsSqlite.total), "ms");
-    }
+    for (const TComparison& c : comparisons)
+        Report(std::string(c.name) + " (" + c.sqlite.name + ")", c.ours, c.theirs);
+    for (const TComparison& c : comparisons)
+        folivo::bench::PrintComparison(c.name, Median(c.ours.total), c.sqlite.name,
+                                       Median(c.theirs.total), "ms");
     return 0;
 }

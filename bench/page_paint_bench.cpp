@@ -2,11 +2,12 @@
 //
 // A phase renders two pictures before its frames: the page the flipper covers as it stands
 // (PrepareRight: the old page) and, after the view is bound to the next spread's page, that
-// page (TargetRight: the new page). A 1920 x 1080 book view shows pages of 818 x 1040 pixels;
+// page (TargetRight: the new page). The figure is the two renders and the binding between
+// them. A 1920 x 1080 book view shows pages of 818 x 1040 pixels;
 // the old page and the new page each hold twenty image items (photo-like 2400 x 1800 JPEGs,
 // a different photo on each page). The pictures of both pages are prepared through the image
 // cache first, as the album manager's prefetch does after every turn. Then the two renders of
-// a phase are timed together, as the flipper runs them, against one frame at 60 Hz
+// a phase and the binding are timed together, as the flipper runs them, against one frame at 60 Hz
 // (16.7 ms): the renders delay the first frame of the phase.
 //
 // Measure in a Release build:
@@ -130,7 +131,8 @@ int main(int argc, char** argv) {
                     Median(oldRuns), Median(newRuns));
 
         // The renders of one phase as the flipper runs them: PrepareRight on the old page,
-        // the view bound to the new page, TargetRight. Rebinding is not timed.
+        // the view bound to the new page, TargetRight; all three are timed. Binding the old
+        // page back before each run is not (the phase starts with it bound).
         pages::TPageFlipper2* flipper = book.Flipper();
         flipper->Sleep = nullptr;
         std::vector<double> phases, binds, frames;
@@ -141,19 +143,19 @@ int main(int argc, char** argv) {
             double ms = MsSince(start);
             start = TClock::now();
             Bind(newPage);
-            binds.push_back(MsSince(start));
+            const double bind = MsSince(start);
+            binds.push_back(bind);
             start = TClock::now();
             flipper->TargetRight(view, false);
-            ms += MsSince(start);
-            phases.push_back(ms);
+            phases.push_back(ms + bind + MsSince(start));
             start = TClock::now();
             flipper->FoldRightForward();
             frames.push_back(MsSince(start));
             flipper->EndFlip();
         }
         const double ours = Median(phases);
-        std::printf("phase renders (old page and new page): median %.2f ms; binding the new "
-                    "page between them: %.2f ms; the phase's %zu frames without their pauses: "
+        std::printf("phase renders with the binding between them: median %.2f ms, of which "
+                    "binding the new page: %.2f ms; the phase's %zu frames without their pauses: "
                     "%.2f ms (the pauses add at least %d ms)\n",
                     ours, Median(binds), flipper->FramePositions().size(), Median(frames),
                     int(flipper->FramePositions().size()) * 50);

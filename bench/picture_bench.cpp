@@ -4,20 +4,26 @@
 //                  until every scaled copy is ready, against libvips in this process
 //                  (vips_thumbnail to the same exact sizes, pixels made in memory), both on
 //                  one thread: the cache decodes and scales on the user-interface thread,
-//                  libvips runs with concurrency 1.
+//                  libvips runs with concurrency 1. The photos are dropped from the page
+//                  cache before every run of either side, and the two take turns. Beside
+//                  each time, the PSNR of the first picture made against the photo decoded
+//                  whole and scaled with Lanczos-3 by libvips (ours averages areas after a
+//                  reduced decode; libvips shrinks on load and reduces with Lanczos-3).
 //   make           folivo-cli make with 1,000 photos of 12 MP (two threads read the headers)
 //                  against two vipsheader processes reading 500 of the headers each. Each
 //                  side's start-up, a run with one picture, is subtracted from its figure;
 //                  the count is large enough for the rest to stand out of the start-ups.
+//                  The photos are dropped from the page cache before every run.
 //   browse-memory  peak memory while paging through an album of 100 photos of 12 MP with the
 //                  page size of a 1600 x 1000 window, against a 400 MB limit.
 //
 // The photos are made in the set-up (eight distinct pictures, linked under more names where
 // more are needed). Run it from a Release build, where folivo-cli sits beside it:
-//   picture_bench [runs]      (default 5)
+//   picture_bench [runs]      (default 5, at least 5)
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "bench/bench_support.h"
+#include "bench/bench_vips.h"
 #include "pages/image_cache.h"
 #include "resources/file_image_manager.h"
 #include "resources/jpeg_codec.h"
@@ -87,7 +93,7 @@ int main(int argc, char** argv) {
     vips_concurrency_set(1);
     vips_cache_set_max(0); // every run decodes again, as a new image cache does
 #endif
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = folivo::bench::RunsArgument(argc, argv, 1, 5);
     const QString bin = QCoreApplication::applicationDirPath();
     resources::TFileImageManager images(bin + QStringLiteral("/decoders"));
     std::optional<resources::TImageSourceRegistration> imageSource(std::in_place, &images);
@@ -157,9 +163,13 @@ int main(int argc, char** argv) {
     six[0]->AddImageFile(photos[6], kPhotoWidth, kPhotoHeight, QStringLiteral("<$N>"));
     six[1]->AddImageFile(photos[7], kPhotoWidth, kPhotoHeight, QStringLiteral("<$N>"));
     const std::vector<pages::TCacheInfo> requests = pages::TImageCache::Requests(six, 600, 763);
+    const auto drop = [&] { folivo::bench::DropFromPageCache("picture_bench", photos); };
     std::vector<double> ours, theirs;
+    std::optional<pages::TImageCache> lastCache;
     for (int r = 0; r < runs; ++r) {
-        pages::TImageCache cache;
+        lastCache.reset();
+        pages::TImageCache& cache = lastCache.emplace();
+        drop();
         const auto start = folivo::bench::TClock::now();
         cache.Prefetch(six, 600, 763);
         cache.WaitForWorker();
@@ -171,9 +181,20 @@ int main(int argc, char** argv) {
             }
         }
 #ifdef FOLIVO_BENCH_VIPS
+        drop();
         theirs.push_back(VipsPrefetchMs(requests));
 #endif
     }
+    const pages::TCacheInfo& first = requests.front();
+    const QSize firstSize(first.Width, first.Height);
+    const QImage reference =
+        folivo::bench::FullQualityScale("picture_bench", first.FileName, firstSize);
+    const double oursPsnr = folivo::bench::Psnr(
+        "picture_bench", lastCache->GetImage(first.FileName, first.Width, first.Height), reference);
+    const double vipsPsnr = folivo::bench::Psnr(
+        "picture_bench", folivo::bench::VipsThumbnail("picture_bench", first.FileName, firstSize),
+        reference);
+    lastCache.reset();
     std::printf("prefetch: %zu pictures at", requests.size());
     for (const pages::TCacheInfo& request : requests) {
         std::printf(" %dx%d", request.Width, request.Height);
@@ -184,7 +205,8 @@ int main(int argc, char** argv) {
     // ---- make ----
     const QStringList many = Names(QStringLiteral("many"), kMakePictures);
     const QString cli = bin + QStringLiteral("/folivo-cli");
-    const QString vipsheader = QStandardPaths::findExecutable(QStringLiteral("vipsheader"));
+    const QString vipsheader =
+        folivo::bench::RequirePeer("picture_bench", QStringLiteral("vipsheader"), "libvips-tools");
     auto Make = [&](const QString& name, const QStringList& pictures) {
         return std::vector<folivo::bench::TCommand>{
             {cli, QStringList{QStringLiteral("make"), dir.filePath(name)} + pictures}};
@@ -201,14 +223,16 @@ int main(int argc, char** argv) {
     ours.clear();
     theirs.clear();
     for (int r = 0; r < runs; ++r) {
+        drop();
         oursStart.push_back(
             folivo::bench::TimeCommands("picture_bench", Make(QStringLiteral("one.fvl"), one)));
+        drop();
         ours.push_back(
             folivo::bench::TimeCommands("picture_bench", Make(QStringLiteral("many.fvl"), many)));
-        if (!vipsheader.isEmpty()) {
-            theirsStart.push_back(folivo::bench::TimeCommands("picture_bench", Headers(one + one)));
-            theirs.push_back(folivo::bench::TimeCommands("picture_bench", Headers(many)));
-        }
+        drop();
+        theirsStart.push_back(folivo::bench::TimeCommands("picture_bench", Headers(one + one)));
+        drop();
+        theirs.push_back(folivo::bench::TimeCommands("picture_bench", Headers(many)));
     }
     std::printf("make: %d pictures; folivo-cli %.1f ms less %.1f ms start-up, %d vipsheader "
                 "processes %.1f ms less %.1f ms start-up\n",
@@ -218,15 +242,12 @@ int main(int argc, char** argv) {
     const double makeVips = Median(theirs) - Median(theirsStart);
 
 #ifdef FOLIVO_BENCH_VIPS
-    folivo::bench::PrintComparison("prefetch", prefetchOurs, "libvips", prefetchVips, "ms");
+    folivo::bench::PrintComparisonWithQuality("prefetch", prefetchOurs, oursPsnr, "libvips",
+                                              prefetchVips, vipsPsnr);
 #else
-    std::printf("prefetch: ours %.1f ms, libvips not built in (libvips-dev)\n", prefetchOurs);
+    Fail("picture_bench", "built without libvips (libvips-dev): prefetch has no peer");
 #endif
-    if (vipsheader.isEmpty()) {
-        std::printf("make: ours %.1f ms, vipsheader not found (libvips-tools)\n", makeOurs);
-    } else {
-        folivo::bench::PrintComparison("make", makeOurs, "vipsheader", makeVips, "ms");
-    }
+    folivo::bench::PrintComparison("make", makeOurs, "vipsheader", makeVips, "ms");
     folivo::bench::PrintComparison("browse-memory", peak, "limit", 400.0, "MB");
     imageSource.reset();
 #ifdef FOLIVO_BENCH_VIPS

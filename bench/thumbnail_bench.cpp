@@ -1,8 +1,15 @@
 // thumbnail_bench: what a file manager waits for when it shows an album's thumbnail. A
 // 200-page album with a 12-megapixel photo on every page (the front cover included) is
 // saved, then `folivo-thumbnailer -s 256 ALBUM OUT.png` runs as the file manager runs it: a
-// whole process, start-up included. The limit is fixed: 300 ms per album.
-//   thumbnail_bench [runs] [thumbnailer]   (default 7 runs, the thumbnailer beside it)
+// whole process, start-up included. The peer is libvips' `vipsthumbnail --size 256` making
+// the PNG of the cover's photo, run the same way (start-up included on both sides, each
+// with its own default threads). Before every run of either side the album and the photos
+// are dropped from the page cache, so each starts cold, and the two take turns; the figures
+// are medians. What differs: ours opens the album, finds its cover and draws the cover page
+// (background and the photo in its box); the peer makes the photo's thumbnail alone. The
+// thumbnail is also held to its fixed limit of 300 ms.
+//   thumbnail_bench [runs] [thumbnailer]   (default 7 runs, at least 5; the thumbnailer
+//                                           beside it)
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
 #include "album/rd_page.h"
@@ -58,23 +65,42 @@ QString SaveAlbum(const QTemporaryDir& dir, const QStringList& photos) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int runs = folivo::bench::RunsArgument(argc, argv, 1, 7);
     const QString thumbnailer =
         argc > 2 ? QString::fromLocal8Bit(argv[2])
                  : QCoreApplication::applicationDirPath() + QStringLiteral("/folivo-thumbnailer");
     if (!QFileInfo(thumbnailer).isExecutable())
         folivo::bench::Fail("thumbnail_bench", "no thumbnailer at " + thumbnailer.toStdString());
+    const QString vips = folivo::bench::RequirePeer(
+        "thumbnail_bench", QStringLiteral("vipsthumbnail"), "libvips-tools");
     QTemporaryDir dir;
     std::printf("making a %d-page album of %d x %d photos...\n", kPages, kPhotoWidth, kPhotoHeight);
     std::fflush(stdout);
-    const QString album = SaveAlbum(dir, MakePhotos(dir));
+    const QStringList photos = MakePhotos(dir);
+    const QString album = SaveAlbum(dir, photos);
     const QString out = dir.filePath(QStringLiteral("cover.png"));
-    const double ours = folivo::bench::MedianMs(runs, [&] {
-        folivo::bench::TimeCommands("thumbnail_bench", {{thumbnailer, {"-s", "256", album, out}}});
-    });
-    std::printf("album %lld bytes, thumbnail %lld bytes, median of %d runs\n",
+    const QString peerOut = dir.filePath(QStringLiteral("vips-cover.png"));
+    const auto drop = [&] {
+        folivo::bench::DropFromPageCache("thumbnail_bench", QStringList(photos) << album);
+    };
+    const auto [ours, peer] = folivo::bench::MedianMsTakingTurns(
+        runs,
+        [&] {
+            folivo::bench::TimeCommands("thumbnail_bench",
+                                        {{thumbnailer, {"-s", "256", album, out}}});
+        },
+        [&] {
+            // The cover's photo: the first page's.
+            folivo::bench::TimeCommands("thumbnail_bench",
+                                        {{vips, {"--size", "256", "-o", peerOut, photos[0]}}});
+        },
+        drop);
+    std::printf("album %lld bytes, thumbnail %lld bytes, vipsthumbnail's %lld bytes, median of "
+                "%d runs, start-up included on both sides\n",
                 static_cast<long long>(QFileInfo(album).size()),
-                static_cast<long long>(QFileInfo(out).size()), runs);
-    folivo::bench::PrintComparison("thumbnail", ours, "limit", 300, "ms");
+                static_cast<long long>(QFileInfo(out).size()),
+                static_cast<long long>(QFileInfo(peerOut).size()), runs);
+    folivo::bench::PrintComparison("thumbnail", ours, "vipsthumbnail", peer, "ms");
+    folivo::bench::PrintComparison("thumbnail-limit", ours, "limit", 300, "ms");
     return 0;
 }

@@ -7,6 +7,7 @@ FOLIVO_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsane-dev # scanner import
     libvips-dev libvips-tools # the benchmarks' picture peers (in-process and as programs)
+    libcairo2-dev # the PDF benchmark's in-process peer (cairo's PDF surface)
 )
 # What the programs load at run time rather than link, so that no build step (and no
 # dpkg-shlibdeps) would notice it missing: Qt's platform, image-format and multimedia plug-ins
@@ -24,7 +25,8 @@ FOLIVO_RUNTIME_PACKAGES=(
     fonts-dejavu-core fonts-noto-cjk qt6-translations-l10n
     libsane1 libsane-common
 )
-# To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot.
+# To look at the editor without a screen: xvfb-run, and ImageMagick's import for a screenshot;
+# ImageMagick's convert-im6.q16 is also the resize benchmark's peer (bench/enhance_bench.cpp).
 FOLIVO_LOOK_PACKAGES=(xvfb xauth imagemagick)
 # The writers scripts/make_bmp_fixtures.sh makes the committed bitmap test files with.
 FOLIVO_FIXTURE_PACKAGES=(netpbm librsvg2-bin libimage-exiftool-perl) # librsvg2-bin: scripts/make_icons.sh; exiftool: scripts/make_exif_fixtures.sh
