@@ -12,7 +12,6 @@ unset FOLIVO_ALBUM_PASSWORD FOLIVO_ALBUM_NEW_PASSWORD
 album=$work/album.fvl
 cp "$sample" "$album"
 cp -r "$(dirname "$sample")"/. "$work/" 2>/dev/null || true
-cp "$sample" "$album"
 before=$("$cli" info "$album") || fail "the sample album does not open: $before"
 
 out=$(setsid -w env FOLIVO_ALBUM_PASSWORD='Sésame 7' "$cli" protect "$album" 2>&1 </dev/null) \

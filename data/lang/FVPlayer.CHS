@@ -125,6 +125,8 @@
     <VersionError _="此文件由更新版本的 Folivo 创建，无法打开！"/>
     <CheckingPassword _="正在验证密码..."/>
     <MustEnterPassword _="必须输入密码！"/>
+    <PasswordIsWrong _="密码错误。"/>
+    <ProtectedDamaged _="受保护的相册 [%s] 已损坏。"/>
     <WrongPassword _="密码不正确！"/>
     <LoadingPage _="正在加载第 %d 页..."/>
   </TAlbumManager>
