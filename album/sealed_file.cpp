@@ -416,4 +416,31 @@ void TSealedFile::Sync() {
     m_backing->Sync();
 }
 
+std::vector<uint8_t> SealBytes(const std::vector<uint8_t>& plain, const TSealKey& key) {
+    folivo::leafdb::TMemoryStream out("<memory>");
+    {
+        auto sealed = TSealedFile::Create(std::make_unique<folivo::leafdb::TBorrowedFile>(out), key);
+        if (!plain.empty())
+            sealed->WriteAt(0, plain.data(), plain.size());
+        sealed->Flush();
+    }
+    return std::move(out.Bytes());
+}
+
+std::vector<uint8_t> UnsealBytes(const std::vector<uint8_t>& sealed, const TSealKey& key) {
+    folivo::leafdb::TMemoryStream in("<memory>");
+    in.Bytes() = sealed;
+    auto file = TSealedFile::Open(std::make_unique<folivo::leafdb::TBorrowedFile>(in), key);
+    std::vector<uint8_t> plain(size_t(file->Size()));
+    if (!plain.empty())
+        file->ReadAt(0, plain.data(), plain.size());
+    return plain;
+}
+
+TSealHeaderInfo ReadSealHeader(const std::vector<uint8_t>& sealed) {
+    folivo::leafdb::TMemoryStream in("<memory>");
+    in.Bytes() = sealed;
+    return ReadSealHeader(in);
+}
+
 } // namespace folivo::album

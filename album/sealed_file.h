@@ -115,6 +115,13 @@ public:
     using LeafDBDamagedException::LeafDBDamagedException;
 };
 
+// A whole file sealed or opened in memory (an exported program carries its album this way).
+// Unseal throws as TSealedFile::Open does, and TSealDamaged for a damaged chunk.
+std::vector<uint8_t> SealBytes(const std::vector<uint8_t>& plain, const TSealKey& key);
+std::vector<uint8_t> UnsealBytes(const std::vector<uint8_t>& sealed, const TSealKey& key);
+// The header of sealed bytes, as ReadSealHeader.
+TSealHeaderInfo ReadSealHeader(const std::vector<uint8_t>& sealed);
+
 class TSealedFile final : public folivo::leafdb::TLeafFile {
 public:
     // A new, empty sealed file over backing (which should be empty): a new file key.

@@ -1,4 +1,5 @@
 #include "export/exe_exporter.h"
+#include "album/sealed_file.h"
 
 #include "album/album_file.h"
 #include "album/album_manager.h"
@@ -272,6 +273,14 @@ QByteArray TExeExporter::BuildDatabase(const ExportOptions& options) {
         } hide{m_progress};
         // Properties (PAGECOUNT included), pages and items.
         m_manager.SaveToDatabase(database);
+        if (m_manager.Properties().SealKey() != nullptr) {
+            // The whole database is sealed under the album's key (Export): the program asks
+            // for that password once, so the digest inside would only ask it a second time.
+            folivo::leafdb::TLeafTable info;
+            album::OpenTableOf(info, database, album::kInfoTable);
+            album::TInfoRows(info).Write(QStringLiteral("PASSWORD"), QString());
+            info.Close();
+        }
         if (m_progress != nullptr) {
             m_progress->ShowProgress(); // the album's save hid it
         }
@@ -480,7 +489,13 @@ void TExeExporter::ExportTo(const QString& fileName, const ExportOptions& option
         throw unreadable();
     }
 
-    const QByteArray database = BuildDatabase(options);
+    QByteArray database = BuildDatabase(options);
+    if (const album::TSealKey* key = m_manager.Properties().SealKey()) {
+        // A protected album travels encrypted: the program asks for its password.
+        const std::vector<uint8_t> sealed = album::SealBytes(
+            std::vector<uint8_t>(database.begin(), database.end()), *key);
+        database = QByteArray(reinterpret_cast<const char*>(sealed.data()), qsizetype(sealed.size()));
+    }
     SetProgress(XLM_MSG("TExeExporter", "CreatingExecutable", "Creating executable file..."), 100);
 
     // Written beside the target under a unique name, flushed, made executable and renamed

@@ -2,6 +2,7 @@
 
 #include "album/album_types.h"
 #include "album/exe_format.h"
+#include "album/sealed_file.h"
 #include "lang/xlm_qt_language.h"
 #include "lang/xlm_xml_filter.h"
 #include "leafdb/file_object.h"
@@ -9,6 +10,7 @@
 #include "leafdb/memory_registry.h"
 #include "player/about_dialog.h"
 #include "player/player_image_manager.h"
+#include "player/player_support.h"
 #include "player/player_window.h"
 #include "resources/db_resource_managers.h"
 #include "resources/file_theme_manager.h"
@@ -53,6 +55,42 @@ QByteArray ReadAppendedAlbum(const QString& programFile,
     return bytes;
 }
 
+namespace {
+
+constexpr int kPasswordTries = 3;
+
+// The plain database of a protected album's sealed bytes, once the reader gives its password.
+std::vector<uint8_t> OpenProtectedAlbum(const std::vector<uint8_t>& sealed) {
+    album::TSealHeaderInfo header;
+    try {
+        header = album::ReadSealHeader(sealed);
+    } catch (const album::TSealDamaged&) {
+        throw PlayerDataException();
+    }
+    // A password given in the environment is the only answer: a script is never asked.
+    const bool scripted = qEnvironmentVariableIsSet("FOLIVO_ALBUM_PASSWORD");
+    TPlayerDialogs dialogs(nullptr);
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<QString> entered = dialogs.AskAlbumPassword();
+        if (!entered)
+            throw album::AlbumManagerException(QStringLiteral("Must enter the password!"));
+        const QByteArray utf8 = entered->toUtf8();
+        const album::TSealKey key = album::TSealKey::Derive(
+            std::string_view(utf8.constData(), size_t(utf8.size())), header.Cost, header.Salt);
+        try {
+            return album::UnsealBytes(sealed, key);
+        } catch (const album::TSealWrongPassword&) {
+            if (scripted || attempt >= kPasswordTries)
+                throw album::AlbumManagerException(QStringLiteral("The password is wrong."));
+            folivo::shell::ShowWarning(QStringLiteral("The password is wrong."));
+        } catch (const album::TSealDamaged&) {
+            throw PlayerDataException();
+        }
+    }
+}
+
+} // namespace
+
 TAppLoader::TAppLoader() = default;
 
 TAppLoader::~TAppLoader() {
@@ -75,6 +113,8 @@ void TAppLoader::LoadAlbum(const QString& programFile) {
     });
     m_stream = std::make_unique<folivo::leafdb::TMemoryStream>();
     m_stream->Bytes().assign(bytes.begin(), bytes.end());
+    if (album::IsSealedHead(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        m_stream->Bytes() = OpenProtectedAlbum(m_stream->Bytes());
     m_database = std::make_unique<folivo::leafdb::TLeafDatabase>();
     m_database->SetMediumType(folivo::leafdb::TLeafDBMediumType::mtMemory);
     m_database->SetDatabaseName(folivo::leafdb::MemoryDatabaseName(*m_stream));

@@ -60,7 +60,9 @@ public:
     // message loop should not run: "/p" (about box only) or an error, which was reported.
     bool Run(const QStringList& args);
     // Reads and opens the album database of programFile; an album database over 5 MiB shows
-    // the progress window "Preparing data..." until Run has loaded it.
+    // the progress window "Preparing data..." until Run has loaded it. A protected album's
+    // database is encrypted: its password is asked (FOLIVO_ALBUM_PASSWORD answers first, and
+    // alone), three tries at most, and the album is opened in memory only.
     void LoadAlbum(const QString& programFile);
 
     TfrmMain* MainWindow() const { return m_window.get(); }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # An album protected from the command line: the file holds nothing of the album in the clear,
 # opens only with its password (a wrong one and none are refused with their messages), keeps
-# its pages, is recognised by leafdb and the thumbnailer as protected, and is an ordinary
-# album again after unprotect.
+# its pages, is recognised by leafdb and the thumbnailer as protected, travels encrypted in
+# an exported program, and is an ordinary album again after unprotect.
 #   protect_test.sh FOLIVO_CLI LEAFDB THUMBNAILER SAMPLE_ALBUM WORK_DIR
 set -u
 cli=$1 leafdb=$2 thumbnailer=$3 sample=$4 work=$5
@@ -38,6 +38,18 @@ check 1 "is a protected Folivo album" "$leafdb" dump "$album"
 "$thumbnailer" -s 128 "$album" "$work/cover.png" 2>/dev/null
 [ -f "$work/cover.png" ] && [ "$(head -c 8 "$work/cover.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] \
     || fail "the thumbnailer drew nothing for a protected album"
+
+# The exported program carries the album encrypted and asks its password: the environment's
+# answer alone, so a wrong one ends it at once.
+check 0 "" env FOLIVO_ALBUM_PASSWORD='Sésame 7' "$cli" export-exe "$album" -o "$work/Album"
+# The album is what follows the player (FVPlayer.tpl beside folivo-cli) in the program.
+player_size=$(stat -c %s "$(dirname "$cli")/FVPlayer.tpl") || fail "no player template"
+tail -c +$((player_size + 1)) "$work/Album" > "$work/appended"
+for secret in LeafDB PAGECOUNT "$(basename "$sample" .fvl)" .jpg; do
+    grep -a -q -F -- "$secret" "$work/appended" && fail "'$secret' can be read in the exported program"
+done
+check 0 "" env FOLIVO_QUIT_AFTER_START=1 FOLIVO_ALBUM_PASSWORD='Sésame 7' "$work/Album"
+check 1 "The password is wrong." env FOLIVO_QUIT_AFTER_START=1 FOLIVO_ALBUM_PASSWORD=sesame "$work/Album"
 
 # A byte changed in a chunk: damaged, not a wrong password.
 cp "$album" "$work/damaged.fvl"
