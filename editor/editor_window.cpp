@@ -341,6 +341,10 @@ void TfrmMain::CreateActions() {
          Qt::CTRL | Qt::Key_P},
         {"Act_ExportPdf", "Export PDF...", "Export the album as a PDF file",
          [](TfrmMain& w) {
+             if (!w.ConfirmUnprotectedCopy(XLM_MSG("TfrmMain", "UnprotectedPdf",
+                                                   "The PDF file will not be protected. "
+                                                   "Export anyway?")))
+                 return;
              const QString album = w.m_fileManager->FileName();
              w.RunPrintCommand([album](TPrintManager& m) { m.ExportPdf(album); });
          }},
@@ -394,6 +398,10 @@ void TfrmMain::CreateActions() {
          }},
         {"Act_ExportHtml", "Export Html...", "Export web file",
          [](TfrmMain& w) {
+             if (!w.ConfirmUnprotectedCopy(XLM_MSG("TfrmMain", "UnprotectedWebPages",
+                                                   "The web pages will not be protected. "
+                                                   "Export anyway?")))
+                 return;
              try {
                  ExportHtml(&w, *w.m_album);
              } catch (const std::exception& e) {
@@ -1029,6 +1037,12 @@ void TfrmMain::RunPrintCommand(const std::function<void(TPrintManager&)>& comman
         OnPrintManager(manager);
     }
     shell::RunShowingErrors([&command, &manager] { command(manager); }, this);
+}
+
+bool TfrmMain::ConfirmUnprotectedCopy(const lang::TxlmMessageId& question) {
+    if (m_album->Properties().SealKey() == nullptr && !m_album->Properties().HasPassword())
+        return true;
+    return shell::AskYesNo(m_xlm->GetMessage(question), this);
 }
 
 void TfrmMain::OpenHelp() {

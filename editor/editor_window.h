@@ -8,6 +8,7 @@
 #pragma once
 
 #include "album/album_collaborators.h"
+#include "lang/xlm_messages.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -100,6 +101,9 @@ public:
     // Runs a print command (print, preview, PDF) with a print manager of its own for the
     // album; an error goes to an error box.
     void RunPrintCommand(const std::function<void(TPrintManager&)>& command);
+    // Before a protected album is written out in the clear (web pages, PDF): asks question;
+    // true when the album is not protected or the user answers Yes.
+    bool ConfirmUnprotectedCopy(const lang::TxlmMessageId& question);
     // Told of each print manager before its command runs (tests answer its dialogs).
     std::function<void(TPrintManager&)> OnPrintManager;
 

@@ -9,6 +9,7 @@
 #include "editor/editor_window.h"
 #include "editor/exports/exe_export_dialog.h"
 #include "editor/file_manager.h"
+#include "editor/printing/print_manager.h"
 #include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
 #include "editor/selection_commands.h"
@@ -234,6 +235,34 @@ TEST_F(MainWindowTest, CutDeleteAndNewAlbumKeepTheLeftSelectionInTheClipboard) {
     EXPECT_EQ(Album().CurrentIndex(), -1);
     EXPECT_TRUE(IsItemText(QGuiApplication::clipboard()->text()));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("CLASSNAME=")));
+}
+
+// A protected album is written out in the clear only after a Yes: No leaves the export
+// unstarted, for the PDF and the web pages alike.
+TEST_F(MainWindowTest, ProtectedAlbumAsksBeforeAnExportInTheClear) {
+    int printManagers = 0;
+    m_window->OnPrintManager = [&](TPrintManager& manager) {
+        ++printManagers;
+        manager.RunSetup = [](TPrintRequest&, int, int, bool) { return false; }; // cancelled
+    };
+    QStringList asked;
+    m_answers.Question = [&](const QString& text) {
+        asked << text;
+        return QMessageBox::No;
+    };
+    Act("Act_ExportPdf")->trigger(); // an ordinary album: nothing asked
+    EXPECT_EQ(printManagers, 1);
+    EXPECT_TRUE(asked.isEmpty());
+
+    Album().Properties().SetPassword(QStringLiteral("secret"));
+    Act("Act_ExportPdf")->trigger();
+    Act("Act_ExportHtml")->trigger();
+    EXPECT_EQ(asked, QStringList({QStringLiteral("The PDF file will not be protected. Export anyway?"),
+                                  QStringLiteral("The web pages will not be protected. Export anyway?")}));
+    EXPECT_EQ(printManagers, 1);
+    m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
+    Act("Act_ExportPdf")->trigger();
+    EXPECT_EQ(printManagers, 2);
 }
 
 TEST_F(MainWindowTest, HostileClipboardTextGivesAnErrorBoxAndKeepsEarlierBlocks) {

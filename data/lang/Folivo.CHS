@@ -414,6 +414,8 @@
     <HideImgViewerBtn Caption="隐藏图片查看按钮..." Hint="隐藏图片查看按钮"/>
     <CanNotOpenAddress _="无法打开 %s！"/>
     <HelpErr _="打开帮助文件时出错！"/>
+    <UnprotectedPdf _="PDF 文件将不受保护。仍要导出吗？"/>
+    <UnprotectedWebPages _="网页将不受保护。仍要导出吗？"/>
     <About _="Folivo %s&#10;翻页电子相册编辑器。"/>
   </TfrmMain>
   <TfrmAlbumPassword>
