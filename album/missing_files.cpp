@@ -13,7 +13,9 @@
 
 namespace folivo::album {
 
-QString TMissingFile::FileName() const { return ExtractFileName(Path); }
+QString TMissingFile::FileName() const {
+    return ExtractFileName(Path);
+}
 
 namespace {
 
@@ -117,10 +119,8 @@ private:
     // Looks at one folder's entries; returns the folders to enter next.
     QStringList Visit(const QString& dir) {
         QStringList folders;
-        const QFileInfoList entries =
-            QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                        QDir::NoDotAndDotDot,
-                                    QDir::Name);
+        const QFileInfoList entries = QDir(dir).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& entry : entries) {
             if (++m_seen > m_limits.MaxEntries) {
                 m_result.Truncated = true;

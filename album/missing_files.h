@@ -48,8 +48,8 @@ std::vector<TMissingFile> FindMissingFiles(const TAlbumManager& album);
 QString PlaceName(const TAlbumManager& album, int pageIndex);
 
 struct TSearchLimits {
-    int MaxDepth = 16;        // folders below the one searched
-    int MaxEntries = 200000;  // entries looked at in all
+    int MaxDepth = 16;       // folders below the one searched
+    int MaxEntries = 200000; // entries looked at in all
 };
 
 struct TSearchResult {

@@ -1,7 +1,6 @@
-#include "album/missing_files.h"
-
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
+#include "album/missing_files.h"
 #include "album/path_macro.h"
 
 #include <QDir>
@@ -33,10 +32,10 @@ protected:
 TEST_F(MissingFilesTest, SearchFolderTable) {
     struct Case {
         const char* name;
-        QStringList files;  // made below the search folder "s"
-        QStringList links;  // "link=target" symbolic links below "s"
+        QStringList files; // made below the search folder "s"
+        QStringList links; // "link=target" symbolic links below "s"
         QString wanted;
-        QString found;      // relative to "s"; empty: not found
+        QString found; // relative to "s"; empty: not found
     };
     const std::vector<Case> cases = {
         {"in a subfolder", {"a/b/pic.jpg", "a/other.jpg"}, {}, "pic.jpg", "a/b/pic.jpg"},

@@ -1,9 +1,8 @@
-#include "editor/missing_files_dialog.h"
-
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
 #include "album/path_macro.h"
 #include "editor/file_manager.h"
+#include "editor/missing_files_dialog.h"
 #include "shell/messages.h"
 
 #include <QDir>

@@ -152,10 +152,10 @@ TEST_F(PhotoItemTest, PlaceholderShowsTheFileNameInsideTheBox) {
         QString name;
         bool label;
     };
-    for (const Case& c : {Case{{10, 10, 180, 40}, "holiday.jpg", true},
-                          Case{{10, 10, 60, 40}, "a very long name of a picture.jpg", true},
-                          Case{{10, 10, 180, 6}, "holiday.jpg", false},
-                          Case{{10, 10, 180, 40}, "", false}}) {
+    for (const Case& c :
+         {Case{{10, 10, 180, 40}, "holiday.jpg", true},
+          Case{{10, 10, 60, 40}, "a very long name of a picture.jpg", true},
+          Case{{10, 10, 180, 6}, "holiday.jpg", false}, Case{{10, 10, 180, 40}, "", false}}) {
         SCOPED_TRACE(c.name.toStdString());
         QImage canvas(200, 60, QImage::Format_RGB888);
         canvas.fill(Qt::white);
