@@ -10,6 +10,7 @@
 #include "editor/file_manager.h"
 #include "editor/form_setting.h"
 #include "editor/image_dropper.h"
+#include "editor/missing_files_dialog.h"
 #include "editor/printing/print_manager.h"
 #include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
@@ -848,6 +849,8 @@ void TfrmMain::WireFileManager() {
         }
         return ok;
     };
+    // Pictures an album names that are not on this computer: listed, and found again.
+    fm.OnDocumentOpened = [this](TFileManager*) { ShowMissingFiles(*m_album, this); };
     fm.OnSaveDocument = [this](TFileManager*, const QString& fileName) {
         const bool ok = RunDocumentStep([this, &fileName] { m_album->SaveToFile(fileName); });
         if (ok) {

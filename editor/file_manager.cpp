@@ -114,6 +114,8 @@ bool TFileManager::OpenFile(const QString& fileName) {
         return false;
     if (OnOpenDocument(this, fileName)) {
         SetState(fileName, false, false);
+        if (OnDocumentOpened)
+            OnDocumentOpened(this);
         return true;
     }
     // A failed open always leaves a fresh new album.

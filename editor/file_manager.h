@@ -48,6 +48,8 @@ public:
     std::function<bool(TFileManager*, album::TQuickWizardInfo& info)> OnWizardDocument;
     std::function<bool(TFileManager*, const QString& fileName)> OnOpenDocument;
     std::function<bool(TFileManager*, const QString& fileName)> OnSaveDocument;
+    // After an album opened and the document took its name (not modified).
+    std::function<void(TFileManager*)> OnDocumentOpened;
 
     bool CanClose();
     bool NewDocument();

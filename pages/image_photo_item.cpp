@@ -3,11 +3,13 @@
 #include "album/album_collaborators.h"
 #include "album/album_manager.h"
 #include "album/image_rd_item.h"
+#include "album/path_macro.h"
 #include "album/rd_page.h"
 #include "pages/image_viewer.h"
 #include "pages/page_services.h"
 #include "pages/photo_page.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -83,7 +85,35 @@ void TImagePhotoItem::ApplyMask() {
     m_bitmap = std::move(picture);
 }
 
-void DrawPlaceholder(QPainter& painter, const QRect& rect) {
+namespace {
+
+// The file name of a missing picture in small text over the placeholder's middle, on a white
+// band so the lines do not cross it, elided to the box and clipped to it.
+void DrawPlaceholderLabel(QPainter& painter, const QRect& rect, const QString& fileName) {
+    const int pixels = std::min(12, rect.height() - 4);
+    if (fileName.isEmpty() || pixels < 7 || rect.width() < 24) {
+        return;
+    }
+    QFont font = painter.font();
+    font.setPixelSize(pixels);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QString text = metrics.elidedText(fileName, Qt::ElideMiddle, rect.width() - 8);
+    if (text.isEmpty()) {
+        return;
+    }
+    QRect band(0, 0, metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+    band.moveCenter(rect.center());
+    band = band.intersected(rect);
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.fillRect(band, QColor(255, 255, 255, 220));
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawText(band, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+void DrawPlaceholder(QPainter& painter, const QRect& rect, const QString& fileName) {
     painter.save();
     painter.setPen(QPen(QColor(192, 192, 192), 4));
     // Only the visible rows: an absurd item height from a damaged file must not cost a line
@@ -109,6 +139,7 @@ void DrawPlaceholder(QPainter& painter, const QRect& rect) {
             }
         }
     }
+    DrawPlaceholderLabel(painter, rect, fileName);
     painter.restore();
 }
 
@@ -123,7 +154,7 @@ void TImagePhotoItem::DrawTo(QPainter& painter, const QRect& rect) {
         // being resized: stretch what there is.
         painter.drawImage(rect, m_bitmap);
     } else {
-        DrawPlaceholder(painter, rect);
+        DrawPlaceholder(painter, rect, folivo::album::ExtractFileName(m_fileName));
     }
 }
 

@@ -53,7 +53,9 @@ private:
 // The fit rule on its own: sw x sh is the picture, w x h the proposed box.
 bool FitAspectToPicture(int sourceWidth, int sourceHeight, int& width, int& height);
 
-// Draws the striped placeholder (a thick silver line every 8 pixels) into rect.
-void DrawPlaceholder(QPainter& painter, const QRect& rect);
+// Draws the striped placeholder (a thick silver line every 8 pixels) into rect, with fileName
+// (the missing picture's name; none when empty) in small text across its middle, elided to
+// fit and never outside rect.
+void DrawPlaceholder(QPainter& painter, const QRect& rect, const QString& fileName = {});
 
 } // namespace folivo::pages

@@ -132,12 +132,43 @@ TEST_F(PhotoItemTest, MissingPictureShowsTheStripedPlaceholder) {
         view->DrawTo(painter, QRect(0, 0, 40, 40));
     }
     const QColor silver(192, 192, 192);
-    // A 4-pixel line centred on rows 0, 8, 16, ...: rows 16..17 silver, rows 12..13 white.
-    EXPECT_EQ(canvas.pixelColor(20, 16), silver);
-    EXPECT_EQ(canvas.pixelColor(20, 12), QColor(Qt::white));
-    EXPECT_EQ(canvas.pixelColor(20, 24), silver);
+    // A 4-pixel line centred on rows 0, 8, 16, ...: rows 8..9 silver, rows 4..5 white (above
+    // and below the file name's band in the middle).
+    EXPECT_EQ(canvas.pixelColor(20, 8), silver);
+    EXPECT_EQ(canvas.pixelColor(20, 4), QColor(Qt::white));
+    EXPECT_EQ(canvas.pixelColor(20, 32), silver);
 }
 
+TEST_F(PhotoItemTest, PlaceholderShowsTheFileNameInsideTheBox) {
+    const auto darkPixels = [](const QImage& image, const QRect& area) {
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                dark += image.pixelColor(x, y).lightness() < 150 ? 1 : 0;
+        return dark;
+    };
+    struct Case {
+        QRect box;
+        QString name;
+        bool label;
+    };
+    for (const Case& c :
+         {Case{{10, 10, 180, 40}, "holiday.jpg", true},
+          Case{{10, 10, 60, 40}, "a very long name of a picture.jpg", true},
+          Case{{10, 10, 180, 6}, "holiday.jpg", false}, Case{{10, 10, 180, 40}, "", false}}) {
+        SCOPED_TRACE(c.name.toStdString());
+        QImage canvas(200, 60, QImage::Format_RGB888);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            DrawPlaceholder(painter, c.box, c.name);
+        }
+        EXPECT_EQ(darkPixels(canvas, c.box) > 0, c.label);
+        QImage outside = canvas;
+        QPainter(&outside).fillRect(c.box.adjusted(-3, -3, 3, 3), Qt::white); // the lines' width
+        EXPECT_EQ(darkPixels(outside, outside.rect()), 0);
+    }
+}
 TEST_F(PhotoItemTest, MaskCutsThePictureOverWhatLiesBelowOnThisPage) {
     // A mask that hides the whole picture shows exactly what lies below the item.
     QStringList masks;

@@ -3,6 +3,7 @@
 
 #include "album/album_collaborators.h"
 #include "album/album_manager.h"
+#include "album/missing_files.h"
 #include "album/answering_dialogs.h"
 #include "album/image_rd_item.h"
 #include "album/item_properties.h"
@@ -170,6 +171,20 @@ QString ItemJson(const TRdItem& item) {
     return o.ToString();
 }
 
+// The files the album names that are not here (album/missing_files.h), as a JSON array.
+QString MissingJson(const TAlbumManager& album) {
+    QStringList missing;
+    for (const folivo::album::TMissingFile& file : folivo::album::FindMissingFiles(album)) {
+        missing << TJsonObject()
+                       .Text(QStringLiteral("file"), file.FileName())
+                       .Text(QStringLiteral("path"), file.Path)
+                       .Text(QStringLiteral("page"), PlaceName(album, file.PageIndex))
+                       .Int(QStringLiteral("pageIndex"), file.PageIndex)
+                       .ToString();
+    }
+    return QLatin1Char('[') + missing.join(',') + QLatin1Char(']');
+}
+
 QString AlbumJson(const TAlbumManager& album) {
     const folivo::album::TCustomAlbumProperties& p = album.Properties();
     TJsonObject props;
@@ -206,6 +221,7 @@ QString AlbumJson(const TAlbumManager& album) {
     return TJsonObject()
         .Add(QStringLiteral("properties"), props.ToString())
         .Add(QStringLiteral("pages"), QLatin1Char('[') + pages.join(',') + QLatin1Char(']'))
+        .Add(QStringLiteral("missing"), MissingJson(album))
         .ToString();
 }
 
@@ -231,6 +247,13 @@ void PrintInfo(const TAlbumManager& album) {
           << "Pages:    " << album.PageCount() << "\n"
           << "Items:    " << items << (perKind.isEmpty() ? "" : " (") << perKind.join(", ")
           << (perKind.isEmpty() ? "" : ")") << "\n";
+    const std::vector<folivo::album::TMissingFile> missing = FindMissingFiles(album);
+    if (!missing.empty()) {
+        Out() << "Missing files:\n";
+        for (const folivo::album::TMissingFile& file : missing) {
+            Out() << "  " << file.FileName() << "  (" << PlaceName(album, file.PageIndex) << ")\n";
+        }
+    }
     Out().flush();
 }
 

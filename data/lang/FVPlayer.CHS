@@ -172,4 +172,10 @@
     <CannotCreate _="无法创建 [%s]：%s"/>
     <CannotCreateFile _="无法创建文件 %s"/>
   </TSafeFileReplace>
+  <TMissingFiles>
+    <Album _="相册"/>
+    <FrontCover _="封面"/>
+    <BackCover _="封底"/>
+    <PageNo _="第 %d 页"/>
+  </TMissingFiles>
 </XLMPack>

@@ -550,4 +550,23 @@
     <PdfFiles _="PDF 文件"/>
     <ExecutableFiles _="可执行文件"/>
   </TFileDialog>
+  <TMissingFiles>
+    <Album _="相册"/>
+    <FrontCover _="封面"/>
+    <BackCover _="封底"/>
+    <PageNo _="第 %d 页"/>
+  </TMissingFiles>
+  <TfrmMissingFiles>
+    <self Caption="缺失的文件"/>
+    <lblInfo Caption="此相册的以下文件不在这台电脑上："/>
+    <btnSearch Caption="搜索文件夹..."/>
+    <btnPack Caption="打包现有图片" Hint="打包功能将随“文件 &gt; 打包相册”提供。"/>
+    <btnKeep Caption="保持原样"/>
+    <Relinked _="已找到并重新链接 %d 个。"/>
+    <Truncated _="文件夹太大：搜索已提前停止。"/>
+    <FileColumn _="文件"/>
+    <PageColumn _="页"/>
+    <AllFound _="现在没有缺失的文件。"/>
+    <MissingList _="缺失的文件："/>
+  </TfrmMissingFiles>
 </XLMPack>
