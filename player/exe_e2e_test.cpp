@@ -147,7 +147,7 @@ TEST(ExeEndToEndTest, ExportedAlbumShowsItsPagesWherever) {
     // A wrong password ends the program with the album's message.
     const TRun wrong = RunProgram(moved, shots + QStringLiteral("_w"), QStringLiteral("nope"));
     EXPECT_EQ(wrong.Code, 1);
-    EXPECT_TRUE(wrong.Output.contains(QStringLiteral("Password not correct!")))
+    EXPECT_TRUE(wrong.Output.contains(QStringLiteral("The password is wrong.")))
         << wrong.Output.toStdString();
 }
 

@@ -93,7 +93,8 @@ album "$work/readable.fvl" "$classic" "$pictures/photo.jpg" "$pictures/bitmap.bm
     "$pictures/picture.png"
 album "$work/foreign.fvl" "$classic" "$pictures/picture.gif" "$pictures/png-named.bmp" \
     "$pictures/bitmap-named.png"
-album "$work/missing.fvl" "$classic" "$work/none/a.gif" "$work/none/b.bmp" "$work/none/c.png"
+album "$work/missing.fvl" "$classic" "$work/none/picture.gif" "$work/none/png-named.bmp" \
+    "$work/none/bitmap-named.png" # the same names: a placeholder shows its file name
 thumb "$work/readable.fvl" "$work/readable.png" LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld"
 if grep -h "imageformats/" "$work"/ld.* 2>/dev/null | grep -q "file="; then
     fail "the thumbnailer loaded Qt image plug-ins: $(grep -ho '/[^ ]*imageformats/[^ ]*\.so' \
@@ -108,7 +109,8 @@ cmp -s "$work/readable.png" "$work/missing.png" && fail "the JPEG, bitmap and PN
 # Only the album file readable: the pictures and the user's themes out of sight.
 album "$work/sandboxed.fvl" '{0BADBADB-0000-4000-8000-00000000F011}' "$pictures/photo.jpg" \
     "$pictures/bitmap.bmp" "$pictures/picture.png"
-album "$work/expected.fvl" "$classic" "$work/none/a.jpg" "$work/none/b.bmp" "$work/none/c.png"
+album "$work/expected.fvl" "$classic" "$work/none/photo.jpg" "$work/none/bitmap.bmp" \
+    "$work/none/picture.png"
 thumb "$work/expected.fvl" "$work/expected.png"
 mkdir -p "$work/home"
 if unshare -rm true 2>/dev/null; then
