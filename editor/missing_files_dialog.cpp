@@ -118,8 +118,11 @@ void ShowMissingFiles(album::TAlbumManager& album, QWidget* parent) {
             parent);
         return;
     }
-    TfrmMissingFiles form(&album, parent);
-    form.exec();
+    // Window-modal but not a nested event loop: the editor stays responsive (and a scripted
+    // start that quits at once is not held up by it).
+    auto* form = new TfrmMissingFiles(&album, parent);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->open();
 }
 
 XLM_REGISTER_FORM(lang::kXlmEditor,

@@ -47,7 +47,8 @@ private:
     QPushButton* m_btnPack;
 };
 
-// After an album opened: lists its missing files in the dialog above, or does nothing when
+// After an album opened: lists its missing files in the dialog above (window-modal, without a
+// nested event loop), or does nothing when
 // none is missing. While boxes are answered (THeadlessAnswers: tests, scripted runs) the
 // dialog is not shown: the list goes out as an information message instead.
 void ShowMissingFiles(album::TAlbumManager& album, QWidget* parent);
