@@ -271,6 +271,14 @@ void TSealedFile::Damaged(const std::string& what, int64_t offset) const {
                        offset);
 }
 
+// A chunk's associated data: its index and the album's salt, so that it verifies nowhere else.
+void TSealedFile::BindChunk(Botan::AEAD_Mode& cipher, int64_t index) const {
+    uint8_t bound[8 + kSealSaltSize];
+    PutU64(bound, uint64_t(index));
+    std::copy(m_salt.begin(), m_salt.end(), bound + 8);
+    cipher.set_associated_data(bound, sizeof bound);
+}
+
 void TSealedFile::LoadChunk(int64_t index, std::vector<uint8_t>& plain) {
     plain.assign(kSealChunkSize, 0);
     if (index >= m_storedChunks)
@@ -282,11 +290,8 @@ void TSealedFile::LoadChunk(int64_t index, std::vector<uint8_t>& plain) {
     } catch (const folivo::leafdb::LeafDBException&) {
         Damaged("chunk missing", at);
     }
-    uint8_t bound[8 + kSealSaltSize];
-    PutU64(bound, uint64_t(index));
-    std::copy(m_salt.begin(), m_salt.end(), bound + 8);
     Botan::AEAD_Mode& decrypt = *m_keys->Decrypt;
-    decrypt.set_associated_data(bound, sizeof bound);
+    BindChunk(decrypt, index);
     decrypt.start(stored.data(), kNonceSize);
     try {
         decrypt.finish(stored, kNonceSize);
@@ -301,11 +306,8 @@ void TSealedFile::StoreChunk(int64_t index, const std::vector<uint8_t>& plain) {
     Botan::secure_vector<uint8_t> stored(kNonceSize);
     Botan::system_rng().randomize(stored.data(), kNonceSize);
     stored.insert(stored.end(), plain.begin(), plain.end());
-    uint8_t bound[8 + kSealSaltSize];
-    PutU64(bound, uint64_t(index));
-    std::copy(m_salt.begin(), m_salt.end(), bound + 8);
     Botan::AEAD_Mode& encrypt = *m_keys->Encrypt;
-    encrypt.set_associated_data(bound, sizeof bound);
+    BindChunk(encrypt, index);
     encrypt.start(stored.data(), kNonceSize);
     encrypt.finish(stored, kNonceSize);
     m_backing->WriteAt(ChunkOffset(index), stored.data(), stored.size());

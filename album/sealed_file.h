@@ -45,6 +45,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Botan {
+class AEAD_Mode;
+} // namespace Botan
+
 namespace folivo::album {
 
 inline constexpr const char (&kSealMagic)[17] = folivo::leafdb::kProtectedAlbumMagic; // 16 stored
@@ -153,6 +157,7 @@ private:
     struct TKeys;
     TSealedFile(std::unique_ptr<folivo::leafdb::TLeafFile> backing, const TSealKey& key);
     std::vector<uint8_t>& Chunk(int64_t index, bool forWriting);
+    void BindChunk(Botan::AEAD_Mode& cipher, int64_t index) const;
     void LoadChunk(int64_t index, std::vector<uint8_t>& plain);
     void StoreChunk(int64_t index, const std::vector<uint8_t>& plain);
     void FlushChunks();
