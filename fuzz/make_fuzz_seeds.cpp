@@ -2,6 +2,7 @@
 //   make_fuzz_seeds <folder>   ->  <folder>/album_open  item_text  jpeg  theme  exe_trailer
 // Albums and themes are written by the program's own writers, pictures by its JPEG encoder,
 // so the seeds follow the file forms as they change.
+#include "album/sealed_file.h"
 #include "album/album_manager.h"
 #include "album/rd_item.h"
 #include "album/rd_page.h"
@@ -124,6 +125,27 @@ void TrailerSeeds(const QString& dir, const QString& albumDir) {
     Write(dir + "/short.exe", QByteArray("\x01\x00\x00", 3));
 }
 
+// Protected album files sealed with the password "fuzz" at the cheapest cost: empty, one chunk,
+// and a few chunks of a real album's bytes.
+void SealedSeeds(const QString& folder) {
+    const album::TSealKey key = album::TSealKey::Derive("fuzz", album::TSealCost{8, 1, 1});
+    std::vector<std::vector<uint8_t>> plains = {{}, std::vector<uint8_t>(1000, 'a')};
+    QFile album(QDir(folder + "/../album_open").filePath("items.fvl"));
+    if (album.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = album.readAll();
+        plains.emplace_back(bytes.begin(), bytes.end());
+    }
+    int n = 0;
+    for (const std::vector<uint8_t>& plain : plains) {
+        const std::vector<uint8_t> sealed = album::SealBytes(plain, key);
+        QFile out(QDir(folder).filePath(QStringLiteral("sealed%1").arg(n++)));
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(reinterpret_cast<const char*>(sealed.data()), qint64(sealed.size())) !=
+                qint64(sealed.size()))
+            throw std::runtime_error("cannot write a sealed seed");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -134,13 +156,15 @@ int main(int argc, char** argv) {
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     try {
-        for (const char* sub : {"album_open", "item_text", "jpeg", "theme", "exe_trailer"})
+        for (const char* sub :
+             {"album_open", "item_text", "jpeg", "theme", "exe_trailer", "sealed_file"})
             if (!QDir().mkpath(root + "/" + sub))
                 throw std::runtime_error("cannot make the folder " + std::string(sub));
         JpegSeeds(root + "/jpeg");
         ThemeSeeds(root + "/theme");
         AlbumSeeds(root + "/album_open");
         TrailerSeeds(root + "/exe_trailer", root + "/album_open");
+        SealedSeeds(root + "/sealed_file");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_fuzz_seeds: %s\n", e.what());
         return 1;
