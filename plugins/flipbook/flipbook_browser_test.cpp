@@ -143,7 +143,13 @@ protected:
             "</iframe><script>var f = document.getElementById('f');"
             "f.addEventListener('load', function () { setTimeout(function () {"
             "f.contentDocument.dispatchEvent(new KeyboardEvent('keydown',"
-            "{key: 'ArrowRight', bubbles: true})); }, 500); });</script></body></html>");
+            "{key: 'ArrowRight', bubbles: true})); }, 500);"
+            // Once the turn's script has finished, the shadow's fading (a compositor
+            // transition that runs in real time, not in the browser's virtual time) is cut
+            // short, so that a loaded machine photographs the turned spread, not a fading one.
+            " setTimeout(function () { var s = f.contentDocument.createElement('style');"
+            " s.textContent = '*{transition:none!important;animation:none!important}';"
+            " f.contentDocument.head.appendChild(s); }, 4000); });</script></body></html>");
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -276,7 +282,10 @@ protected:
         RunChromium(url,
                     {QStringLiteral("--screenshot=") + shot,
                      QStringLiteral("--window-size=%1,%2").arg(window.width()).arg(window.height()),
-                     QStringLiteral("--virtual-time-budget=%1").arg(budgetMs)},
+                     QStringLiteral("--virtual-time-budget=%1").arg(budgetMs),
+                     // Frames drawn in the browser's virtual time too, so that what the shot
+                     // shows does not depend on how busy the machine is.
+                     QStringLiteral("--run-all-compositor-stages-before-draw")},
                     server, netLog);
         return QImage(shot);
     }
