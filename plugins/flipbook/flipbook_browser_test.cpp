@@ -295,6 +295,17 @@ protected:
                std::abs(a.blue() - b.blue()) < 30;
     }
 
+    // The same colour under any shade: the page's shadow and the gutter darken a page while
+    // it turns and beside the spine, but never change which page shows.
+    static bool SameHue(QColor a, QColor b) {
+        const double sa = a.red() + a.green() + a.blue(), sb = b.red() + b.green() + b.blue();
+        if (sa < 60 || sb < 60)
+            return false;
+        return std::abs(a.red() / sa - b.red() / sb) < 0.06 &&
+               std::abs(a.green() / sa - b.green() / sb) < 0.06 &&
+               std::abs(a.blue() / sa - b.blue() / sb) < 0.06;
+    }
+
     static QString s_chromium;
     static QTemporaryDir* s_dir;
 };
@@ -327,9 +338,9 @@ TEST_F(FlipbookBrowserTest, AnArrowKeyTurnsToPagesOneAndTwoWithoutRequestsLeavin
     const QImage shot = Screenshot(QStringLiteral("http://%1/harness/turn.html").arg(kSiteHost),
                                    {1280, 800}, 10000, &server, netLog);
     ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(Near(shot.pixelColor(500, 420), kPage1))
+    EXPECT_TRUE(SameHue(shot.pixelColor(500, 420), kPage1))
         << shot.pixelColor(500, 420).name().toStdString();
-    EXPECT_TRUE(Near(shot.pixelColor(780, 420), kPage2))
+    EXPECT_TRUE(SameHue(shot.pixelColor(780, 420), kPage2))
         << shot.pixelColor(780, 420).name().toStdString();
     EXPECT_TRUE(server.Served().contains(QStringLiteral("/index.html")));
     EXPECT_TRUE(server.Served().contains(QStringLiteral("/pages/p001.jpg")) ||
