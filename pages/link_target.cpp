@@ -76,6 +76,28 @@ bool IsSafeLinkAddress(const QString& value) {
            !url.host().isEmpty();
 }
 
+namespace {
+
+// The type the file's name gives, looked up by a plain extension only: Qt's name matching
+// reads outside its cache for some names of odd characters, and an album may name anything.
+QMimeType TypeByExtension(const QMimeDatabase& types, const QString& path) {
+    constexpr qsizetype kLongestExtension = 16;
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1);
+    const bool plain = !extension.isEmpty() && extension.size() <= kLongestExtension &&
+                       std::all_of(extension.begin(), extension.end(), [](QChar c) {
+                           return c.unicode() < 128 &&
+                                  (c.isLetterOrNumber() || c == QLatin1Char('+') ||
+                                   c == QLatin1Char('-') || c == QLatin1Char('_'));
+                       });
+    if (!plain)
+        return types.mimeTypeForName(QStringLiteral("application/octet-stream"));
+    return types.mimeTypeForFile(QStringLiteral("name.") + extension, QMimeDatabase::MatchExtension);
+}
+
+} // namespace
+
 bool IsShownLocalFile(const QString& path) {
     if (!album::IsRegularFile(path) || QFileInfo(path).isExecutable()) {
         return false;
@@ -88,7 +110,7 @@ bool IsShownLocalFile(const QString& path) {
     // only shown. A container the name's type is made of (the ZIP of an office document)
     // counts as that type.
     const QMimeDatabase types;
-    const QMimeType byName = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const QMimeType byName = TypeByExtension(types, path);
     const QMimeType byContent = types.mimeTypeForData(file->read(kMimeHeadBytes));
     const bool nameKnown = !byName.isDefault();
     const bool contentKnown = !byContent.isDefault();
