@@ -99,7 +99,7 @@ void WriteSite(TOurs& ours) {
     writer.Threads = kThreads;
     writer.ConfirmReplace = [](const QString&) { return true; };
     if (!writer.Write()) {
-        Fail(kBench, "the export did not run");
+        Fail(kBench, "the export failed");
     }
 }
 
