@@ -168,12 +168,13 @@ bool TCustomAlbumProperties::CheckPassword(const QString& password) {
     } catch (const std::exception&) {
         return false; // a damaged digest matches nothing
     }
-    if (matches && !m_sealKey)
+    if (matches && !m_sealKey && m_keyForSaving)
         m_sealKey = TSealKey::Derive(std::string_view(bytes.constData(), size_t(bytes.size())));
     return matches;
 }
 
 TDBAlbumProperties::TDBAlbumProperties() {
+    m_keyForSaving = false; // the player never saves
     TDBAlbumProperties::Reset();
 }
 

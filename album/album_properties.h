@@ -72,6 +72,13 @@ public:
     // SetPassword, by a matching CheckPassword, or by the open of an encrypted album.
     const TSealKey* SealKey() const { return m_sealKey ? &*m_sealKey : nullptr; }
     void SetSealKey(const TSealKey& key) { m_sealKey = key; }
+
+protected:
+    // False where the album is only read (the player): a matching CheckPassword then derives
+    // no file key, which costs half a second and 64 MiB and would never be used.
+    bool m_keyForSaving = true;
+
+public:
     bool HasPassword() const { return !m_password.isEmpty(); }
     // The stored form as written to and read from the album file.
     const QString& StoredPassword() const { return m_password; }
