@@ -1,5 +1,7 @@
 #include "album/album_file.h"
 
+#include "album/album_pack.h"
+
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
 #include "leafdb/memory_registry.h"
@@ -157,6 +159,11 @@ TLeafFieldDefs ItemFieldDefs() {
     return {Field("PAGEID", TFieldType::ftInteger), Field("ITEMID", TFieldType::ftInteger),
             Field("PROPNAME", TFieldType::ftString, kPropNameSize),
             Field("PROPVALUE", TFieldType::ftString, kPropValueSize)};
+}
+
+TLeafFieldDefs PackFieldDefs() {
+    return {Field(kPackNameField, TFieldType::ftString, kPackNameSize),
+            Field(kPackValueField, TFieldType::ftBlob)};
 }
 
 folivo::leafdb::TCreateOptions AlbumCreateOptions() {

@@ -56,7 +56,8 @@ namespace folivo::album {
 inline constexpr char kInfoTable[] = "INFO";
 inline constexpr char kPageTable[] = "PAGE";
 inline constexpr char kItemTable[] = "ITEM";
-// kImageTable, written by the executable export only, is in exe_format.h.
+// kImageTable, written by the executable export only, is in exe_format.h; kPackTable, in
+// packed albums only, in album_pack.h.
 
 inline constexpr int kInfoNameSize = 50;
 inline constexpr int kInfoValueSize = 500;
@@ -75,6 +76,8 @@ public:
 folivo::leafdb::TLeafFieldDefs InfoFieldDefs();
 folivo::leafdb::TLeafFieldDefs PageFieldDefs();
 folivo::leafdb::TLeafFieldDefs ItemFieldDefs();
+// The table of a packed album's files (album_pack.h).
+folivo::leafdb::TLeafFieldDefs PackFieldDefs();
 folivo::leafdb::TCreateOptions AlbumCreateOptions();
 // Creates INFO, PAGE and ITEM in this order (the first call connects the database).
 void CreateAlbumTables(folivo::leafdb::TLeafDatabase& database);

@@ -25,18 +25,6 @@ constexpr int kContentsLeft = 800;
 constexpr int kContentsLineHeight = 500;
 constexpr int kContentsWidth = 8400;
 
-// Runs a step at scope exit, also when an exception leaves the scope.
-template <typename F> class TFinally {
-public:
-    explicit TFinally(F f) : m_f(std::move(f)) {}
-    ~TFinally() { m_f(); }
-    TFinally(const TFinally&) = delete;
-    TFinally& operator=(const TFinally&) = delete;
-
-private:
-    F m_f;
-};
-
 } // namespace
 
 TAlbumManager::TAlbumManager(std::unique_ptr<TCustomAlbumProperties> properties)
@@ -51,6 +39,7 @@ TAlbumManager::TAlbumManager(std::unique_ptr<TCustomAlbumProperties> properties)
 TAlbumManager::~TAlbumManager() {
     // Reverse order of dependence: sound and pictures first, the records, then the texts.
     m_bgndMusic.reset();
+    SetPack(nullptr);
     m_imageCache.reset();
     m_theme.reset();
     m_emptyPage.reset();
@@ -236,6 +225,8 @@ void TAlbumManager::Clear() {
     ShowPages(-3);
     m_pages.clear();
     m_properties->Reset();
+    SetPack(nullptr);
+    m_packed = false;
 }
 
 void TAlbumManager::GenerateFromWizard(const TQuickWizardInfo& info) {
@@ -642,11 +633,6 @@ void TAlbumManager::PrefetchPages(int position) {
 
 // ---- album files ------------------------------------------------------------------------
 
-void TAlbumManager::SaveToFile(const QString& fileName) {
-    SaveAlbumFile(
-        fileName, [this](folivo::leafdb::TLeafDatabase& database) { SaveToDatabase(database); },
-        DiskFileSystem(), m_properties->SealKey());
-}
 
 void TAlbumManager::SaveToDatabase(folivo::leafdb::TLeafDatabase& database) {
     ShowProgress();
@@ -699,18 +685,24 @@ void TAlbumManager::OpenAndLoad(const QString& fileName, TLoadScope scope) {
     try {
         const std::string name = path.toStdString();
         std::optional<TSealKey> key;
-        const std::unique_ptr<TSealedFile> sealed = OpenSealed(path, fileName, scope, key);
+        std::unique_ptr<folivo::leafdb::TLeafFile> file = OpenSealed(path, fileName, scope, key);
+        m_passwordChecked = file != nullptr;
+        TFinally forget([this] { m_passwordChecked = false; });
+        if (!file)
+            file = folivo::leafdb::TDiskFile::Open(name, folivo::leafdb::TDiskFile::TMode::ReadOnly);
         folivo::leafdb::TLeafDatabase database;
         database.SetMediumType(folivo::leafdb::TLeafDBMediumType::mtDisk);
         database.SetDatabaseName(name);
         database.SetFileName(name);
         database.SetReadOnly(true); // opening never changes the file
         database.SetKeepConnection(true);
-        if (sealed)
-            database.SetFileObject(sealed.get());
+        database.SetFileObject(file.get());
         database.Open();
-        m_passwordChecked = sealed != nullptr;
-        TFinally forget([this] { m_passwordChecked = false; });
+        if (database.TableStore(kPackTable) != nullptr) {
+            // Opened before the rows are read: the album's music comes from it already.
+            SetPack(OpenPackOf(path, key ? &*key : nullptr));
+            m_packed = true;
+        }
         LoadFromDatabase(database, scope);
         database.Close();
         if (key)

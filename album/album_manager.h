@@ -21,6 +21,7 @@
 #pragma once
 
 #include "album/album_collaborators.h"
+#include "album/album_pack.h"
 #include "album/album_properties.h"
 #include "album/album_types.h"
 #include "album/rd_page.h"
@@ -103,6 +104,27 @@ public:
     // crash, a killed process) leaves the earlier file as it was. Errors pass unchanged
     // (LeafDBException, AlbumManagerException with the file system's reason).
     void SaveToFile(const QString& fileName);
+    // Packed albums (album_pack.h). An album opened with a pack, packed by PackTo, or
+    // protected by a password is packed: every save stores the files it names inside it.
+    bool Packed() const;
+    // The pack the album was opened or last saved with; null for none.
+    const TAlbumPack* Pack() const { return m_pack.get(); }
+    // Makes the album packed (or not, unless it is protected); the next save packs with
+    // options (a fit for pictures, progress), later ones keep what the pack holds. Returns
+    // whether it was asked to be packed before.
+    bool SetPacked(bool packed, const TPackOptions& options = {});
+    // What the last save put into the pack and what it could not.
+    const TPackResult& LastPack() const { return m_lastPack; }
+    // SetPacked(true, options) and a save into fileName; the album is as packed as before
+    // when the save fails.
+    TPackResult PackTo(const QString& fileName, const TPackOptions& options = {});
+    // Writes every packed file the album uses into folder (created when missing; names kept,
+    // made unique where another file is in the way; nothing is ever written over) and points
+    // the album at them; the album is no longer packed and the caller saves it. Returns the
+    // files written (or found there already with the same bytes). Throws
+    // AlbumManagerException with the system's reason when a file cannot be written; what was
+    // written until then stays, and the album still points at its packed files.
+    QStringList UnpackTo(const QString& folder);
     // Writes the album into an open database that has the three tables (the executable
     // export's memory database): PAGECOUNT and MODIFYDATE are set, then the INFO rows, then
     // per page its PAGE row and its items' ITEM rows, with progress "Saving page %d ...".
@@ -195,6 +217,16 @@ private:
     std::unique_ptr<TRdPage> m_emptyPage;
     std::unique_ptr<TCustomAlbumProperties> m_properties;
     bool m_passwordChecked = false; // an encrypted album opened: its password is known good
+    // The open album's pack (also the process's, OpenPack) and whether saves pack.
+    std::shared_ptr<TAlbumPack> m_pack;
+    bool m_packed = false;
+    TPackOptions m_nextPack;
+    TPackResult m_lastPack;
+    void SetPack(std::shared_ptr<TAlbumPack> pack);
+    // The pack of the album file just saved at fileName, read back for what follows.
+    void ReopenPack(const QString& fileName);
+    std::vector<TPackFile> PackFiles() const;
+    void WritePackInto(folivo::leafdb::TLeafDatabase& database, const TPackOptions& options);
     std::unique_ptr<IImageCache> m_imageCache;
     IPageView* m_leftView = nullptr;
     IPageFlipper* m_flipper = nullptr;

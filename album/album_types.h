@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace folivo::album {
 
@@ -68,5 +69,17 @@ struct TFontInfo {
 inline TPageKind InnerPageKind(int index) {
     return (index % 2 != 0) ? TPageKind::pkLeftPage : TPageKind::pkRightPage;
 }
+
+// Runs a step at scope exit, also when an exception leaves the scope.
+template <typename F> class TFinally {
+public:
+    explicit TFinally(F f) : m_f(std::move(f)) {}
+    ~TFinally() { m_f(); }
+    TFinally(const TFinally&) = delete;
+    TFinally& operator=(const TFinally&) = delete;
+
+private:
+    F m_f;
+};
 
 } // namespace folivo::album

@@ -4,6 +4,7 @@
 #include "album/image_rd_item.h"
 #include "album/media_rd_item.h"
 #include "album/path_macro.h"
+#include "album/album_pack.h"
 #include "lang/xlm_system.h"
 
 #include <QDir>
@@ -17,50 +18,61 @@ QString TMissingFile::FileName() const {
     return ExtractFileName(Path);
 }
 
+bool TFileReference::IsPicture() const {
+    return Kind == TReferenceKind::rkImage || Kind == TReferenceKind::rkPageBackground ||
+           Kind == TReferenceKind::rkAlbumBackground;
+}
+
 namespace {
 
+void Add(std::vector<TFileReference>& list, TReferenceKind kind, const QString& path,
+         int page = -1, int item = -1) {
+    if (!path.isEmpty() && !path.startsWith(AppHome())) {
+        list.push_back(TFileReference{kind, path, page, item});
+    }
+}
+
+void AddItem(std::vector<TFileReference>& list, const TRdItem* item, int page, int index) {
+    if (const auto* image = dynamic_cast<const TImageRdItem*>(item)) {
+        Add(list, TReferenceKind::rkImage, image->FileName(), page, index);
+        // A mask is usually a name of the mask source; only a path names a file.
+        if (QDir::isAbsolutePath(image->Mask)) {
+            Add(list, TReferenceKind::rkMask, image->Mask, page, index);
+        }
+    } else if (const auto* media = dynamic_cast<const TMediaRdItem*>(item)) {
+        Add(list, TReferenceKind::rkMedia, media->FileName(), page, index);
+    }
+}
+
 bool IsMissing(const QString& path) {
-    if (path.isEmpty() || path.startsWith(AppHome())) {
+    if (const std::shared_ptr<const TAlbumPack> pack = OpenPack(); pack && pack->Contains(path)) {
         return false;
     }
     const QFileInfo info(path);
     return !info.isFile() || !info.isReadable();
 }
 
-void AddIfMissing(std::vector<TMissingFile>& list, TReferenceKind kind, const QString& path,
-                  int page = -1, int item = -1) {
-    if (IsMissing(path)) {
-        list.push_back(TMissingFile{kind, path, page, item});
-    }
-}
-
-void AddItem(std::vector<TMissingFile>& list, const TRdItem* item, int page, int index) {
-    if (const auto* image = dynamic_cast<const TImageRdItem*>(item)) {
-        AddIfMissing(list, TReferenceKind::rkImage, image->FileName(), page, index);
-        // A mask is usually a name of the mask source; only a path names a file.
-        if (QDir::isAbsolutePath(image->Mask)) {
-            AddIfMissing(list, TReferenceKind::rkMask, image->Mask, page, index);
-        }
-    } else if (const auto* media = dynamic_cast<const TMediaRdItem*>(item)) {
-        AddIfMissing(list, TReferenceKind::rkMedia, media->FileName(), page, index);
-    }
-}
-
 } // namespace
 
-std::vector<TMissingFile> FindMissingFiles(const TAlbumManager& album) {
-    std::vector<TMissingFile> list;
+std::vector<TFileReference> AlbumFileReferences(const TAlbumManager& album) {
+    std::vector<TFileReference> list;
     const TCustomAlbumProperties& p = album.Properties();
-    AddIfMissing(list, TReferenceKind::rkAlbumBackground, p.BgndImage());
-    AddIfMissing(list, TReferenceKind::rkFlipSound, p.FlipSound);
-    AddIfMissing(list, TReferenceKind::rkBgndMusic, p.BgndMusic);
+    Add(list, TReferenceKind::rkAlbumBackground, p.BgndImage());
+    Add(list, TReferenceKind::rkFlipSound, p.FlipSound);
+    Add(list, TReferenceKind::rkBgndMusic, p.BgndMusic);
     for (int i = 0; i < album.PageCount(); ++i) {
         const TRdPage* page = album.Pages(i);
-        AddIfMissing(list, TReferenceKind::rkPageBackground, page->Background, i);
+        Add(list, TReferenceKind::rkPageBackground, page->Background, i);
         for (int j = 0; j < page->ItemCount(); ++j) {
             AddItem(list, page->Items(j), i, j);
         }
     }
+    return list;
+}
+
+std::vector<TMissingFile> FindMissingFiles(const TAlbumManager& album) {
+    std::vector<TMissingFile> list = AlbumFileReferences(album);
+    std::erase_if(list, [](const TFileReference& ref) { return !IsMissing(ref.Path); });
     return list;
 }
 
@@ -170,9 +182,7 @@ TSearchResult SearchFolder(const QString& folder, const QStringList& fileNames,
     return TFolderSearch(fileNames, limits).Run(folder);
 }
 
-namespace {
-
-void Point(TAlbumManager& album, const TMissingFile& ref, const QString& path) {
+void PointReference(TAlbumManager& album, const TFileReference& ref, const QString& path) {
     TCustomAlbumProperties& p = album.Properties();
     switch (ref.Kind) {
     case TReferenceKind::rkAlbumBackground:
@@ -202,15 +212,13 @@ void Point(TAlbumManager& album, const TMissingFile& ref, const QString& path) {
     }
 }
 
-} // namespace
-
 int Relink(TAlbumManager& album, const std::vector<TMissingFile>& missing,
            const std::map<QString, QString>& found) {
     int changed = 0;
     for (const TMissingFile& ref : missing) {
         const auto it = found.find(ref.FileName());
         if (it != found.end() && it->second != ref.Path) {
-            Point(album, ref, it->second);
+            PointReference(album, ref, it->second);
             ++changed;
         }
     }

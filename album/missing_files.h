@@ -27,7 +27,8 @@ enum class TReferenceKind {
     rkBgndMusic
 };
 
-struct TMissingFile {
+// A reference to a file: what refers to it and where.
+struct TFileReference {
     TReferenceKind Kind = TReferenceKind::rkImage;
     QString Path;       // as the album holds it
     int PageIndex = -1; // -1 for the album's own files
@@ -35,7 +36,18 @@ struct TMissingFile {
 
     // The file name without its folder.
     QString FileName() const;
+    // Whether it names a picture (an image, a page's or the album's background).
+    bool IsPicture() const;
 };
+using TMissingFile = TFileReference;
+
+// Every reference to a file, in page order (the album's own files first). Empty names are
+// no reference; files of the program's folder ("<$APPHOME>", the default flip sound) are the
+// program's, not the album's, and are left out.
+std::vector<TFileReference> AlbumFileReferences(const TAlbumManager& album);
+
+// Points one reference at path (no change event).
+void PointReference(TAlbumManager& album, const TFileReference& ref, const QString& path);
 
 // Every reference to a file that is not a readable regular file, in page order (the album's
 // own files first). Empty names are no reference; files of the program's folder

@@ -1,5 +1,8 @@
 #include "album/regular_file.h"
 
+#include "album/album_pack.h"
+#include "album/memory_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -60,13 +63,34 @@ int OpenDescriptor(const QString& path, QString* why) {
 
 } // namespace
 
-bool IsRegularFile(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    return !name.isEmpty() && ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode);
+namespace {
+
+// The packed bytes of path, when the open album's pack holds it.
+std::optional<QByteArray> PackedBytes(const QString& path) {
+    const std::shared_ptr<const TAlbumPack> pack = OpenPack();
+    if (!pack)
+        return std::nullopt;
+    try {
+        return pack->Read(path);
+    } catch (...) {
+        return std::nullopt; // a damaged album file: read from the disk as if unpacked
+    }
 }
 
-std::unique_ptr<QFile> OpenRegularFile(const QString& path, QString* why) {
+bool IsPacked(const QString& path) {
+    const std::shared_ptr<const TAlbumPack> pack = OpenPack();
+    return pack && pack->Contains(path);
+}
+
+std::shared_ptr<TMemoryFile> MemoryCopy(const QByteArray& bytes) {
+    try {
+        return TMemoryFile::Create(std::vector<uint8_t>(bytes.begin(), bytes.end()), "folivo-pack");
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<QFile> OpenFileOnDisk(const QString& path, QString* why) {
     const int fd = OpenDescriptor(path, why);
     if (fd < 0) {
         return nullptr;
@@ -80,8 +104,48 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& path, QString* why) {
     return file;
 }
 
+} // namespace
+
+TReadableName ReadableName(const QString& path) {
+    if (!IsPacked(path))
+        return {path, nullptr};
+    const std::optional<QByteArray> bytes = PackedBytes(path);
+    std::shared_ptr<TMemoryFile> copy = bytes ? MemoryCopy(*bytes) : nullptr;
+    if (!copy)
+        return {};
+    return {copy->FileName(), copy};
+}
+
+bool IsRegularFile(const QString& path) {
+    if (IsPacked(path))
+        return true;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    return !name.isEmpty() && ::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::unique_ptr<QFile> OpenRegularFile(const QString& path, QString* why) {
+    if (IsPacked(path)) {
+        // The memory file lives on through the descriptor the QFile opens.
+        const TReadableName copy = ReadableName(path);
+        return copy.Name.isEmpty() ? nullptr : OpenRegularFile(copy.Name, why);
+    }
+    return OpenFileOnDisk(path, why);
+}
+
 std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes, QString* why) {
-    const std::unique_ptr<QFile> file = OpenRegularFile(path, why);
+    if (std::optional<QByteArray> packed = PackedBytes(path)) {
+        if (packed->size() > maxBytes) {
+            SetWhy(why, kFileTooLarge);
+            return std::nullopt;
+        }
+        return packed;
+    }
+    return ReadFileOnDisk(path, maxBytes, why);
+}
+
+std::optional<QByteArray> ReadFileOnDisk(const QString& path, qint64 maxBytes, QString* why) {
+    const std::unique_ptr<QFile> file = OpenFileOnDisk(path, why);
     if (!file) {
         return std::nullopt;
     }

@@ -13,7 +13,10 @@
 //                            properties (font, colours, flags), against the same album with
 //                            every property written.
 //
+//   album-pack, album-open-protected, album-save-protected: see album_pack_bench.cpp.
+//
 //   album_bench [runs] [sparse items]      (defaults: 5 runs, at least 5; 1,000 sparse items)
+//   album_bench pack [runs] [photos]       the packed-album lines only (default 200 photos)
 //
 // The target figure is for 20,000 items (album_bench 5 20000). The sparse opens repeat only
 // while they have taken less than kSparseCapMs in all, so a slow open is measured once and
@@ -23,6 +26,7 @@
 #include "album/path_macro.h"
 #include "album/rd_page.h"
 #include "album/shape_rd_item.h"
+#include "bench/album_pack_bench.h"
 #include "bench/bench_support.h"
 #include "leafdb/leaf_database.h"
 #include "leafdb/leaf_table.h"
@@ -354,8 +358,23 @@ double LinearFitAt(const std::vector<double>& x, const std::vector<double>& y, d
 
 } // namespace
 
+// album_bench pack [runs] [photos]: the packed-album lines only.
+int RunPackOnly(int argc, char** argv) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        Fail("album_bench", "no temporary folder");
+    }
+    const int photos = argc > 3 ? std::max(1, std::atoi(argv[3])) : folivo::bench::kPackPhotos;
+    folivo::bench::RunPackBenchmarks(folivo::bench::RunsArgument(argc, argv, 2, 5),
+                                     dir.path() + QLatin1Char('/'), photos);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "pack") {
+        return RunPackOnly(argc, argv);
+    }
     const int runs = folivo::bench::RunsArgument(argc, argv, 1, 5);
     const int sparseItems = argc > 2 ? std::max(kItemsPerPage, std::atoi(argv[2])) : 1000;
     QTemporaryDir dir;
@@ -442,5 +461,7 @@ int main(int argc, char** argv) {
     folivo::bench::PrintComparison("album-open", ourOpen, "sqlite", sqliteOpen, "ms");
     folivo::bench::PrintComparison("album-open-scaling", bigOpen, "linear", linear, "ms");
     folivo::bench::PrintComparison("album-open-sparse", sparseOpen, "full", fullOpen, "ms");
+    std::fflush(stdout);
+    folivo::bench::RunPackBenchmarks(runs, folder, folivo::bench::kPackPhotos);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "editor/form_setting.h"
 #include "editor/image_dropper.h"
 #include "editor/missing_files_dialog.h"
+#include "editor/pack_commands.h"
 #include "editor/printing/print_manager.h"
 #include "editor/quick_wizard_dialog.h"
 #include "editor/recent_file_manager.h"
@@ -335,6 +336,12 @@ void TfrmMain::CreateActions() {
          [](TfrmMain& w) { w.m_fileManager->Save(); }, Qt::CTRL | Qt::Key_S},
         {"Act_SaveAsAlbum", "S&ave As...", "Save the album file with another name",
          [](TfrmMain& w) { w.m_fileManager->SaveAs(); }, Qt::CTRL | Qt::Key_A},
+        {"Act_PackAlbum", "Pack Album...",
+         "Store the album's pictures and sounds inside the album file",
+         [](TfrmMain& w) { PackAlbum(*w.m_album, *w.m_fileManager, &w); }},
+        {"Act_UnpackAlbum", "Unpack...",
+         "Write the packed pictures and sounds into a folder and use them from there",
+         [](TfrmMain& w) { UnpackAlbum(*w.m_album, *w.m_fileManager, &w); }},
         {"Act_PrintPreview", "Preview...", "Print preview",
          [](TfrmMain& w) { w.RunPrintCommand([](TPrintManager& m) { m.Preview(); }); }},
         {"Act_Print", "Print...", "Print the album",
@@ -517,6 +524,9 @@ void TfrmMain::CreateMenus() {
          {"Act_NewAlbum", "Act_OpenAlbum", "Act_QuickWizard", "Act_SaveAlbum", "Act_SaveAsAlbum"}) {
         add(file, name);
     }
+    file->addSeparator();
+    add(file, "Act_PackAlbum");
+    add(file, "Act_UnpackAlbum");
     file->addSeparator();
     add(file, "Act_PrintPreview");
     add(file, "Act_Print");
@@ -850,7 +860,10 @@ void TfrmMain::WireFileManager() {
         return ok;
     };
     // Pictures an album names that are not on this computer: listed, and found again.
-    fm.OnDocumentOpened = [this](TFileManager*) { ShowMissingFiles(*m_album, this); };
+    fm.OnDocumentOpened = [this](TFileManager*) {
+        ShowMissingFiles(*m_album, this,
+                         [this](QWidget* dialog) { return PackAlbum(*m_album, *m_fileManager, dialog, 0); });
+    };
     fm.OnSaveDocument = [this](TFileManager*, const QString& fileName) {
         const bool ok = RunDocumentStep([this, &fileName] { m_album->SaveToFile(fileName); });
         if (ok) {
@@ -927,6 +940,7 @@ void TfrmMain::UpdateActions() {
     set("Act_FlipToPrevious", index >= 0);
     set("Act_FlipToNext", index < count - 1);
     set("Act_Recent0", false);
+    set("Act_UnpackAlbum", m_album->Pack() != nullptr);
     for (const char* output :
          {"Act_ExportExe", "Act_ExportHtml", "Act_Print", "Act_PrintPreview", "Act_ExportPdf"}) {
         set(output, count > 0);

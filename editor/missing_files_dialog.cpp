@@ -15,8 +15,8 @@
 
 namespace folivo::editor {
 
-TfrmMissingFiles::TfrmMissingFiles(album::TAlbumManager* album, QWidget* parent)
-    : TDialogForm(parent), m_album(album) {
+TfrmMissingFiles::TfrmMissingFiles(album::TAlbumManager* album, QWidget* parent, TPack pack)
+    : TDialogForm(parent), m_album(album), m_pack(std::move(pack)) {
     if (m_album != nullptr)
         m_missing = album::FindMissingFiles(*m_album);
     setWindowTitle(QStringLiteral("Missing Files"));
@@ -40,8 +40,7 @@ TfrmMissingFiles::TfrmMissingFiles(album::TAlbumManager* album, QWidget* parent)
     m_btnSearch->setObjectName(QStringLiteral("btnSearch"));
     m_btnPack = new QPushButton(QStringLiteral("Pack present pictures"), this);
     m_btnPack->setObjectName(QStringLiteral("btnPack"));
-    m_btnPack->setEnabled(false);
-    m_btnPack->setToolTip(QStringLiteral("Packing comes with File > Pack Album."));
+    m_btnPack->setEnabled(bool(m_pack));
     row->addWidget(m_btnSearch);
     row->addWidget(m_btnPack);
     row->addStretch();
@@ -50,6 +49,7 @@ TfrmMissingFiles::TfrmMissingFiles(album::TAlbumManager* album, QWidget* parent)
     OkButton()->setText(QStringLiteral("Keep as is"));
     OkButton()->setObjectName(QStringLiteral("btnKeep"));
     connect(m_btnSearch, &QPushButton::clicked, this, &TfrmMissingFiles::AskFolder);
+    connect(m_btnPack, &QPushButton::clicked, this, &TfrmMissingFiles::Pack);
     FinishForm();
     KeepTranslated([this] { ShowList(); });
 }
@@ -58,6 +58,15 @@ void TfrmMissingFiles::AskFolder() {
     const QString folder = QFileDialog::getExistingDirectory(this, m_btnSearch->text());
     if (!folder.isEmpty())
         SearchIn(folder);
+}
+
+void TfrmMissingFiles::Pack() {
+    if (!m_pack || !m_pack(this))
+        return;
+    m_btnPack->setEnabled(false);
+    m_status = Message(XLM_MSG("TfrmMissingFiles", "PresentPacked",
+                               "The files that are here are stored inside the album now."));
+    ShowList();
 }
 
 int TfrmMissingFiles::SearchIn(const QString& folder) {
@@ -103,7 +112,7 @@ QStringList TfrmMissingFiles::Rows() const {
     return rows;
 }
 
-void ShowMissingFiles(album::TAlbumManager& album, QWidget* parent) {
+void ShowMissingFiles(album::TAlbumManager& album, QWidget* parent, TfrmMissingFiles::TPack pack) {
     const std::vector<album::TMissingFile> missing = album::FindMissingFiles(album);
     if (missing.empty())
         return;
@@ -120,7 +129,7 @@ void ShowMissingFiles(album::TAlbumManager& album, QWidget* parent) {
     }
     // Window-modal but not a nested event loop: the editor stays responsive (and a scripted
     // start that quits at once is not held up by it).
-    auto* form = new TfrmMissingFiles(&album, parent);
+    auto* form = new TfrmMissingFiles(&album, parent, std::move(pack));
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->open();
 }

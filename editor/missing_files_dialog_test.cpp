@@ -35,11 +35,18 @@ protected:
 };
 
 TEST_F(MissingFilesDialogTest, ListsSearchesAndRelinks) {
-    TfrmMissingFiles form(&m_album, nullptr);
+    int packs = 0;
+    TfrmMissingFiles form(&m_album, nullptr, [&packs](QWidget*) { return ++packs == 2; });
     EXPECT_EQ(form.Rows(), (QStringList{"a.jpg | COVER", "b.jpg | Page 2", "c.png | BACK"}));
-    EXPECT_FALSE(form.PackButton()->isEnabled());
-    EXPECT_FALSE(form.PackButton()->toolTip().isEmpty());
     EXPECT_TRUE(form.SearchButton()->isEnabled());
+    EXPECT_FALSE(TfrmMissingFiles(&m_album, nullptr).PackButton()->isEnabled());
+    // Packing asks the window to pack and save; only a pack that was done turns the button off.
+    form.PackButton()->click();
+    EXPECT_EQ(packs, 1);
+    EXPECT_TRUE(form.PackButton()->isEnabled());
+    form.PackButton()->click();
+    EXPECT_EQ(packs, 2);
+    EXPECT_FALSE(form.PackButton()->isEnabled());
 
     EXPECT_EQ(form.SearchIn(m_dir.filePath("nothing here")), 0);
     EXPECT_FALSE(m_files.Modified());

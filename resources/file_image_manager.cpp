@@ -4,11 +4,13 @@
 #include "resources/builtin_decoders.h"
 #include "resources/decoder_plugin_api.h"
 #include "resources/image_error.h"
+#include "resources/jpeg_codec.h"
 #include "resources/shared_library.h"
 #include "resources/smooth_scale.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <exception>
 
@@ -156,13 +158,19 @@ QString TFileImageManager::ExtensionOf(const QString& fileName) {
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-const TDecoderEntry& TFileImageManager::EntryFor(const QString& fileName) {
+const TDecoderEntry& TFileImageManager::EntryFor(const QString& fileName,
+                                                 const QString& readable) {
     // Plug-ins get the name and open the file themselves: only a regular file reaches them.
-    if (!album::IsRegularFile(fileName)) {
+    if (readable.isEmpty() || !album::IsRegularFile(readable)) {
         throw ImageException(m_lang.FormatMessage(
             XLM_MSG("TFileImageManager", "FileNotExists", "File [%s] not exists!"), {fileName}));
     }
-    const QString extension = ExtensionOf(fileName);
+    QString extension = ExtensionOf(fileName);
+    if (readable != fileName) {
+        QFile copy(readable);
+        if (copy.open(QIODevice::ReadOnly) && LooksLikeJpeg(copy.read(4)))
+            extension = QStringLiteral(".jpg");
+    }
     for (const TDecoderEntry& entry : m_entries) {
         if (entry.IsTypeSupport(extension)) {
             return entry;
@@ -173,17 +181,19 @@ const TDecoderEntry& TFileImageManager::EntryFor(const QString& fileName) {
 }
 
 void TFileImageManager::LoadImage(const QString& fileName, QImage& bitmap) {
-    EntryFor(fileName).LoadFromFile(fileName, bitmap);
+    const album::TReadableName readable = album::ReadableName(fileName);
+    EntryFor(fileName, readable.Name).LoadFromFile(readable.Name, bitmap);
 }
 
 void TFileImageManager::LoadImageForSize(const QString& fileName, QSize minSize, QImage& bitmap,
                                          QSize* fullSize) {
-    const TDecoderEntry& entry = EntryFor(fileName);
+    const album::TReadableName readable = album::ReadableName(fileName);
+    const TDecoderEntry& entry = EntryFor(fileName, readable.Name);
     if (entry.LoadFromFileForSize) {
-        entry.LoadFromFileForSize(fileName, minSize, bitmap, fullSize);
+        entry.LoadFromFileForSize(readable.Name, minSize, bitmap, fullSize);
         return;
     }
-    entry.LoadFromFile(fileName, bitmap);
+    entry.LoadFromFile(readable.Name, bitmap);
     if (fullSize) {
         *fullSize = bitmap.size();
     }

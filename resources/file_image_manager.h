@@ -73,7 +73,9 @@ public:
 
 private:
     // The entry that takes the file; throws "FileNotExists" or "NotSupportFile".
-    const TDecoderEntry& EntryFor(const QString& fileName);
+    // The entry for fileName, read through readable (the file itself, or the memory copy of
+    // a packed one, whose bytes may be a JPEG fitted from another format).
+    const TDecoderEntry& EntryFor(const QString& fileName, const QString& readable);
 
     QString m_decoderFolder;
     std::vector<std::unique_ptr<TSharedLibrary>> m_libraries;

@@ -120,8 +120,9 @@ void TBgndMusic::SetMusic(const QString& fileName) {
     if (m_control) {
         try {
             m_control->Stop();
-            if (album::IsRegularFile(fileName)) {
-                m_control->SetFile(fileName);
+            m_playing = album::ReadableName(fileName);
+            if (!m_playing.Name.isEmpty() && album::IsRegularFile(m_playing.Name)) {
+                m_control->SetFile(m_playing.Name);
                 m_control->Play();
             }
         } catch (...) {
@@ -157,13 +158,21 @@ TWavePlayer::TWavePlayer(std::unique_ptr<IWaveDevice> device) : m_device(std::mo
 
 TWavePlayer::~TWavePlayer() = default;
 
+const QString& TWavePlayer::Readable(const QString& fileName) {
+    if (fileName != m_readableFor || (m_readable.Name.isEmpty() && !fileName.isEmpty())) {
+        m_readable = album::ReadableName(fileName);
+        m_readableFor = fileName;
+    }
+    return m_readable.Name;
+}
+
 bool TWavePlayer::Play(const QString& fileName, bool loop, bool noInterrupt) {
     if (!m_device || !album::IsRegularFile(fileName))
         return false;
     if (noInterrupt && m_device->IsPlaying())
         return false;
     try {
-        m_device->Play(fileName, loop);
+        m_device->Play(Readable(fileName), loop);
     } catch (...) {
         return false;
     }
@@ -174,7 +183,7 @@ void TWavePlayer::Preload(const QString& fileName) {
     if (!m_device || !album::IsRegularFile(fileName))
         return;
     try {
-        m_device->Preload(fileName);
+        m_device->Preload(Readable(fileName));
     } catch (...) {
     }
 }

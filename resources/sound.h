@@ -6,6 +6,8 @@
 // asynchronous. User-interface thread only.
 #pragma once
 
+#include "album/regular_file.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<IMusicControl> m_control;
     QObject* m_owner = nullptr;
     QString m_fileName;
+    album::TReadableName m_playing; // a packed album's music plays from memory
 };
 
 // The wave-sound device behind TWavePlayer; an interface so tests can replace it.
@@ -88,7 +91,13 @@ public:
     std::unique_ptr<IWaveDevice> SetDevice(std::unique_ptr<IWaveDevice> device);
 
 private:
+    // The name the device opens for fileName: a packed sound is copied into memory once and
+    // kept while it is the sound in use.
+    const QString& Readable(const QString& fileName);
+
     std::unique_ptr<IWaveDevice> m_device;
+    QString m_readableFor;
+    album::TReadableName m_readable;
 };
 
 // The page-turn sound: played when the file exists, yielding to a sound already playing.

@@ -47,23 +47,6 @@ QTextStream& Err() {
     return err;
 }
 
-// The only dialog a command line can answer: the album's open password, when given.
-// Answers only the album's password: the one given (--password or FOLIVO_ALBUM_PASSWORD), or
-// else what the person at the terminal types, unseen.
-class TCliDialogs final : public folivo::album::TAnsweringDialogs {
-public:
-    TCliDialogs(std::optional<QString> password, QString album)
-        : TAnsweringDialogs(std::move(password)), m_album(std::move(album)) {}
-    std::optional<QString> AskAlbumPassword() override {
-        if (std::optional<QString> given = TAnsweringDialogs::AskAlbumPassword())
-            return given;
-        return AskSecretOnTerminal(QStringLiteral("Password of %1: ").arg(m_album));
-    }
-
-private:
-    QString m_album;
-};
-
 void PrintUsage() {
     Err() << "Usage:\n"
              "  folivo-cli new ALBUM.fvl [--name NAME] [--force]\n"
@@ -171,6 +154,16 @@ QString ItemJson(const TRdItem& item) {
     return o.ToString();
 }
 
+// The files packed inside the album, as a JSON array of their paths.
+QString PackedJson(const TAlbumManager& album) {
+    QStringList paths;
+    if (const folivo::album::TAlbumPack* pack = album.Pack()) {
+        for (const QString& path : pack->Paths())
+            paths << JsonString(path);
+    }
+    return QLatin1Char('[') + paths.join(',') + QLatin1Char(']');
+}
+
 // The files the album names that are not here (album/missing_files.h), as a JSON array.
 QString MissingJson(const TAlbumManager& album) {
     QStringList missing;
@@ -222,6 +215,7 @@ QString AlbumJson(const TAlbumManager& album) {
         .Add(QStringLiteral("properties"), props.ToString())
         .Add(QStringLiteral("pages"), QLatin1Char('[') + pages.join(',') + QLatin1Char(']'))
         .Add(QStringLiteral("missing"), MissingJson(album))
+        .Add(QStringLiteral("packed"), PackedJson(album))
         .ToString();
 }
 
@@ -247,6 +241,8 @@ void PrintInfo(const TAlbumManager& album) {
           << "Pages:    " << album.PageCount() << "\n"
           << "Items:    " << items << (perKind.isEmpty() ? "" : " (") << perKind.join(", ")
           << (perKind.isEmpty() ? "" : ")") << "\n";
+    if (const folivo::album::TAlbumPack* pack = album.Pack())
+        Out() << "Packed:   " << pack->Paths().size() << " files inside the album\n";
     const std::vector<folivo::album::TMissingFile> missing = FindMissingFiles(album);
     if (!missing.empty()) {
         Out() << "Missing files:\n";

@@ -1,6 +1,7 @@
 #include "tools/cli_session.h"
 
 #include "album/album_manager.h"
+#include "album/answering_dialogs.h"
 #include "pages/image_cache.h"
 #include "pages/page_services.h"
 #include "resources/file_image_manager.h"
@@ -74,6 +75,7 @@ struct TCliSession::TState {
     std::optional<folivo::resources::TThemeSourceRegistration> ThemeSource;
     folivo::pages::TPageServicesScope Services;
     folivo::shell::THeadlessAnswers NoBoxes; // a command never waits for a click
+    std::optional<folivo::album::TAnsweringDialogs> Dialogs; // a protected album's password
     std::optional<folivo::album::TAlbumManager> Album;
 
     TState(const QString& programDir, folivo::resources::TFileImageManager::BuiltIns readers)
@@ -124,7 +126,14 @@ bool TCliSession::HasThemes() const {
     return m_state->Themes.has_value();
 }
 
-bool TCliSession::LoadAlbum(const QString& fileName) {
+bool TCliSession::LoadAlbum(const QString& fileName, folivo::album::IAlbumDialogs* dialogs) {
+    if (dialogs == nullptr) {
+        std::optional<QString> password;
+        if (qEnvironmentVariableIsSet("FOLIVO_ALBUM_PASSWORD"))
+            password = qEnvironmentVariable("FOLIVO_ALBUM_PASSWORD");
+        dialogs = &m_state->Dialogs.emplace(password);
+    }
+    Album().SetDialogs(dialogs);
     try {
         Album().LoadFromFile(fileName);
         return true;

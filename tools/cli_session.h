@@ -17,6 +17,7 @@
 
 namespace folivo::album {
 class TAlbumManager;
+class IAlbumDialogs;
 }
 
 namespace folivo::tools {
@@ -38,7 +39,9 @@ public:
     // Whether the shipped themes were found (else the pages show pictures drawn in code).
     bool HasThemes() const;
     // Loads fileName into Album(); says why not on stderr and returns false when it cannot.
-    bool LoadAlbum(const QString& fileName);
+    // A protected album's password comes from dialogs, or by default from
+    // FOLIVO_ALBUM_PASSWORD alone (nothing is asked).
+    bool LoadAlbum(const QString& fileName, folivo::album::IAlbumDialogs* dialogs = nullptr);
     // "folivo-cli COMMAND: " on stderr, for the caller to finish the line.
     QTextStream& Error();
 

@@ -7,6 +7,7 @@
 #include "tools/cli_export_html.h"
 #include "tools/cli_lang.h"
 #include "tools/cli_make.h"
+#include "tools/cli_pack.h"
 #include "tools/cli_pdf.h"
 #include "tools/cli_render.h"
 #include "tools/cli_theme.h"
@@ -29,6 +30,10 @@ constexpr const char* kUsage =
     "  protect   encrypt an album under a password (protect ALBUM.fvl; the password from\n"
     "            FOLIVO_ALBUM_NEW_PASSWORD or FOLIVO_ALBUM_PASSWORD, or typed unseen)\n"
     "  unprotect make a protected album an ordinary one (unprotect ALBUM.fvl)\n"
+    "  pack      store an album's pictures and sounds inside it, to take it anywhere\n"
+    "            (pack ALBUM.fvl [-o OUT.fvl] [--fit PIXELS])\n"
+    "  unpack    write a packed album's files into a folder and point it at them\n"
+    "            (unpack ALBUM.fvl FOLDER)\n"
     "  render    draw the book view or one page into a PNG (render --help)\n"
     "  make      an album from pictures or folders of pictures (make --help)\n"
     "  theme     build theme files from pictures, list themes (theme --help)\n"
@@ -55,6 +60,8 @@ int main(int argc, char** argv) {
         {"export-html", folivo::tools::RunExportHtmlCommand},
         {"lang", folivo::tools::RunLangCommand},
         {"make", folivo::tools::RunMakeCommand},
+        {"pack", folivo::tools::RunPackCommand},
+        {"unpack", folivo::tools::RunUnpackCommand},
     };
     for (const auto& [name, run] : widgetCommands) {
         if (argc >= 2 && std::strcmp(argv[1], name) == 0) {

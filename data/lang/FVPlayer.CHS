@@ -129,6 +129,8 @@
     <ProtectedDamaged _="受保护的相册 [%s] 已损坏。"/>
     <WrongPassword _="密码不正确！"/>
     <LoadingPage _="正在加载第 %d 页..."/>
+    <PackingFile _="正在打包 %s ..."/>
+    <CannotCreateFolder _="无法创建文件夹“%s”。"/>
   </TAlbumManager>
   <TImageRdItem>
     <NotSupportFunction _="不支持此功能！"/>
@@ -178,4 +180,8 @@
     <BackCover _="封底"/>
     <PageNo _="第 %d 页"/>
   </TMissingFiles>
+  <TAlbumPack>
+    <PackTooLarge _="相册的文件合计超过了相册文件能容纳的大小（%d MB）。请少打包一些文件，或把图片缩放到更小的尺寸。"/>
+    <CannotWriteFile _="无法写入文件“%s”。%s"/>
+  </TAlbumPack>
 </XLMPack>

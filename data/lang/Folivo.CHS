@@ -59,6 +59,7 @@
     <btnCancel Caption="取消"/>
     <tsh1 Caption="常规"/>
     <tsh2 Caption="链接"/>
+    <Packed _="已存入相册（已打包）"/>
   </TfrmImageProperties>
   <TfrmMediaProperties>
     <self Caption="媒体属性..."/>
@@ -307,6 +308,8 @@
     <ProtectedDamaged _="受保护的相册 [%s] 已损坏。"/>
     <WrongPassword _="密码不正确！"/>
     <LoadingPage _="正在加载第 %d 页..."/>
+    <PackingFile _="正在打包 %s ..."/>
+    <CannotCreateFolder _="无法创建文件夹“%s”。"/>
   </TAlbumManager>
   <TFileManager>
     <NewAlbum _="新建相册"/>
@@ -417,6 +420,8 @@
     <UnprotectedPdf _="PDF 文件将不受保护。仍要导出吗？"/>
     <UnprotectedWebPages _="网页将不受保护。仍要导出吗？"/>
     <About _="Folivo %s&#10;翻页电子相册编辑器。"/>
+    <Act_PackAlbum Caption="打包相册..." Hint="将相册的图片和声音存入相册文件"/>
+    <Act_UnpackAlbum Caption="解包..." Hint="将打包的图片和声音写入文件夹并从那里使用"/>
   </TfrmMain>
   <TfrmAlbumPassword>
     <self Caption="相册密码..."/>
@@ -560,7 +565,7 @@
     <self Caption="缺失的文件"/>
     <lblInfo Caption="此相册的以下文件不在这台电脑上："/>
     <btnSearch Caption="搜索文件夹..."/>
-    <btnPack Caption="打包现有图片" Hint="打包功能将随“文件 &gt; 打包相册”提供。"/>
+    <btnPack Caption="打包现有图片"/>
     <btnKeep Caption="保持原样"/>
     <Relinked _="已找到并重新链接 %d 个。"/>
     <Truncated _="文件夹太大：搜索已提前停止。"/>
@@ -568,5 +573,23 @@
     <PageColumn _="页"/>
     <AllFound _="现在没有缺失的文件。"/>
     <MissingList _="缺失的文件："/>
+    <PresentPacked _="现有的文件已存入相册。"/>
   </TfrmMissingFiles>
+  <TAlbumPack>
+    <PackTooLarge _="相册的文件合计超过了相册文件能容纳的大小（%d MB）。请少打包一些文件，或把图片缩放到更小的尺寸。"/>
+    <CannotWriteFile _="无法写入文件“%s”。%s"/>
+  </TAlbumPack>
+  <TPackCommands>
+    <Packed _="%d 个文件（%s）现已存入相册。"/>
+    <NotPacked _="未打包（缺失或过大）："/>
+    <UnpackInto _="将相册的文件写入"/>
+    <Unpacked _="已将 %d 个文件写入 %s，相册现在使用它们。"/>
+  </TPackCommands>
+  <TfrmPackAlbum>
+    <self Caption="打包相册"/>
+    <lblAbout Caption="相册使用的所有图片、遮罩、背景和声音都会存入相册文件，使它在任何电脑上都能带着它们打开。"/>
+    <chkFit Caption="将较大的图片缩放至"/>
+    <btnOk Caption="OK"/>
+    <btnCancel Caption="取消"/>
+  </TfrmPackAlbum>
 </XLMPack>

@@ -1,5 +1,6 @@
 #include "editor/properties/image_properties_dialog.h"
 
+#include "album/album_pack.h"
 #include "editor/properties/image_preview_dialog.h"
 #include "editor/properties/image_preview_panel.h"
 #include "editor/properties/link_tab.h"
@@ -44,6 +45,9 @@ TfrmImageProperties::TfrmImageProperties(const album::TImagePropertiesInfo& info
     m_cboMask = new QComboBox(normal);
     m_cboMask->setObjectName(QStringLiteral("cbo1_1"));
     m_cboMask->setEditable(false);
+    // Not named: a message shown only for a packed picture.
+    m_lblPacked = new QLabel(normal);
+    m_lblPacked->setObjectName(QStringLiteral("lblPacked"));
     m_btnPixmend = new QPushButton(QStringLiteral("Pixmend..."), normal);
     m_btnPixmend->setObjectName(QStringLiteral("btn1_2"));
     m_btnPixmend->setAutoDefault(false);
@@ -62,6 +66,7 @@ TfrmImageProperties::TfrmImageProperties(const album::TImagePropertiesInfo& info
     grid->addWidget(m_btnFile, 1, 2);
     grid->addWidget(lblMask, 2, 0);
     grid->addWidget(m_cboMask, 2, 1);
+    grid->addWidget(m_lblPacked, 3, 1);
     grid->addWidget(m_btnPixmend, 3, 1, 1, 2, Qt::AlignRight);
 
     m_link = new TLinkTab(tabs);
@@ -86,6 +91,13 @@ album::TImagePropertiesInfo TfrmImageProperties::Info() const {
 void TfrmImageProperties::RefreshPreview() {
     m_preview->SetMask(m_cboMask->currentText());
     m_preview->SetImageFile(m_edtFile->text());
+    // The path is where the picture came from; the album shows the copy it carries.
+    const std::shared_ptr<const album::TAlbumPack> pack = album::OpenPack();
+    const bool packed = pack && pack->Contains(m_edtFile->text());
+    m_lblPacked->setText(packed ? Message(XLM_MSG("TfrmImageProperties", "Packed",
+                                                  "Stored inside the album (packed)"))
+                                : QString());
+    m_lblPacked->setVisible(packed);
 }
 
 void TfrmImageProperties::ChooseFile() {

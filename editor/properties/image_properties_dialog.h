@@ -10,6 +10,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -37,6 +38,7 @@ private:
     TRetouch m_retouch;
     TImagePreviewPanel* m_preview;
     QLineEdit* m_edtFile;
+    QLabel* m_lblPacked;
     QPushButton* m_btnFile;
     QComboBox* m_cboMask;
     QPushButton* m_btnPixmend;
