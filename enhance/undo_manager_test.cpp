@@ -148,10 +148,10 @@ TEST_F(UndoTest, InMemoryNothingIsWrittenAndEveryStateComesBackExactly) {
         undo.Add(QStringLiteral("Flip"), states[2]);
         undo.WaitForWrites();
         EXPECT_EQ(undo.Storage(), TUndoStorage::usMemory);
-        EXPECT_EQ(undo.FolderPath(), QString());
+        EXPECT_TRUE(undo.FolderPath().isEmpty()) << undo.FolderPath().toStdString();
         ASSERT_EQ(undo.Count(), 3);
         for (int i : {0, 2, 1, 0, 1, 2}) { // undo and redo in any order
-            EXPECT_EQ(undo.Info(i).FileName, QString());
+            EXPECT_TRUE(undo.Info(i).FileName.isEmpty()) << undo.Info(i).FileName.toStdString();
             EXPECT_EQ(undo.LoadBitmap(i), states[i]) << i;
         }
         EXPECT_EQ(undo.UndoName(), "Flip");
