@@ -1,8 +1,8 @@
 // The boundary between the editor and the photo-enhance library (libPixmend.so beside the
 // editor). The library exports one C function, GetPMBaseFormClass, which hands the editor
 // the class of its retouching window; the editor constructs the window from it with an
-// owner, hands it the picture, shows it modally, asks whether and where the user saved,
-// and deletes it.
+// owner and the place for its undo list, hands it the picture, shows it modally, asks
+// whether and where the user saved, and deletes it.
 //
 // Both sides are built against the same Qt and C++ run-time: the window, the picture and
 // the texts cross the boundary as the same objects on both sides. The editor keeps the
