@@ -97,7 +97,8 @@ std::optional<QString> TAlbumDialogs::RetouchPicture(QWidget* owner, const QStri
         RaiseNotSupported();
     const bool protectedAlbum = m_album != nullptr && m_album->Properties().IsProtected();
     return Retouch(owner, fileName,
-                   protectedAlbum ? enhance::TUndoStorage::usMemory : enhance::TUndoStorage::usFiles);
+                   protectedAlbum ? enhance::TUndoStorage::usMemory
+                                  : enhance::TUndoStorage::usFiles);
 }
 
 QString TAlbumDialogs::ExifInformation(const QString& fileName) {

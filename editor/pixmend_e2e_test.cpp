@@ -110,8 +110,8 @@ protected:
     // window looks first) and in the user's temporary folder.
     QStringList SnapshotFolders() const {
         QStringList found;
-        for (const QString& root : {QCoreApplication::applicationDirPath() + "/temps",
-                                    m_userTemps.path()})
+        for (const QString& root :
+             {QCoreApplication::applicationDirPath() + "/temps", m_userTemps.path()})
             for (const QString& name :
                  QDir(root).entryList({QStringLiteral("pixmend-*")}, QDir::Dirs))
                 found << root + '/' + name;
