@@ -72,6 +72,9 @@ public:
     // SetPassword, by a matching CheckPassword, or by the open of an encrypted album.
     const TSealKey* SealKey() const { return m_sealKey ? &*m_sealKey : nullptr; }
     void SetSealKey(const TSealKey& key) { m_sealKey = key; }
+    // True for an album encrypted at rest and for an older one that only carries a password:
+    // nothing of either may be written out in the clear unasked.
+    bool IsProtected() const { return SealKey() != nullptr || HasPassword(); }
 
 protected:
     // False where the album is only read (the player): a matching CheckPassword then derives

@@ -20,8 +20,8 @@ TAlbumDialogs::TAlbumDialogs(QWidget* mainWindow)
       OnViewImage([this](const QString& fileName) { pages::ViewImage(Owner(), fileName); }),
       OnExifInformation(
           [](const QString& fileName) { return resources::TExifReader(fileName).InfoText(); }),
-      Retouch([](QWidget* owner, const QString& fileName) {
-          return TPixmendLoader::Instance().Retouch(owner, fileName);
+      Retouch([](QWidget* owner, const QString& fileName, enhance::TUndoStorage undo) {
+          return TPixmendLoader::Instance().Retouch(owner, fileName, undo);
       }) {}
 
 bool TAlbumDialogs::EditAlbumProperties(album::TCustomAlbumProperties& properties) {
@@ -41,7 +41,10 @@ bool TAlbumDialogs::EditPageProperties(album::TPageInfo& info) {
 }
 
 bool TAlbumDialogs::EditImageProperties(album::TImagePropertiesInfo& info) {
-    TfrmImageProperties form(info, Retouch, Owner());
+    TfrmImageProperties form(
+        info,
+        [this](QWidget* owner, const QString& fileName) { return RetouchPicture(owner, fileName); },
+        Owner());
     if (form.exec() != QDialog::Accepted)
         return false;
     info = form.Info();
@@ -86,9 +89,16 @@ void TAlbumDialogs::ViewImage(const QString& fileName) {
 }
 
 std::optional<QString> TAlbumDialogs::RetouchImage(const QString& fileName) {
+    return RetouchPicture(Owner(), fileName);
+}
+
+std::optional<QString> TAlbumDialogs::RetouchPicture(QWidget* owner, const QString& fileName) {
     if (!Retouch)
         RaiseNotSupported();
-    return Retouch(Owner(), fileName);
+    const bool protectedAlbum = m_album != nullptr && m_album->Properties().IsProtected();
+    return Retouch(owner, fileName,
+                   protectedAlbum ? enhance::TUndoStorage::usMemory
+                                  : enhance::TUndoStorage::usFiles);
 }
 
 QString TAlbumDialogs::ExifInformation(const QString& fileName) {

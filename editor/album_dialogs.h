@@ -7,8 +7,14 @@
 // information note" takes its text from TExifReader, whose EExifException passes on to the
 // error box; OnViewImage and OnExifInformation replace them (tests). Cleared, those commands
 // raise AlbumManagerException "Do not support this function!".
+//
+// Pictures are retouched through Retouch, from the image item's "Pixmend..." command and from
+// the image properties dialog alike; while the album given to SetAlbum is protected the
+// enhance window is asked to keep its undo list in memory, so that nothing of the album's
+// pictures reaches the disk but what the user saves.
 #pragma once
 
+#include "enhance/pixmend_api.h"
 #include "shell/album_answers.h"
 
 #include <functional>
@@ -38,11 +44,22 @@ public:
 
     // "Album Statistics..." (Act_AlbumStatics).
     void ShowAlbumStatistics(const album::TAlbumManager& album);
+    // The album whose pictures are retouched; it must outlive this object or be unset first
+    // (nullptr: none, retouched as for an ordinary album).
+    void SetAlbum(const album::TAlbumManager* album) { m_album = album; }
 
     std::function<void(const QString& fileName)> OnViewImage;
     std::function<QString(const QString& fileName)> OnExifInformation;
     // The retouch command; the process's TPixmendLoader unless replaced (tests).
-    std::function<std::optional<QString>(QWidget* owner, const QString& fileName)> Retouch;
+    std::function<std::optional<QString>(QWidget* owner, const QString& fileName,
+                                         enhance::TUndoStorage undo)>
+        Retouch;
+
+private:
+    // Retouch, with the undo list in memory while the album is protected.
+    std::optional<QString> RetouchPicture(QWidget* owner, const QString& fileName);
+
+    const album::TAlbumManager* m_album = nullptr;
 };
 
 } // namespace folivo::editor

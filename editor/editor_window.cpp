@@ -207,6 +207,7 @@ TfrmMain::TfrmMain(const QString& programDir, const folivo::album::TRdItemClassM
     m_album->SetFlipSoundPlayer(m_flipSound.get());
     m_album->SetProgressWindow(m_progress.get());
     m_album->SetDialogs(m_dialogs.get());
+    m_dialogs->SetAlbum(m_album.get());
     m_album->SetWindowHost(m_windowHost.get());
     m_album->SetPictureLoader(m_pictureLoader.get());
     m_album->Properties().OnBackgroundImageChange = [this](folivo::album::TCustomAlbumProperties*,
@@ -264,6 +265,7 @@ TfrmMain::~TfrmMain() {
     m_album->SetRightView(nullptr);
     m_album->SetFlipper(nullptr);
     m_album->SetDialogs(nullptr);
+    m_dialogs->SetAlbum(nullptr);
     m_album->SetProgressWindow(nullptr);
     m_album->SetWindowHost(nullptr);
     m_album->SetPictureLoader(nullptr);
@@ -1057,7 +1059,7 @@ void TfrmMain::RunPrintCommand(const std::function<void(TPrintManager&)>& comman
 }
 
 bool TfrmMain::ConfirmUnprotectedCopy(const lang::TxlmMessageId& question) {
-    if (m_album->Properties().SealKey() == nullptr && !m_album->Properties().HasPassword())
+    if (!m_album->Properties().IsProtected())
         return true;
     return shell::AskYesNo(m_xlm->GetMessage(question), this);
 }

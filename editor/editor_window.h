@@ -75,6 +75,8 @@ public:
 
     folivo::album::TAlbumManager& Album() const { return *m_album; }
     TFileManager& FileManager() const { return *m_fileManager; }
+    // The answers to the album's questions (tests replace its retouch command).
+    TAlbumDialogs& Dialogs() const { return *m_dialogs; }
     TRecentFileManager& RecentFiles() const { return *m_recent; }
     TFormSetting& FormSetting() const { return *m_formSetting; }
     folivo::pages::TPageContainer* Book() const { return m_book; }

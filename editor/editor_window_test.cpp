@@ -2,9 +2,11 @@
 // commands with the item text format, and the start-up loader.
 #include "album/album_manager.h"
 #include "album/album_properties.h"
+#include "album/image_rd_item.h"
 #include "album/rd_item.h"
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
+#include "editor/album_dialogs.h"
 #include "editor/editor_loader.h"
 #include "editor/editor_window.h"
 #include "editor/exports/exe_export_dialog.h"
@@ -263,6 +265,33 @@ TEST_F(MainWindowTest, ProtectedAlbumAsksBeforeAnExportInTheClear) {
     m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
     Act("Act_ExportPdf")->trigger();
     EXPECT_EQ(printManagers, 2);
+}
+
+// A picture of a protected album, or of an older one that carries only a password, is
+// retouched with the enhance window's undo list in memory; an ordinary album's on disk.
+TEST_F(MainWindowTest, RetouchingAPictureOfAProtectedAlbumAsksForUndoInMemory) {
+    using folivo::enhance::TUndoStorage;
+    QList<TUndoStorage> asked;
+    m_window->Dialogs().Retouch = [&](QWidget*, const QString&, TUndoStorage undo) {
+        asked << undo;
+        return std::optional<QString>();
+    };
+    folivo::album::TImageRdItem source(nullptr);
+    source.Width = source.Height = 2000;
+    source.SetFileNameDirect(m_dir.filePath(QStringLiteral("photo.jpg")));
+    auto* item = static_cast<folivo::album::TImageRdItem*>(Album().Pages(1)->AddCopy(source));
+    folivo::album::TCustomAlbumProperties& properties = Album().Properties();
+
+    item->ExecuteExtendFunction2(); // "Pixmend..."
+    properties.SetPassword(QStringLiteral("secret"));
+    item->ExecuteExtendFunction2();
+    properties.SetPassword(QString());
+    properties.SetStoredPassword(QStringLiteral("plain")); // as an earlier version wrote it
+    item->ExecuteExtendFunction2();
+    properties.SetStoredPassword(QString());
+    item->ExecuteExtendFunction2();
+    EXPECT_EQ(asked, (QList<TUndoStorage>{TUndoStorage::usFiles, TUndoStorage::usMemory,
+                                          TUndoStorage::usMemory, TUndoStorage::usFiles}));
 }
 
 TEST_F(MainWindowTest, HostileClipboardTextGivesAnErrorBoxAndKeepsEarlierBlocks) {

@@ -77,12 +77,13 @@ const enhance::TPMBaseFormClass* TPixmendLoader::FormClass() {
     return formClass;
 }
 
-std::optional<QString> TPixmendLoader::Retouch(QWidget* owner, const QString& fileName) {
+std::optional<QString> TPixmendLoader::Retouch(QWidget* owner, const QString& fileName,
+                                               enhance::TUndoStorage undo) {
     const enhance::TPMBaseFormClass* formClass = FormClass();
     TWaitCursor cursor;
     QImage picture;
     resources::TImageLoader().LoadFromFile(fileName, picture);
-    std::unique_ptr<enhance::TPMBaseForm> form(formClass->Create(owner));
+    std::unique_ptr<enhance::TPMBaseForm> form(formClass->Create(owner, undo));
     if (form == nullptr)
         throw PixmendException(m_xlm->GetMessage(
             XLM_MSG("TPixmendLoader", "NotSupportClass", "Pixmend not support this class!")));

@@ -47,9 +47,11 @@ public:
     TPixmendLoader(const TPixmendLoader&) = delete;
     TPixmendLoader& operator=(const TPixmendLoader&) = delete;
 
-    // Retouches the picture in a window owned by owner (nullptr: no owner). The saved
-    // file's name, or nothing when the user did not save.
-    std::optional<QString> Retouch(QWidget* owner, const QString& fileName);
+    // Retouches the picture in a window owned by owner (nullptr: no owner) that keeps its
+    // undo list as undo says (usMemory for a picture of a protected album). The saved file's
+    // name, or nothing when the user did not save.
+    std::optional<QString> Retouch(QWidget* owner, const QString& fileName,
+                                   enhance::TUndoStorage undo = enhance::TUndoStorage::usFiles);
 
 private:
     const enhance::TPMBaseFormClass* FormClass();

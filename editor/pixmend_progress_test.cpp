@@ -34,7 +34,7 @@ TEST_F(DialogTest, PixmendLoaderReportsEachMissingPiece) {
         {PluginDir("noexport"), "Pixmend not support this method!"},
         {PluginDir("noclass"), "Pixmend not support this class!"},
         {PluginDir("old"), "Pixmend is built for interface version 1, this editor needs version "
-                           "2. Install the Pixmend that came with the editor!"},
+                           "3. Install the Pixmend that came with the editor!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -57,8 +57,9 @@ TEST_F(DialogTest, PixmendLoaderHandsThePictureOverAndReturnsTheSavedName) {
     QFile(picture).open(QIODevice::WriteOnly);
     TPixmendLoader loader(PluginDir("good"));
     QWidget owner;
-    EXPECT_EQ(loader.Retouch(&owner, picture), dir.path() + "/retouched-120x60-owned.jpg");
-    EXPECT_EQ(loader.Retouch(nullptr, picture), dir.path() + "/retouched-120x60-free.jpg");
+    EXPECT_EQ(loader.Retouch(&owner, picture), dir.path() + "/retouched-120x60-owned-files.jpg");
+    EXPECT_EQ(loader.Retouch(nullptr, picture, enhance::TUndoStorage::usMemory),
+              dir.path() + "/retouched-120x60-free-memory.jpg");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // A picture that cannot be decoded ends the command before any window exists.
     EXPECT_THROW(loader.Retouch(nullptr, dir.filePath("missing.jpg")), std::exception);

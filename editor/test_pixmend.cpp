@@ -1,5 +1,6 @@
 // Stand-ins for the photo-enhance library, built three ways for the loader's tests:
 //   PIXMEND_TEST_GOOD      exports a class whose window "saves" the picture under a new name
+//                          that tells what it was given
 //   PIXMEND_TEST_NULL      exports the function but hands out no class
 //   PIXMEND_TEST_OLD       hands out a class of an older interface version
 //   (neither)              has no GetPMBaseFormClass export at all
@@ -14,7 +15,8 @@ namespace {
 // Does not show itself: exec returns at once, as if the user saved and closed.
 class TTestForm : public folivo::enhance::TPMBaseForm {
 public:
-    using TPMBaseForm::TPMBaseForm;
+    TTestForm(QWidget* owner, folivo::enhance::TUndoStorage undo)
+        : TPMBaseForm(owner), m_undo(undo) {}
     bool SetSourceImage(const QString& fileName, const QImage& image) override {
         m_name = fileName;
         m_size = image.size();
@@ -23,21 +25,23 @@ public:
     int exec() override { return QDialog::Accepted; }
     bool GetSavedImage(QString& fileName) override {
         // The saved name tells the test what the window received.
-        fileName = QStringLiteral("%1/retouched-%2x%3-%4.jpg")
+        fileName = QStringLiteral("%1/retouched-%2x%3-%4-%5.jpg")
                        .arg(QFileInfo(m_name).absolutePath())
                        .arg(m_size.width())
                        .arg(m_size.height())
-                       .arg(parentWidget() != nullptr ? "owned" : "free");
+                       .arg(parentWidget() != nullptr ? "owned" : "free")
+                       .arg(m_undo == folivo::enhance::TUndoStorage::usMemory ? "memory" : "files");
         return true;
     }
 
 private:
+    folivo::enhance::TUndoStorage m_undo;
     QString m_name;
     QSize m_size;
 };
 
-folivo::enhance::TPMBaseForm* Create(QWidget* owner) {
-    return new TTestForm(owner);
+folivo::enhance::TPMBaseForm* Create(QWidget* owner, folivo::enhance::TUndoStorage undo) {
+    return new TTestForm(owner, undo);
 }
 
 const folivo::enhance::TPMBaseFormClass kClass{folivo::enhance::kPixmendInterfaceVersion, &Create};

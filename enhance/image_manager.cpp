@@ -57,8 +57,9 @@ public:
 
 } // namespace
 
-TImageManager::TImageManager(QScrollArea* scrollBox, const QString& programFolder)
-    : m_scrollBox(scrollBox), m_undo(programFolder) {
+TImageManager::TImageManager(QScrollArea* scrollBox, const QString& programFolder,
+                             TUndoStorage undo)
+    : m_scrollBox(scrollBox), m_undo(programFolder, undo) {
     m_view = new TImageView(*this, scrollBox);
     scrollBox->setWidget(m_view);
     scrollBox->setWidgetResizable(false);

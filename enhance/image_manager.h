@@ -6,7 +6,7 @@
 // the list without firing OnChange. An operation's result becomes a new entry under the
 // operation's name, fires OnChange and is shown; a cancelled or failed operation changes
 // nothing. Errors are exceptions with the user-visible message (resources::ImageException
-// for files, StreamException for the undo files, GFXException from the operations).
+// for files, StreamException for the undo snapshots, GFXException from the operations).
 //
 // While it lives, the manager receives the progress that operations report (ReportProgress)
 // and passes it to OnProgress. User-interface thread only.
@@ -45,8 +45,10 @@ class TImageView;
 class TImageManager {
 public:
     // scrollBox: the window's scroll box, which gets the view as its widget. programFolder:
-    // where temps/ for the undo files is looked for (the application's folder when empty).
-    explicit TImageManager(QScrollArea* scrollBox, const QString& programFolder = {});
+    // where temps/ for the undo files is looked for (the application's folder when empty);
+    // undo: where the undo list is kept (see TUndoManager).
+    explicit TImageManager(QScrollArea* scrollBox, const QString& programFolder = {},
+                           TUndoStorage undo = TUndoStorage::usFiles);
     ~TImageManager();
     TImageManager(const TImageManager&) = delete;
     TImageManager& operator=(const TImageManager&) = delete;

@@ -5,8 +5,8 @@
 
 namespace {
 
-folivo::enhance::TPMBaseForm* CreateMainForm(QWidget* owner) {
-    return new folivo::enhance::TMainForm(owner);
+folivo::enhance::TPMBaseForm* CreateMainForm(QWidget* owner, folivo::enhance::TUndoStorage undo) {
+    return new folivo::enhance::TMainForm(owner, {}, undo);
 }
 
 const folivo::enhance::TPMBaseFormClass kMainFormClass{folivo::enhance::kPixmendInterfaceVersion,

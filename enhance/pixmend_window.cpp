@@ -40,11 +40,12 @@ QString ErrorText(const std::exception& error) {
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* owner, const QString& programFolder) : TPMBaseForm(owner) {
+TMainForm::TMainForm(QWidget* owner, const QString& programFolder, TUndoStorage undo)
+    : TPMBaseForm(owner) {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Pixmend"));
     CreateControls();
-    m_image = std::make_unique<TImageManager>(m_scrollBox, programFolder);
+    m_image = std::make_unique<TImageManager>(m_scrollBox, programFolder, undo);
     m_image->OnChange = [this] { m_files->SetModified(true); };
     m_image->OnProgress = [this](int minimum, int maximum, int position) {
         m_progress->SetProgress(minimum, maximum, position);

@@ -30,8 +30,10 @@ class TMainForm : public TPMBaseForm {
     Q_OBJECT
 public:
     // programFolder: where temps/ for the undo files is looked for (the application's folder
-    // when empty).
-    explicit TMainForm(QWidget* owner, const QString& programFolder = {});
+    // when empty); undo: where the undo list is kept (usMemory for a protected album's
+    // picture: then nothing of it is written but what the user saves).
+    explicit TMainForm(QWidget* owner, const QString& programFolder = {},
+                       TUndoStorage undo = TUndoStorage::usFiles);
     ~TMainForm() override;
 
     bool SetSourceImage(const QString& fileName, const QImage& image) override;

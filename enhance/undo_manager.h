@@ -1,20 +1,23 @@
-// The undo list of the enhance window: every state of the picture as a compressed snapshot
-// file, one file per entry, so that memory holds only the pictures on screen.
+// The undo list of the enhance window: every state of the picture as a compressed snapshot.
+// By default one snapshot file per entry, so that memory holds only the pictures on screen;
+// for a picture of a protected album (TUndoStorage::usMemory) the same compressed bytes stay
+// in memory and nothing is written anywhere, not even the snapshot folder.
 //
-// Snapshot file (little-endian):
+// Snapshot (little-endian), in a file or in memory:
 //   offset 0, 8 bytes   uncompressed length N (signed 64-bit)
 //   offset 8, rest      zlib stream (RFC 1950) of the N snapshot bytes
 // The snapshot bytes of a picture are its bitmap file (EncodeBitmapFile).
 //
-// Writing a snapshot (encoding and compressing) runs on a thread of its own, so an operation
-// shows its result without waiting for the disk; Load, deleting, Clear and the next Add wait
-// for a write still under way (one write at a time bounds the memory a burst of steps takes).
-// A write that failed raises its error from Load.
+// Making a snapshot (encoding, compressing and writing) runs on a thread of its own, so an
+// operation shows its result without waiting; Load, deleting, Clear and the next Add wait
+// for one still under way (one at a time bounds the memory a burst of steps takes).
+// A snapshot that failed raises its error from Load.
 //
 // Entry 0 is the picture as opened ("Original"); the current index is the entry on screen.
 // Threading: user-interface thread only (the writers are internal).
 #pragma once
 
+#include "enhance/pixmend_api.h"
 #include "enhance/snapshot_folder.h"
 
 #include <QByteArray>
@@ -23,6 +26,7 @@
 #include <QString>
 #include <functional>
 #include <future>
+#include <memory>
 #include <stdexcept>
 
 namespace folivo::enhance {
@@ -44,13 +48,15 @@ inline constexpr int kSnapshotLevel = 1;
 
 struct TUndoInfo {
     QString Description;
-    QString FileName; // the snapshot file
+    QString FileName; // the snapshot file; empty for a snapshot kept in memory
 };
 
 class TUndoManager {
 public:
     // programFolder: where temps/ is looked for (the application's folder when empty).
-    explicit TUndoManager(const QString& programFolder = {});
+    // storage usMemory: no folder is looked for or made; the snapshots stay in memory.
+    explicit TUndoManager(const QString& programFolder = {},
+                          TUndoStorage storage = TUndoStorage::usFiles);
     virtual ~TUndoManager();
     TUndoManager(const TUndoManager&) = delete;
     TUndoManager& operator=(const TUndoManager&) = delete;
@@ -58,9 +64,10 @@ public:
     // Drops the entries after the current one, then appends the bytes as the new current
     // entry. Raises StreamException when no snapshot file can be made.
     void Add(const QString& description, QByteArray stream);
-    // The bytes of entry index; raises StreamException when the file is missing or damaged.
+    // The bytes of entry index; raises StreamException when the snapshot is missing or
+    // damaged.
     QByteArray Load(int index);
-    // Deletes every snapshot file and empties the list.
+    // Deletes every snapshot and empties the list.
     void Clear();
 
     bool CanUndo() const { return m_current > 0; }
@@ -71,8 +78,14 @@ public:
     int Current() const { return m_current; }
     int Count() const { return int(m_entries.size()); }
     const TUndoInfo& Info(int index) const { return m_entries.at(index).Info; }
-    const QString& FolderPath() const { return m_folder.Path(); }
-    // Waits until every snapshot is on disk (tests, benchmarks).
+    // What an error about entry index names: its file, or its description when in memory.
+    QString SnapshotName(int index) const;
+    TUndoStorage Storage() const {
+        return m_folder ? TUndoStorage::usFiles : TUndoStorage::usMemory;
+    }
+    // The snapshot folder; empty when the snapshots are kept in memory.
+    QString FolderPath() const { return m_folder ? m_folder->Path() : QString(); }
+    // Waits until every snapshot is made (tests, benchmarks).
     void WaitForWrites();
 
 protected:
@@ -82,11 +95,13 @@ protected:
 private:
     struct TEntry {
         TUndoInfo Info;
-        std::shared_future<void> Written;
+        // Ready once the snapshot is made: the compressed bytes when kept in memory, nothing
+        // when written to Info.FileName.
+        std::shared_future<QByteArray> Written;
     };
     void DropEntry(TEntry& entry);
 
-    TSnapshotFolder m_folder;
+    std::unique_ptr<TSnapshotFolder> m_folder; // nullptr: the snapshots are kept in memory
     QList<TEntry> m_entries;
     int m_current = -1;
 };
@@ -102,9 +117,12 @@ public:
     QImage LoadBitmap(int index);
 };
 
-// Writes the snapshot file layout above; raises StreamException.
+// Writes the snapshot layout above; raises StreamException.
 void WriteSnapshot(const QString& fileName, const QByteArray& bytes, int level = kSnapshotLevel);
 // Reads it back; raises StreamException for a missing, cut or damaged file.
 QByteArray ReadSnapshot(const QString& fileName);
+// The same layout in memory. Expanding raises StreamException naming name when damaged.
+QByteArray CompressSnapshot(const QByteArray& bytes, int level = kSnapshotLevel);
+QByteArray ExpandSnapshot(const QByteArray& snapshot, const QString& name);
 
 } // namespace folivo::enhance

@@ -1,5 +1,6 @@
 #include "enhance/pixel_access.h"
 #include "enhance/undo_manager.h"
+#include "enhance/window_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,23 @@ QImage Filled(int width, int height, QRgb colour) {
 QStringList SnapshotFiles(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("~Undo*.tmp")}, QDir::Files);
 }
+
+// The user's temporary folder is folder while this lives.
+class TUserTemps {
+public:
+    explicit TUserTemps(const QString& folder) : m_old(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TUserTemps() {
+        if (m_old.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_old);
+    }
+
+private:
+    QByteArray m_old;
+};
 
 class UndoTest : public testing::Test {
 protected:
@@ -112,6 +130,52 @@ TEST_F(UndoTest, FallsBackToAPrivateFolderWhenTempsCannotBeMade) {
               0);
     one.Add(QStringLiteral("Original"), Filled(3, 3, qRgb(9, 9, 9)));
     EXPECT_EQ(one.LoadBitmap(0).pixel(1, 1), qRgb(9, 9, 9));
+}
+
+// A picture of a protected album: the snapshots stay in memory. Nothing is made in temps/ or
+// in the user's temporary folder, and undo and redo still give back the exact pixels.
+TEST_F(UndoTest, InMemoryNothingIsWrittenAndEveryStateComesBackExactly) {
+    QTemporaryDir userTemps;
+    TUserTemps redirect(userTemps.path());
+    const QList<QImage> states = {fixtures::Pattern(61, 37), fixtures::Pattern(37, 61).mirrored(),
+                                  Filled(61, 37, qRgb(1, 2, 3))};
+    {
+        TBitmapUndoManager undo(m_program.path(), TUndoStorage::usMemory);
+        undo.Add(QStringLiteral("Original"), states[0]);
+        undo.Add(QStringLiteral("Rotate"), states[1]);
+        undo.Add(QStringLiteral("Fill"), Filled(8, 8, 0));
+        undo.SetCurrent(1); // undone once, then a new step drops "Fill"
+        undo.Add(QStringLiteral("Flip"), states[2]);
+        undo.WaitForWrites();
+        EXPECT_EQ(undo.Storage(), TUndoStorage::usMemory);
+        EXPECT_TRUE(undo.FolderPath().isEmpty()) << undo.FolderPath().toStdString();
+        ASSERT_EQ(undo.Count(), 3);
+        for (int i : {0, 2, 1, 0, 1, 2}) { // undo and redo in any order
+            EXPECT_TRUE(undo.Info(i).FileName.isEmpty()) << undo.Info(i).FileName.toStdString();
+            EXPECT_EQ(undo.LoadBitmap(i), states[i]) << i;
+        }
+        EXPECT_EQ(undo.UndoName(), "Flip");
+        EXPECT_TRUE(QDir(m_program.filePath("temps")).isEmpty());
+        EXPECT_TRUE(QDir(userTemps.path()).isEmpty());
+    }
+}
+
+TEST_F(UndoTest, SnapshotsInMemoryHaveTheFileLayout) {
+    const QByteArray bytes = EncodeBitmapFile(fixtures::Pattern(40, 30));
+    const QByteArray snapshot = CompressSnapshot(bytes);
+    EXPECT_LT(snapshot.size(), bytes.size()); // compressed
+    QFile file(m_program.filePath("temps/copy.tmp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(snapshot);
+    file.close();
+    EXPECT_EQ(ReadSnapshot(file.fileName()), bytes);
+    EXPECT_EQ(ExpandSnapshot(snapshot, "Flip"), bytes);
+    try {
+        ExpandSnapshot(snapshot.left(snapshot.size() / 2), "Flip");
+        ADD_FAILURE() << "no error";
+    } catch (const StreamException& error) {
+        EXPECT_EQ(error.Message(), "The undo file \"Flip\" is damaged.");
+    }
 }
 
 TEST_F(UndoTest, AnInstalledCopyWithoutTempsWritesNothingBesideThePrograms) {

@@ -36,8 +36,11 @@ FOLIVO_PDF_PACKAGES=(poppler-utils cups printer-driver-cups-pdf img2pdf)
 # The browser the exported web pages are tested in (headless); scripts/test installs it.
 FOLIVO_BROWSER_TEST_PACKAGES=(chromium)
 # Checking and packaging the desktop files and the Debian package (scripts/package_test.sh);
-# GNU time measures the installed thumbnailer's peak memory (tools/thumbnailer_test.sh).
-FOLIVO_DESKTOP_PACKAGES=(desktop-file-utils appstream shared-mime-info dpkg-dev lintian file time)
+# GNU time measures the installed thumbnailer's peak memory (tools/thumbnailer_test.sh); GIO's
+# gio (libglib2.0-bin) and netpbm (above) tell what the desktop makes of a protected album
+# (tools/protect_test.sh).
+FOLIVO_DESKTOP_PACKAGES=(desktop-file-utils appstream shared-mime-info dpkg-dev lintian file time
+    libglib2.0-bin)
 
 folivo_install_deps() {
     local missing=() pkg

@@ -359,8 +359,13 @@ TEST_F(AlbumDialogTest, ImageDialogMasksPreviewAndRetouch) {
     const QString second = dir.filePath("b.jpg");
     QFile(first).open(QIODevice::WriteOnly);
     QFile(second).open(QIODevice::WriteOnly);
-    m_dialogs.Retouch = [&](QWidget* owner, const QString& file) -> std::optional<QString> {
+    // The album's pictures are retouched with the undo list in memory, here as from the item.
+    m_dialogs.SetAlbum(&m_album);
+    m_album.Properties().SetStoredPassword(QStringLiteral("plain"));
+    m_dialogs.Retouch = [&](QWidget* owner, const QString& file,
+                            enhance::TUndoStorage undo) -> std::optional<QString> {
         EXPECT_NE(owner, nullptr); // the image dialog owns the enhance window
+        EXPECT_EQ(undo, enhance::TUndoStorage::usMemory);
         if (file == first)
             return second;
         throw std::runtime_error("Pixmend not installed yet!");
@@ -399,6 +404,7 @@ TEST_F(AlbumDialogTest, ImageDialogMasksPreviewAndRetouch) {
     });
     EXPECT_TRUE(m_dialogs.EditImageProperties(info));
     EXPECT_EQ(info.Mask, "Heart");
+    m_dialogs.SetAlbum(nullptr);
 }
 
 TEST_F(AlbumDialogTest, NoteDialogAddsTheNoteAndEscapeInTheMemoCancels) {
