@@ -12,6 +12,14 @@
 //   album-open-sparse        an album of text items that each omit their ten optional
 //                            properties (font, colours, flags), against the same album with
 //                            every property written.
+//   album-save-dd            the save of 1,000 pages of 20 items (TAlbumManager::SaveToFile:
+//                            temporary file, fsync, rename, folder fsync) into a new file,
+//                            against dd copying a file of the same bytes (held in the page
+//                            cache) into a new file in the same folder, bs=1M, conv=fsync:
+//                            the disk's floor for those bytes. Before every run of either
+//                            side both outputs are removed and the file system synced; dd's
+//                            start-up (the same dd with count=0, to /dev/null) is measured
+//                            beside each run and subtracted. The two take turns.
 //
 //   album-pack, album-open-protected, album-save-protected: see album_pack_bench.cpp.
 //
@@ -32,6 +40,8 @@
 #include "leafdb/leaf_table.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +49,7 @@
 #include <set>
 #include <sqlite3.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using folivo::album::TAlbumManager;
@@ -356,6 +367,64 @@ double LinearFitAt(const std::vector<double>& x, const std::vector<double>& y, d
     return (sy - slope * sx) / n + slope * at;
 }
 
+// album-save-dd: the save of a 1,000-page album into a new file against dd writing and
+// syncing as many bytes into a new file in the same folder (see the header).
+void SaveAgainstDd(const QString& folder, int runs) {
+    const QString dd = folivo::bench::RequirePeer("album_bench", QStringLiteral("dd"), "coreutils");
+    TAlbumManager album;
+    BuildAlbum(album, kPages, folder);
+    const QString source = folder + QStringLiteral("dd-source.fvl");
+    const QString ours = folder + QStringLiteral("dd-ours.fvl");
+    const QString theirs = folder + QStringLiteral("dd-peer.bin");
+    album.SaveToFile(source);
+    {
+        // dd's input is read from the page cache, as ours builds its rows in memory.
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) {
+            Fail("album_bench", "cannot read " + source.toStdString());
+        }
+        while (!in.read(1 << 20).isEmpty()) {
+        }
+    }
+    const qint64 bytes = QFileInfo(source).size();
+    // Each run starts with no output and nothing of the other side's left to write back.
+    const auto clean = [&] {
+        QFile::remove(ours);
+        QFile::remove(theirs);
+        ::sync();
+    };
+    const auto checkSize = [&](const QString& output, double ms) {
+        if (QFileInfo(output).size() != bytes) {
+            Fail("album_bench", output.toStdString() + " holds " +
+                                    std::to_string(QFileInfo(output).size()) + " bytes, not " +
+                                    std::to_string(bytes));
+        }
+        return ms;
+    };
+    const QStringList ddArguments = {QStringLiteral("if=") + source, QStringLiteral("bs=1M")};
+    const auto [ourSave, ddSave] = folivo::bench::MedianTakingTurns(
+        runs,
+        [&] {
+            clean();
+            const auto start = folivo::bench::TClock::now();
+            album.SaveToFile(ours);
+            return checkSize(ours, folivo::bench::MsSince(start));
+        },
+        [&] {
+            clean();
+            const double startup = folivo::bench::TimeCommands(
+                "album_bench", {{dd, ddArguments + QStringList{QStringLiteral("of=/dev/null"),
+                                                               QStringLiteral("count=0")}}});
+            const double ms = folivo::bench::TimeCommands(
+                "album_bench", {{dd, ddArguments + QStringList{QStringLiteral("of=") + theirs,
+                                                               QStringLiteral("conv=fsync")}}});
+            return checkSize(theirs, ms - startup);
+        });
+    std::printf("save against dd: %lld bytes, medians of %d runs\n", static_cast<long long>(bytes),
+                runs);
+    folivo::bench::PrintComparison("album-save-dd", ourSave, "dd", ddSave, "ms");
+}
+
 } // namespace
 
 // album_bench pack [runs] [photos]: the packed-album lines only.
@@ -461,6 +530,7 @@ int main(int argc, char** argv) {
     folivo::bench::PrintComparison("album-open", ourOpen, "sqlite", sqliteOpen, "ms");
     folivo::bench::PrintComparison("album-open-scaling", bigOpen, "linear", linear, "ms");
     folivo::bench::PrintComparison("album-open-sparse", sparseOpen, "full", fullOpen, "ms");
+    SaveAgainstDd(folder, runs);
     std::fflush(stdout);
     folivo::bench::RunPackBenchmarks(runs, folder, folivo::bench::kPackPhotos);
     return 0;

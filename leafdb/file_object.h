@@ -37,6 +37,10 @@ public:
     virtual void StartWriteBack(int64_t pos, int64_t len);
     // Asks the medium to keep what was written (fsync for a disk file).
     virtual void Sync() = 0;
+    // Whether another thread may call WriteAt, WriteGather and StartWriteBack while the
+    // owner's thread calls Name, IsReadOnly, TryLock and Unlock: the I/O buffer then hands
+    // its writes to a writer thread (buffered_file.h). False unless the medium says so.
+    virtual bool WritesFromAnyThread() const { return false; }
     virtual bool IsReadOnly() const = 0;
     // The writers' lock: one byte at offset 1. TryLock never waits.
     virtual bool TryLock() = 0;
@@ -72,6 +76,8 @@ public:
     void WriteGather(int64_t pos, const TPiece* pieces, size_t count) override;
     void StartWriteBack(int64_t pos, int64_t len) override;
     void Sync() override;
+    // Plain system calls on one descriptor, with nothing else to share.
+    bool WritesFromAnyThread() const override { return true; }
     bool IsReadOnly() const override { return m_readOnly; }
     bool TryLock() override;
     void Unlock() override;

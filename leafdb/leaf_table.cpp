@@ -401,7 +401,7 @@ void TLeafTable::CloseTable() {
     m_state = TDataSetState::dsInactive;
     m_fields.clear();
     m_indexInfos.clear();
-    m_order = {};
+    TSpareLists<TOrderEntry>::Keep(m_order);
     m_indexNumber = -1;
     m_position = -1;
     m_bof = m_eof = true;
@@ -437,7 +437,7 @@ void TLeafTable::ChooseOrder() {
                 index = static_cast<int>(k);
     }
     m_indexNumber = index;
-    m_order = m_store->GetOrderList(index + 1);
+    CopyList(m_order, m_store->GetOrderList(index + 1));
     SetPosition(m_order.empty() ? -1 : 0);
 }
 
@@ -445,7 +445,7 @@ void TLeafTable::Refresh() {
     CheckActive();
     FinishBrowsing();
     const int32_t current = m_position >= 0 ? m_order[m_position].recordNumber : -1;
-    m_order = m_store->GetOrderList(m_indexNumber + 1);
+    CopyList(m_order, m_store->GetOrderList(m_indexNumber + 1));
     const int found = current >= 0 ? FindRecord(current) : -1;
     if (found >= 0)
         SetPosition(found);

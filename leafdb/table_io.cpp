@@ -20,7 +20,7 @@ constexpr int kVerifyAttempts = 3;
 // Room for extra more entries, growing twofold at least.
 template <typename T> void RoomFor(std::vector<T>& list, size_t extra) {
     if (list.size() + extra > list.capacity())
-        list.reserve(std::max(list.size() + extra, list.capacity() * 2));
+        GrowList(list, std::max(list.size() + extra, list.capacity() * 2));
 }
 
 template <typename T> int Sign(T a, T b) {
@@ -133,10 +133,12 @@ void TLeafTableIO::Unload() {
     m_recordSize = 0;
     m_autoIncField = -1;
     m_hasBlobs = false;
-    m_recordTab = {};
+    TSpareLists<TRecordTabItem>::Keep(m_recordTab);
     m_recordBlocks.clear();
     m_indexBlocks.clear();
     m_indexNext.clear();
+    for (TOrderList& list : m_lists)
+        TSpareLists<TOrderEntry>::Keep(list);
     m_lists.clear();
     m_blobRanges.clear();
     m_blobStarts.clear();
@@ -851,14 +853,21 @@ void TLeafTableIO::WriteNewRecordData(int64_t dataOffset, const TFieldBuffers& b
     // The data area: fixed area, then each blob padded to its capacity.
     // The fields lie side by side and fill the fixed area: each slot is written once, with
     // zeros where a field is inactive and in a blob descriptor's reserved bytes.
+    // Built in the cached page itself when the area lies in one (most records), else apart
+    // and written whole; apart always in an encrypted database, where no plain field may
+    // stand in a page even for a moment.
     TBufferedFile& buf = m_db.Buffer();
-    TBytes& fixed = m_fixed;
-    fixed.resize(static_cast<size_t>(m_recordSize));
+    uint8_t* const inPlace = m_db.Header().encrypted
+                                 ? nullptr
+                                 : buf.WriteInPlace(dataOffset, static_cast<size_t>(m_recordSize));
+    if (!inPlace)
+        m_fixed.resize(static_cast<size_t>(m_recordSize));
+    uint8_t* const fixed = inPlace ? inPlace : m_fixed.data();
     int64_t blobPos = dataOffset + m_recordSize;
     std::vector<std::pair<int64_t, int64_t>> blobPlaces(stored.size()); // (pos, capacity)
     for (size_t f = 0; f < buffers.size(); ++f) {
         const TFieldBufferItem& it = buffers[f];
-        uint8_t* slot = fixed.data() + m_fieldOffsets[f];
+        uint8_t* slot = fixed + m_fieldOffsets[f];
         if (!it.active || IsBlobType(it.type))
             std::fill_n(slot, m_fieldWidths[f], 0);
         if (!it.active)
@@ -876,7 +885,8 @@ void TLeafTableIO::WriteNewRecordData(int64_t dataOffset, const TFieldBuffers& b
                 m_db.EncryptField(slot, static_cast<size_t>(it.dataSize));
         }
     }
-    buf.Write(dataOffset, fixed.data(), fixed.size());
+    if (!inPlace)
+        buf.Write(dataOffset, m_fixed.data(), m_fixed.size());
     for (size_t f = 0; m_hasBlobs && f < buffers.size(); ++f)
         if (buffers[f].active && IsBlobType(buffers[f].type))
             WriteBlobBytes(blobPlaces[f].first, stored[f], blobPlaces[f].second, *buffers[f].blob,

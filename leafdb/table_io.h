@@ -20,9 +20,11 @@
 #include "leafdb/leafdb_file_io.h"
 #include "leafdb/record_buffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -42,14 +44,93 @@ struct TRecordTabItem {
     uint8_t deleted = 0;
 };
 
+// Lists from kLargeList entries on (record tabs, order lists of large tables) keep their
+// storage when they are let go, for the next large list of their type: touching fresh memory
+// costs a page fault per 4 KB (15 to 20 us on some virtual machines, more than the appends
+// or reads that fill it), and an album is saved and opened many times in a session, each
+// time with lists of the same size. At most kSpareLists lists of each type are kept, of
+// kSpareBytes together at most (the smallest go first); process-wide, behind a mutex.
+inline constexpr size_t kLargeList = 4096;
+inline constexpr size_t kSpareLists = 4;
+inline constexpr size_t kSpareBytes = size_t{64} << 20;
+
+template <typename T> class TSpareLists {
+public:
+    // The largest spare when it holds at least atLeast entries, else an empty list.
+    static std::vector<T> Take(size_t atLeast) {
+        TSpareLists& spares = Instance();
+        std::lock_guard guard(spares.m_mutex);
+        if (spares.m_lists.empty() || spares.m_lists.back().capacity() < atLeast)
+            return {};
+        std::vector<T> list = std::move(spares.m_lists.back());
+        spares.m_lists.pop_back();
+        return list;
+    }
+    // Keeps list's storage when it is large (list is left empty either way).
+    static void Keep(std::vector<T>& list) {
+        std::vector<T> kept;
+        kept.swap(list);
+        if (kept.capacity() < kLargeList)
+            return;
+        kept.clear();
+        TSpareLists& spares = Instance();
+        std::lock_guard guard(spares.m_mutex);
+        auto& lists = spares.m_lists; // by capacity, smallest first
+        lists.insert(
+            std::upper_bound(lists.begin(), lists.end(), kept.capacity(),
+                             [](size_t c, const std::vector<T>& l) { return c < l.capacity(); }),
+            std::move(kept));
+        size_t bytes = 0;
+        for (const auto& l : lists)
+            bytes += l.capacity() * sizeof(T);
+        while (!lists.empty() && (lists.size() > kSpareLists || bytes > kSpareBytes)) {
+            bytes -= lists.front().capacity() * sizeof(T);
+            lists.erase(lists.begin());
+        }
+    }
+
+private:
+    static TSpareLists& Instance() {
+        static TSpareLists* const spares = new TSpareLists; // never destroyed: used during exit
+        return *spares;
+    }
+    std::mutex m_mutex;
+    std::vector<std::vector<T>> m_lists;
+};
+
+// Gives list room for at least capacity entries, in a spare list's storage when one is large
+// enough (the entries are copied over; the old storage becomes a spare).
+template <typename T> void GrowList(std::vector<T>& list, size_t capacity) {
+    if (capacity <= list.capacity())
+        return;
+    if (capacity >= kLargeList) {
+        std::vector<T> spare = TSpareLists<T>::Take(capacity);
+        if (spare.capacity() >= capacity) {
+            spare.assign(list.begin(), list.end());
+            list.swap(spare);
+            TSpareLists<T>::Keep(spare);
+            return;
+        }
+    }
+    list.reserve(capacity);
+}
+
+// list becomes a copy of from, in a spare list's storage when its own is too small.
+template <typename T> void CopyList(std::vector<T>& list, const std::vector<T>& from) {
+    if (from.size() > list.capacity()) {
+        list.clear();
+        GrowList(list, from.size());
+    }
+    list.assign(from.begin(), from.end());
+}
+
 // Makes room for one more entry in a list that grows by appends. Past a few pages a full
 // list grows fourfold instead of twofold: a bulk append then copies each entry and touches
 // fresh memory about 1.3 times instead of twice (the page faults cost more than the copies);
-// room not yet used is address space only.
+// room not yet used is address space only. A spare list's storage is taken when there is one.
 template <typename T> void RoomForOneMore(std::vector<T>& list) {
-    constexpr size_t kLarge = 4096;
-    if (list.size() == list.capacity() && list.size() >= kLarge)
-        list.reserve(list.size() * 4);
+    if (list.size() == list.capacity() && list.size() >= kLargeList)
+        GrowList(list, list.size() * 4);
 }
 
 // Outcome of SearchKey: position of the last probe and -2 (nothing compared), -1 (key
