@@ -149,6 +149,24 @@ TEST_F(AlbumPackTest, ProtectedAlbumIsPackedAndCarriesNoReadableByte) {
     EXPECT_EQ(ReadRegularFile(Path("elsewhere/far.jpg"), 1 << 20), Content("far"));
 }
 
+TEST_F(AlbumPackTest, FirstFormatProtectedAlbumOpensAndIsSavedInTheCurrentOne) {
+    ASSERT_TRUE(QFile::copy(FOLIVO_ALBUM_TESTDATA "/protected-v1.fvl", Path("v1.fvl")));
+    TAnsweringDialogs dialogs(QStringLiteral("v1pass"));
+    TAlbumManager album;
+    album.SetDialogs(&dialogs);
+    album.LoadFromFile(Path("v1.fvl"));
+    EXPECT_EQ(album.Properties().Name, QStringLiteral("Version one"));
+    album.SaveToFile(Path("v1.fvl"));
+    QFile file(Path("v1.fvl"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(20).mid(16), QByteArray("\x02\0\0\0", 4)); // format version 2
+    file.close();
+    TAlbumManager again;
+    again.SetDialogs(&dialogs);
+    again.LoadFromFile(Path("v1.fvl"));
+    EXPECT_EQ(again.Properties().Name, QStringLiteral("Version one"));
+}
+
 TEST_F(AlbumPackTest, UnpackWritesTheFilesAndNeverThroughALink) {
     TAlbumManager album;
     MakeAlbum(album);

@@ -17,8 +17,9 @@ namespace {
 using folivo::leafdb::TLeafFile;
 
 constexpr size_t kMagicSize = 16;
-constexpr uint32_t kFormatVersion = 1;
-constexpr size_t kNonceSize = 24; // XChaCha20-Poly1305
+constexpr uint32_t kFormatVersion = 2;
+constexpr uint32_t kFirstFormatVersion = 1; // chunks under XChaCha20-Poly1305; still read
+constexpr size_t kNonceSize = 24;
 constexpr size_t kTagSize = 16;
 constexpr size_t kKeySize = 32;
 constexpr int64_t kStoredChunk = int64_t(kNonceSize) + kSealChunkSize + int64_t(kTagSize);
@@ -41,7 +42,13 @@ constexpr size_t kMaxCleanChunks = 64;
 
 constexpr int64_t kMaxSize = int64_t(1) << 46; // 64 TiB: far past any album, far from overflow
 
+// The file key's wrap; and the chunks' cipher by format version (AES-256-GCM takes the
+// 24-byte nonce through GHASH; it is four times as fast as the first version's cipher where
+// the processor has AES instructions).
 const char* const kCipher = "ChaCha20Poly1305";
+const char* ChunkCipher(uint32_t version) {
+    return version == kFirstFormatVersion ? "ChaCha20Poly1305" : "AES-256/GCM";
+}
 
 void PutU32(uint8_t* at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -107,7 +114,8 @@ std::array<uint8_t, kHeaderUsed> ReadHeaderBytes(TLeafFile& file) {
         HeaderDamaged(file, "header checksum");
     if (std::any_of(block.begin() + kHeaderUsed, block.end(), [](uint8_t b) { return b != 0; }))
         HeaderDamaged(file, "bytes after the header");
-    if (GetU32(header.data() + 16) != kFormatVersion)
+    const uint32_t version = GetU32(header.data() + 16);
+    if (version != kFormatVersion && version != kFirstFormatVersion)
         HeaderDamaged(file, "unknown format version");
     if (GetU32(header.data() + 20) != kSealChunkSize)
         HeaderDamaged(file, "unknown chunk size");
@@ -165,8 +173,11 @@ TSealHeaderInfo ReadSealHeader(TLeafFile& file) {
 
 // What the file key gives: the chunk ciphers, the header's MAC and the wrapped key as stored.
 struct TSealedFile::TKeys {
-    std::unique_ptr<Botan::AEAD_Mode> Encrypt = Botan::AEAD_Mode::create_or_throw(kCipher, Botan::ENCRYPTION);
-    std::unique_ptr<Botan::AEAD_Mode> Decrypt = Botan::AEAD_Mode::create_or_throw(kCipher, Botan::DECRYPTION);
+    explicit TKeys(uint32_t version)
+        : Encrypt(Botan::AEAD_Mode::create_or_throw(ChunkCipher(version), Botan::ENCRYPTION)),
+          Decrypt(Botan::AEAD_Mode::create_or_throw(ChunkCipher(version), Botan::DECRYPTION)) {}
+    std::unique_ptr<Botan::AEAD_Mode> Encrypt;
+    std::unique_ptr<Botan::AEAD_Mode> Decrypt;
     std::unique_ptr<Botan::MessageAuthenticationCode> Mac =
         Botan::MessageAuthenticationCode::create_or_throw("HMAC(SHA-256)");
     std::array<uint8_t, kWrapSize> Wrapped{};
@@ -186,13 +197,14 @@ struct TSealedFile::TKeys {
     }
 };
 
-TSealedFile::TSealedFile(std::unique_ptr<TLeafFile> backing, const TSealKey& key)
+TSealedFile::TSealedFile(std::unique_ptr<TLeafFile> backing, const TSealKey& key,
+                         uint32_t version)
     : m_backing(std::move(backing)), m_cost(key.Cost()), m_salt(key.Salt()),
-      m_keys(std::make_unique<TKeys>()) {}
+      m_keys(std::make_unique<TKeys>(version)), m_version(version) {}
 
 std::unique_ptr<TSealedFile> TSealedFile::Create(std::unique_ptr<TLeafFile> backing,
                                                  const TSealKey& key) {
-    std::unique_ptr<TSealedFile> file(new TSealedFile(std::move(backing), key));
+    std::unique_ptr<TSealedFile> file(new TSealedFile(std::move(backing), key, kFormatVersion));
     Botan::secure_vector<uint8_t> fileKey(kKeySize);
     Botan::system_rng().randomize(fileKey.data(), fileKey.size());
     file->m_keys->Use(fileKey, file->m_salt);
@@ -239,7 +251,8 @@ std::unique_ptr<TSealedFile> TSealedFile::Open(std::unique_ptr<TLeafFile> backin
         throw TSealWrongPassword("The password is wrong.");
     }
 
-    std::unique_ptr<TSealedFile> file(new TSealedFile(std::move(backing), key));
+    std::unique_ptr<TSealedFile> file(
+        new TSealedFile(std::move(backing), key, GetU32(header.data() + 16)));
     file->m_keys->Use(fileKey, file->m_salt);
     std::copy_n(header.begin() + kWrapAt, kWrapSize, file->m_keys->Wrapped.begin());
     std::array<uint8_t, 32> mac{};
@@ -387,7 +400,7 @@ void TSealedFile::FlushChunks() {
 void TSealedFile::WriteHeader() {
     std::vector<uint8_t> block(static_cast<size_t>(kSealHeaderSize), 0);
     std::memcpy(block.data(), kSealMagic, kMagicSize);
-    PutU32(block.data() + 16, kFormatVersion);
+    PutU32(block.data() + 16, m_version);
     PutU32(block.data() + 20, kSealChunkSize);
     PutU32(block.data() + kCostAt, m_cost.MemoryKiB);
     PutU32(block.data() + kCostAt + 4, m_cost.Passes);

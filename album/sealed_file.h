@@ -4,11 +4,12 @@
 // a sealed album exactly as a plain one.
 //
 // Layout. A header of kSealHeaderSize bytes, then the database in chunks of kSealChunkSize
-// bytes, each stored as a fresh random nonce (24 bytes), the chunk encrypted with
-// XChaCha20-Poly1305, and its tag (16 bytes). The last chunk is stored whole, its tail zero.
+// bytes, each stored as a fresh random nonce (24 bytes), the chunk encrypted with AES-256-GCM
+// (format version 2; version 1, still read, used XChaCha20-Poly1305), and its tag (16 bytes).
+// The last chunk is stored whole, its tail zero.
 //
 //   0    "Folivo protected" (16 bytes)       the magic that file detection looks for
-//   16   u32 format version (1)
+//   16   u32 format version (2; 1 is read as well)
 //   20   u32 chunk size
 //   24   u32 Argon2id memory (KiB), u32 passes, u32 lanes
 //   36   salt (16 bytes)                      random per album
@@ -155,7 +156,8 @@ public:
 
 private:
     struct TKeys;
-    TSealedFile(std::unique_ptr<folivo::leafdb::TLeafFile> backing, const TSealKey& key);
+    TSealedFile(std::unique_ptr<folivo::leafdb::TLeafFile> backing, const TSealKey& key,
+                uint32_t version);
     std::vector<uint8_t>& Chunk(int64_t index, bool forWriting);
     void BindChunk(Botan::AEAD_Mode& cipher, int64_t index) const;
     void LoadChunk(int64_t index, std::vector<uint8_t>& plain);
@@ -168,6 +170,7 @@ private:
     TSealCost m_cost;
     std::array<uint8_t, kSealSaltSize> m_salt{};
     std::unique_ptr<TKeys> m_keys;
+    uint32_t m_version;
     int64_t m_size = 0;
     int64_t m_storedChunks = 0; // chunks the file below holds
     uint64_t m_saves = 0;
