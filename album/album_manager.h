@@ -118,6 +118,10 @@ public:
     // SetPacked(true, options) and a save into fileName; the album is as packed as before
     // when the save fails.
     TPackResult PackTo(const QString& fileName, const TPackOptions& options = {});
+    // The file at path was written over in place (a picture retouched and saved under its own
+    // name): the album shows it from the disk from now on, and packs it again with the next
+    // save.
+    void UseFileOnDisk(const QString& path);
     // Writes every packed file the album uses into folder (created when missing; names kept,
     // made unique where another file is in the way; nothing is ever written over) and points
     // the album at them; the album is no longer packed and the caller saves it. Returns the

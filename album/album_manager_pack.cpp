@@ -52,6 +52,11 @@ void TAlbumManager::ReopenPack(const QString& fileName) {
     }
 }
 
+void TAlbumManager::UseFileOnDisk(const QString& path) {
+    if (m_pack)
+        m_pack->Forget(path);
+}
+
 bool TAlbumManager::SetPacked(bool packed, const TPackOptions& options) {
     m_nextPack = options;
     return std::exchange(m_packed, packed);

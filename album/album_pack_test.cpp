@@ -115,6 +115,19 @@ TEST_F(AlbumPackTest, PackedAlbumOpensElsewhereWithEveryFile) {
     EXPECT_EQ(ReadRegularFile(Path("elsewhere/paper.jpg"), 1 << 20), Content("paper"));
 }
 
+TEST_F(AlbumPackTest, AFileWrittenOverInPlaceIsShownAndPackedAgain) {
+    TAlbumManager album;
+    MakeAlbum(album);
+    album.PackTo(Path("home/a.fvl"));
+    Write("elsewhere/far.jpg", Content("retouched"));
+    EXPECT_EQ(ReadRegularFile(Path("elsewhere/far.jpg"), 1 << 20), Content("far"));
+    album.UseFileOnDisk(Path("elsewhere/far.jpg"));
+    EXPECT_EQ(ReadRegularFile(Path("elsewhere/far.jpg"), 1 << 20), Content("retouched"));
+    album.SaveToFile(Path("home/a.fvl"));
+    ASSERT_TRUE(QDir(Path("elsewhere")).removeRecursively());
+    EXPECT_EQ(ReadRegularFile(Path("elsewhere/far.jpg"), 1 << 20), Content("retouched"));
+}
+
 TEST_F(AlbumPackTest, MissingFilesStayOutAndAreListed) {
     TAlbumManager album;
     MakeAlbum(album);

@@ -293,26 +293,32 @@ void TSealedFile::BindChunk(Botan::AEAD_Mode& cipher, int64_t index) const {
 }
 
 void TSealedFile::LoadChunk(int64_t index, std::vector<uint8_t>& plain) {
-    plain.assign(kSealChunkSize, 0);
-    if (index >= m_storedChunks)
-        return; // not written yet: a gap reads as zeros
+    plain.resize(kSealChunkSize);
+    if (index >= m_storedChunks) {
+        std::fill(plain.begin(), plain.end(), uint8_t(0)); // not written yet: a gap reads as zeros
+        return;
+    }
+    // Decrypted where it is kept; the bytes count only once the tag has verified them.
     const int64_t at = ChunkOffset(index);
-    Botan::secure_vector<uint8_t> stored(static_cast<size_t>(kStoredChunk));
+    std::array<uint8_t, kNonceSize> nonce{};
+    Botan::secure_vector<uint8_t> tag(kTagSize);
     try {
-        m_backing->ReadAt(at, stored.data(), stored.size());
+        m_backing->ReadAt(at, nonce.data(), nonce.size());
+        m_backing->ReadAt(at + int64_t(kNonceSize), plain.data(), plain.size());
+        m_backing->ReadAt(at + int64_t(kNonceSize) + kSealChunkSize, tag.data(), tag.size());
     } catch (const folivo::leafdb::LeafDBException&) {
         Damaged("chunk missing", at);
     }
     Botan::AEAD_Mode& decrypt = *m_keys->Decrypt;
     BindChunk(decrypt, index);
-    decrypt.start(stored.data(), kNonceSize);
+    decrypt.start(nonce.data(), nonce.size());
+    decrypt.process(plain.data(), plain.size());
     try {
-        decrypt.finish(stored, kNonceSize);
+        decrypt.finish(tag, 0);
     } catch (const Botan::Integrity_Failure&) {
+        Botan::secure_scrub_memory(plain.data(), plain.size());
         Damaged("chunk does not verify", at);
     }
-    std::copy(stored.begin() + kNonceSize, stored.end(), plain.begin());
-    Botan::secure_scrub_memory(stored.data(), stored.size());
 }
 
 void TSealedFile::StoreChunk(int64_t index, const std::vector<uint8_t>& plain) {
@@ -337,7 +343,12 @@ std::vector<uint8_t>& TSealedFile::Chunk(int64_t index, bool forWriting) {
             m_clean.clear();
         }
         clean = m_clean.emplace(index, std::vector<uint8_t>()).first;
-        LoadChunk(index, clean->second);
+        try {
+            LoadChunk(index, clean->second);
+        } catch (...) {
+            m_clean.erase(clean); // asked again, it fails again
+            throw;
+        }
     }
     if (!forWriting)
         return clean->second;

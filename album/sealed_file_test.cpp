@@ -167,14 +167,20 @@ TEST(SealedFile, RefusesEveryChangedMovedOrMissingByte) {
     for (const Case& c : cases) {
         sealed.Stream.Bytes() = good;
         c.Damage(sealed.Stream.Bytes());
-        try {
-            auto file = sealed.Open();
-            ReadAll(*file);
-            ADD_FAILURE() << c.Name << ": no error";
-        } catch (const TSealDamaged& e) {
-            EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos) << c.Name;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << c.Name << ": " << e.what();
+        std::unique_ptr<TSealedFile> file;
+        // Read twice: a file kept open (a packed album's pictures) is asked again, and a
+        // chunk that failed once must never come back as zeros or half-checked bytes.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                if (!file)
+                    file = sealed.Open();
+                ReadAll(*file);
+                ADD_FAILURE() << c.Name << ": no error at read " << attempt;
+            } catch (const TSealDamaged& e) {
+                EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos) << c.Name;
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << c.Name << ": " << e.what();
+            }
         }
     }
 }

@@ -96,9 +96,13 @@ std::optional<QString> TAlbumDialogs::RetouchPicture(QWidget* owner, const QStri
     if (!Retouch)
         RaiseNotSupported();
     const bool protectedAlbum = m_album != nullptr && m_album->Properties().IsProtected();
-    return Retouch(owner, fileName,
-                   protectedAlbum ? enhance::TUndoStorage::usMemory
-                                  : enhance::TUndoStorage::usFiles);
+    std::optional<QString> saved = Retouch(owner, fileName,
+                                           protectedAlbum ? enhance::TUndoStorage::usMemory
+                                                          : enhance::TUndoStorage::usFiles);
+    // Saved over itself: the retouched file, not the packed copy, is the picture now.
+    if (saved && *saved == fileName && m_album != nullptr)
+        m_album->UseFileOnDisk(fileName);
+    return saved;
 }
 
 QString TAlbumDialogs::ExifInformation(const QString& fileName) {

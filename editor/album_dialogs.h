@@ -46,7 +46,7 @@ public:
     void ShowAlbumStatistics(const album::TAlbumManager& album);
     // The album whose pictures are retouched; it must outlive this object or be unset first
     // (nullptr: none, retouched as for an ordinary album).
-    void SetAlbum(const album::TAlbumManager* album) { m_album = album; }
+    void SetAlbum(album::TAlbumManager* album) { m_album = album; }
 
     std::function<void(const QString& fileName)> OnViewImage;
     std::function<QString(const QString& fileName)> OnExifInformation;
@@ -59,7 +59,7 @@ private:
     // Retouch, with the undo list in memory while the album is protected.
     std::optional<QString> RetouchPicture(QWidget* owner, const QString& fileName);
 
-    const album::TAlbumManager* m_album = nullptr;
+    album::TAlbumManager* m_album = nullptr;
 };
 
 } // namespace folivo::editor
