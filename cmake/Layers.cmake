@@ -45,6 +45,10 @@ folivo_layer(folivo_enhance USES folivo_shell ZLIB::ZLIB Threads::Threads)
 folivo_layer(Pixmend USES folivo_enhance)
 # The programs. The editor reaches Pixmend only through its interface header, loaded at run
 # time; the command-line tools carry neither GUI program.
+# The portable player's launcher: plain C++, linked statically; nothing of ours above it.
+folivo_layer(folivo_runtime_format USES Folivo::NettleStatic)
+folivo_layer(folivo-launch USES folivo_runtime_format Folivo::ZstdStatic)
+folivo_layer(folivo-runtime-pack USES folivo_runtime_format Folivo::ZstdStatic)
 folivo_layer(folivo_player USES folivo_export)
 folivo_layer(FVPlayer USES folivo_player)
 folivo_layer(folivo_editor USES folivo_export folivo_scan_protocol Qt6::PrintSupport
@@ -76,6 +80,7 @@ folivo_layer_folder(pages USES folivo_pages ${FOLIVO_TEST_KIT})
 folivo_layer_folder(export USES folivo_export ${FOLIVO_TEST_KIT})
 folivo_layer_folder(enhance USES folivo_enhance ${FOLIVO_TEST_KIT})
 folivo_layer_folder(player USES folivo_player ${FOLIVO_TEST_KIT})
+folivo_layer_folder(portable USES folivo_runtime_format ${FOLIVO_TEST_KIT})
 folivo_layer_folder(editor USES folivo_editor enhance/pixmend_api.h ${FOLIVO_TEST_KIT})
 # The plug-ins' tests load the built plug-ins (and serve the web book to a browser).
 folivo_layer_folder(plugins USES folivo_flipbook PkgConfig::HEIF PkgConfig::WEBP Qt6::Network

@@ -467,6 +467,28 @@ void TExeExporter::EncodePictures(TImageJobList& list, std::size_t start, std::s
                            [&](std::size_t w) { MakePicture(list.Jobs[work[w]], quality); });
 }
 
+QString TemplateFileFor(TExeRuntime runtime) {
+    return album::AppHome() + (runtime == TExeRuntime::erPortable
+                                   ? QStringLiteral("FVPlayer-portable.tpl")
+                                   : QStringLiteral("FVPlayer.tpl"));
+}
+
+qint64 PortableRuntimeCost() {
+    const QFileInfo portable(TemplateFileFor(TExeRuntime::erPortable));
+    const QFileInfo system(TemplateFileFor(TExeRuntime::erSystem));
+    if (!portable.isFile() || !system.isFile())
+        return -1;
+    return std::max<qint64>(0, portable.size() - system.size());
+}
+
+std::optional<TExeRuntime> ParseExeRuntime(const QString& name) {
+    if (name.compare(QLatin1String("portable"), Qt::CaseInsensitive) == 0)
+        return TExeRuntime::erPortable;
+    if (name.compare(QLatin1String("system"), Qt::CaseInsensitive) == 0)
+        return TExeRuntime::erSystem;
+    return std::nullopt;
+}
+
 void TExeExporter::ExportTo(const QString& fileName, const ExportOptions& options) {
     // The template first: without it there is nothing to build.
     QFile tpl(m_templateFile);

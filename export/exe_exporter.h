@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace folivo::album {
@@ -68,6 +69,19 @@ QSize PageBoxFor(int optimizeLevel);
 // -1 x -1), else shrunk to the box keeping its aspect ratio with integer division.
 QSize FitIntoBox(QSize picture, QSize box);
 
+// The two kinds of program: the portable one carries the player's libraries, fonts and loader
+// and opens on any x86-64 Linux desktop (portable/runtime_format.h); the system one is the
+// bare player for machines that have Folivo's libraries.
+enum class TExeRuntime { erPortable, erSystem };
+
+// The template of a kind of program in the program folder: "FVPlayer-portable.tpl" or
+// "FVPlayer.tpl".
+QString TemplateFileFor(TExeRuntime runtime);
+// How many bytes the portable program adds to the system one; -1 when a template is missing.
+qint64 PortableRuntimeCost();
+// "portable" or "system" (ignoring case); nothing for anything else.
+std::optional<TExeRuntime> ParseExeRuntime(const QString& name);
+
 struct TImageJob;
 class TImageJobList;
 
@@ -88,8 +102,9 @@ public:
     // The program proposed for the album (see DefaultOutputNameFor).
     QString DefaultOutputName() const { return m_defaultOutputName; }
 
-    // The player template; the program folder's "FVPlayer.tpl" unless set.
+    // The player template; the program folder's "FVPlayer.tpl" (the system program) unless set.
     void SetTemplateFile(const QString& fileName) { m_templateFile = fileName; }
+    void SetRuntime(TExeRuntime runtime) { m_templateFile = TemplateFileFor(runtime); }
     const QString& TemplateFile() const { return m_templateFile; }
     // Optional progress window (not owned) and a hook that lets window messages run.
     void SetProgressWindow(album::IProgressWindow* progress) { m_progress = progress; }

@@ -14,6 +14,7 @@
 #include "player/player_window.h"
 #include "resources/db_resource_managers.h"
 #include "resources/file_theme_manager.h"
+#include "resources/qt_start.h"
 #include "shell/messages.h"
 #include "shell/progress_window.h"
 
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace folivo::player {
 
@@ -53,6 +56,21 @@ QByteArray ReadAppendedAlbum(const QString& programFile,
         throw PlayerDataException();
     }
     return bytes;
+}
+
+QString ProgramFile() {
+    const QByteArray handed = qgetenv("FOLIVO_PROGRAM_FD");
+    qunsetenv("FOLIVO_PROGRAM_FD");
+    if (!handed.isEmpty() && !folivo::resources::PortableRuntimeFolder().isEmpty()) {
+        bool ok = false;
+        const int fd = handed.toInt(&ok);
+        struct stat st;
+        if (ok && fd > 2 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC); // not handed on to programs the player starts
+            return QStringLiteral("/proc/self/fd/%1").arg(fd);
+        }
+    }
+    return QApplication::applicationFilePath();
 }
 
 namespace {
@@ -148,7 +166,7 @@ bool TAppLoader::Run(const QStringList& args) {
 }
 
 void TAppLoader::Start() {
-    LoadAlbum(QApplication::applicationFilePath());
+    LoadAlbum(ProgramFile());
     auto images = std::make_unique<TPlayerImageManager>();
     images->SetDatabase(*m_database);
     UseImageSource(std::move(images));
@@ -193,6 +211,8 @@ void TAppLoader::UseAlbumLanguage() {
     // speaks the reader's language.
     if (m_filter->GetLanguageIndex() >= 0) {
         m_qtLanguage = std::make_unique<folivo::lang::TxlmQtLanguage>();
+        if (const QString runtime = folivo::resources::PortableRuntimeFolder(); !runtime.isEmpty())
+            m_qtLanguage->Folder = runtime + QStringLiteral("/translations");
         m_qtLanguage->Apply(ext);
     }
 }

@@ -48,6 +48,12 @@ public:
 QByteArray ReadAppendedAlbum(const QString& programFile,
                              const std::function<void(qint64 length)>& onLength = {});
 
+// The program file that carries the album: the one a portable program's launcher handed over
+// as an open descriptor (FOLIVO_PROGRAM_FD, taken only when running from its runtime: see
+// resources/qt_start.h), else the running program file. The variable is taken out of the
+// environment.
+QString ProgramFile();
+
 // Albums larger than this show the progress window from the first moment.
 inline constexpr qint64 kPrepareProgressBytes = 5242880;
 

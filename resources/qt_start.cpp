@@ -16,10 +16,24 @@ namespace folivo::resources {
 namespace {
 
 TQtPluginUse g_use = TQtPluginUse::quQtFolder;
+QString g_runtime;
+
+// The runtime folder the launcher named, when this program is that runtime's loader.
+QString FindPortableRuntime() {
+    const QString named = qEnvironmentVariable("FOLIVO_RUNTIME");
+    if (named.isEmpty())
+        return {};
+    const QString runtime = QDir(named).canonicalPath();
+    const QString loader =
+        QFileInfo(runtime + QStringLiteral("/lib/ld-linux-x86-64.so.2")).canonicalFilePath();
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return !runtime.isEmpty() && !loader.isEmpty() && loader == program ? runtime : QString();
+}
 
 // Qt's own plug-in folder (canonical), empty when it does not exist.
 QString QtPluginFolder() {
-    const QString folder = QLibraryInfo::path(QLibraryInfo::PluginsPath);
+    const QString folder = g_runtime.isEmpty() ? QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                                               : g_runtime + QStringLiteral("/plugins");
     return folder.isEmpty() ? QString() : QDir(folder).canonicalPath();
 }
 
@@ -52,6 +66,8 @@ QString RunningProgramFolder() {
 
 void PrepareQtStart(TQtPluginUse use) {
     g_use = use;
+    g_runtime = FindPortableRuntime();
+    qunsetenv("FOLIVO_RUNTIME");
     // Before anything asks Qt for a path: the built-in qt.conf hides one beside the program.
     RegisterBuiltInQtConf();
     qunsetenv("QT_PLUGIN_PATH");
@@ -69,6 +85,10 @@ void PrepareQtStart(TQtPluginUse use) {
     }
     QCoreApplication::setLibraryPaths(WantedLibraryPaths());
     qAddPreRoutine(HoldLibraryPaths);
+}
+
+QString PortableRuntimeFolder() {
+    return g_runtime;
 }
 
 } // namespace folivo::resources

@@ -17,6 +17,9 @@
 //   while it starts (it adds the program's folder on its own otherwise, before it loads the
 //   platform), and set again at the end of its constructor.
 //
+// A portable exported album carries its own Qt: its plug-ins are those of the runtime's
+// "plugins" folder (PortableRuntimeFolder).
+//
 // Folivo's own plug-ins (decoders/*.dcd, htmlxpts/*.flt, libPixmend.so) are not Qt's: the
 // editor loads them by full path from its program folder (QCoreApplication's
 // applicationDirPath: the running program file's folder, links resolved), never from the
@@ -25,6 +28,8 @@
 //
 // Threading: main thread, before any other thread exists.
 #pragma once
+
+#include <QString>
 
 namespace folivo::resources {
 
@@ -39,5 +44,13 @@ enum class TQtPluginUse {
 
 // First thing in main, before the application object exists.
 void PrepareQtStart(TQtPluginUse use = TQtPluginUse::quQtFolder);
+
+// The folder of the portable runtime this program runs from, or empty. A portable exported
+// album's launcher (portable/launcher.cpp) starts the bundled player through the bundled
+// loader and names the runtime in FOLIVO_RUNTIME; the name is taken only when the running
+// program file is that runtime's loader, so the variable cannot point any other program at a
+// folder. Qt's plug-ins then come from its "plugins" folder, the one Qt would use being the
+// reader's (or none). Known after PrepareQtStart.
+QString PortableRuntimeFolder();
 
 } // namespace folivo::resources

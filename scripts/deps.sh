@@ -8,6 +8,10 @@ FOLIVO_PACKAGES=(
     libsane-dev # scanner import
     libvips-dev libvips-tools # the benchmarks' picture peers (in-process and as programs)
     libcairo2-dev # the PDF benchmark's in-process peer (cairo's PDF surface)
+    # The portable player (portable/): the static launcher's decompressor and checksum, and
+    # what the runtime carries beyond the player's own libraries: the Wayland platform, a
+    # CJK fallback font (DejaVu and Qt's translations are run-time packages below).
+    libzstd-dev nettle-dev qt6-wayland fonts-droid-fallback
 )
 # What the programs load at run time rather than link, so that no build step (and no
 # dpkg-shlibdeps) would notice it missing: Qt's platform, image-format and multimedia plug-ins
@@ -41,12 +45,15 @@ FOLIVO_BROWSER_TEST_PACKAGES=(chromium)
 # (tools/protect_test.sh).
 FOLIVO_DESKTOP_PACKAGES=(desktop-file-utils appstream shared-mime-info dpkg-dev lintian file time
     libglib2.0-bin)
+# The portable player's test (scripts/portable_test.sh): minimal Debian 12 and 11 roots made
+# by debootstrap, a key sent to the player's window by xdotool.
+FOLIVO_PORTABLE_TEST_PACKAGES=(debootstrap xdotool)
 
 folivo_install_deps() {
     local missing=() pkg
     for pkg in "${FOLIVO_PACKAGES[@]}" "${FOLIVO_RUNTIME_PACKAGES[@]}" \
         "${FOLIVO_LOOK_PACKAGES[@]}" "${FOLIVO_FIXTURE_PACKAGES[@]}" "${FOLIVO_PDF_PACKAGES[@]}" \
-        "${FOLIVO_DESKTOP_PACKAGES[@]}" "$@"; do
+        "${FOLIVO_DESKTOP_PACKAGES[@]}" "${FOLIVO_PORTABLE_TEST_PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$pkg")
     done

@@ -30,6 +30,9 @@ using TExportDialogs = folivo::album::TAnsweringDialogs;
 void PrintUsage() {
     Err() << "Usage: folivo-cli export-exe ALBUM.fvl -o OUT [--optimize 0-3] [--quality 0-100]\n"
              "         [--fullscreen|--windowed] [--autoflip] [--delay S] [--password P]\n"
+             "         [--runtime portable|system]\n"
+             "  --runtime   portable (default): the program carries its own libraries and opens on\n"
+             "              any Linux desktop; system: a small program for machines with Folivo\n"
              "  --optimize  page box: 0 full size, 1 640*480, 2 800*600, 3 1024*768 (default 0)\n"
              "  --quality   JPEG quality of the stored pictures (default 75)\n"
              "  --delay     seconds between automatic page turns, 1..90 (default 2)\n"
@@ -41,6 +44,7 @@ struct TExportArgs {
     QString Output;
     std::optional<QString> Password;
     folivo::exporting::ExportOptions Options;
+    folivo::exporting::TExeRuntime Runtime = folivo::exporting::TExeRuntime::erPortable;
 };
 
 std::optional<TExportArgs> Parse(const QStringList& args) {
@@ -81,6 +85,14 @@ std::optional<TExportArgs> Parse(const QStringList& args) {
             parsed.Options.FullScreen = false;
         } else if (a == QLatin1String("--autoflip")) {
             parsed.Options.AutoFlipWhenStart = true;
+        } else if (a == QLatin1String("--runtime")) {
+            const auto runtime = folivo::exporting::ParseExeRuntime(
+                i + 1 < args.size() ? args[++i] : QString());
+            if (!runtime) {
+                Err() << "folivo-cli export-exe: --runtime takes portable or system\n";
+                return std::nullopt;
+            }
+            parsed.Runtime = *runtime;
         } else if (a == QLatin1String("--password")) {
             if (i + 1 >= args.size()) {
                 return std::nullopt;
@@ -135,6 +147,7 @@ int RunExportExeCommand(const QStringList& args) {
             album.LoadFromFile(parsed->Album);
             folivo::exporting::TExeExporter exporter(album,
                                                      QFileInfo(parsed->Album).absoluteFilePath());
+            exporter.SetRuntime(parsed->Runtime);
             exporter.OnWarning = [](const QString& text) {
                 Err() << "folivo-cli export-exe: warning: " << text << "\n";
             };

@@ -81,9 +81,10 @@ done
 # The exported program carries the album encrypted and asks its password: the environment's
 # answer alone, so a wrong one ends it at once.
 check 0 "" env FOLIVO_ALBUM_PASSWORD='Sésame 7' "$cli" export-exe "$album" -o "$work/Album"
-# The album is what follows the player (FVPlayer.tpl beside folivo-cli) in the program.
-player_size=$(stat -c %s "$(dirname "$cli")/FVPlayer.tpl") || fail "no player template"
-tail -c +$((player_size + 1)) "$work/Album" > "$work/appended"
+# The album is the N bytes before the program's last 8, which hold N.
+length=$(tail -c 8 "$work/Album" | od -An -t d8 | tr -d ' ')
+tail -c $((length + 8)) "$work/Album" | head -c "$length" > "$work/appended"
+[ "$(stat -c %s "$work/appended")" -gt 1000 ] || fail "no album at the end of the program"
 for secret in LeafDB PAGECOUNT "$(basename "$sample" .fvl)" .jpg; do
     grep -a -q -F -- "$secret" "$work/appended" && fail "'$secret' can be read in the exported program"
 done

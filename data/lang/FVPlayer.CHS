@@ -9,8 +9,13 @@
     <lblCaption Caption="Folivo（播放器）"/>
     <lblWebSite Caption="网站："/>
     <lblMail Caption="邮箱："/>
+    <btnLicences Caption="许可证..."/>
     <btnClose Caption="关闭"/>
   </TfrmAbout>
+  <TfrmLicences>
+    <self Caption="许可证"/>
+    <btnClose Caption="关闭"/>
+  </TfrmLicences>
   <TfrmControl>
     <btn1 Hint="翻到封面"/>
     <btn2 Hint="上一页"/>

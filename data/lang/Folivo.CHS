@@ -125,6 +125,8 @@
   </TfrmTextProperties>
   <TfrmExeExport>
     <self Caption="导出为可执行文件..."/>
+    <lblRuntime Caption="程序:"/>
+    <cboRuntime Items.0="便携: 可在任何 Linux 桌面上打开" Items.1="系统: 用于已安装 Folivo 的计算机"/>
     <cboScreen Items.0="不优化"/>
     <lblScreen Caption="屏幕："/>
     <lblImageQuality Caption="图片质量："/>
@@ -134,6 +136,8 @@
     <lblDelay Caption="自动翻页间隔："/>
     <btnExport Caption="导出..."/>
     <btnClose Caption="关闭"/>
+    <PortableRuntime _="程序自带库和字体: 多 %s MB。"/>
+    <SystemRuntime _="运行程序的计算机上需要 Folivo 的库。"/>
   </TfrmExeExport>
   <TfrmHtmlExport>
     <self Caption="导出 HTML..."/>

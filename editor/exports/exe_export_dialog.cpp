@@ -59,6 +59,16 @@ TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFi
     setObjectName(QStringLiteral("frmExeExport"));
     setWindowTitle(QStringLiteral("Export Exe..."));
     auto* form = new QFormLayout;
+    m_cboRuntime = new QComboBox(this);
+    m_cboRuntime->setObjectName(QStringLiteral("cboRuntime"));
+    m_cboRuntime->addItems({QStringLiteral("Portable: opens on any Linux desktop"),
+                            QStringLiteral("System: for computers with Folivo installed")});
+    form->addRow(RowLabel(QStringLiteral("Program:"), "lblRuntime", this), m_cboRuntime);
+    m_lblRuntimeCost = new QLabel(this);
+    m_lblRuntimeCost->setObjectName(QStringLiteral("lblRuntimeCost"));
+    m_lblRuntimeCost->setWordWrap(true);
+    form->addRow(m_lblRuntimeCost);
+    connect(m_cboRuntime, &QComboBox::currentIndexChanged, this, [this] { ShowRuntimeCost(); });
     m_cboScreen = new QComboBox(this);
     m_cboScreen->setObjectName(QStringLiteral("cboScreen"));
     m_cboScreen->addItems({QStringLiteral("no optimize"), QStringLiteral("640 * 480"),
@@ -116,9 +126,13 @@ TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFi
     m_chkFullScreen->setChecked(IniBool(ini, QStringLiteral("FullScreen"), true));
     m_chkAutoFlip->setChecked(IniBool(ini, QStringLiteral("AutoFlipWhenStart"), false));
     m_spnDelay->setValue(ini.IntValue(kSection, QStringLiteral("AutoFlipDelay"), 2));
+    m_cboRuntime->setCurrentIndex(
+        ini.Value(kSection, QStringLiteral("Runtime")) == QLatin1String("system") ? 1 : 0);
 
     auto* xlm = new lang::TxlmController(this);
+    xlm->IgnoreControls << QStringLiteral("lblRuntimeCost");
     xlm->Loaded();
+    ShowRuntimeCost();
 
     AskOutputFile = [this](const QString& defaultName) {
         // This platform's programs have no extension: every file is offered.
@@ -132,6 +146,26 @@ TfrmExeExport::TfrmExeExport(exporting::TExeExporter& exporter, QString configFi
 
 TfrmExeExport::~TfrmExeExport() {
     SaveSettings();
+}
+
+exporting::TExeRuntime TfrmExeExport::Runtime() const {
+    return m_cboRuntime->currentIndex() == 1 ? exporting::TExeRuntime::erSystem
+                                             : exporting::TExeRuntime::erPortable;
+}
+
+void TfrmExeExport::ShowRuntimeCost() {
+    const qint64 cost = exporting::PortableRuntimeCost();
+    if (Runtime() == exporting::TExeRuntime::erSystem) {
+        m_lblRuntimeCost->setText(lang::XlmFormat(
+            XLM_MSG("TfrmExeExport", "SystemRuntime",
+                    "The program needs Folivo's libraries on the computer it runs on."),
+            {}));
+    } else {
+        m_lblRuntimeCost->setText(lang::XlmFormat(
+            XLM_MSG("TfrmExeExport", "PortableRuntime",
+                    "The program carries its own libraries and fonts: %s MB more."),
+            {cost < 0 ? QStringLiteral("?") : QString::number(double(cost) / 1e6, 'f', 1)}));
+    }
 }
 
 exporting::ExportOptions TfrmExeExport::Options() const {
@@ -154,6 +188,9 @@ void TfrmExeExport::SaveSettings() const {
     ini.SetValue(kSection, QStringLiteral("AutoFlipWhenStart"),
                  m_chkAutoFlip->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     ini.SetValue(kSection, QStringLiteral("AutoFlipDelay"), QString::number(m_spnDelay->value()));
+    ini.SetValue(kSection, QStringLiteral("Runtime"),
+                 Runtime() == exporting::TExeRuntime::erSystem ? QStringLiteral("system")
+                                                               : QStringLiteral("portable"));
     ini.Save(m_configFile); // a settings file that cannot be written is not worth an error box
 }
 
@@ -164,6 +201,8 @@ void TfrmExeExport::Export() {
     if (fileName.isEmpty()) {
         return;
     }
+    if (m_chooseTemplate)
+        m_exporter.SetRuntime(Runtime());
     shell::TProgressWindow progress(this);
     m_exporter.SetProgressWindow(&progress);
     m_exporter.ProcessMessages = [] { QApplication::processEvents(); };
@@ -183,6 +222,7 @@ void TfrmExeExport::Export() {
 void ExportExe(QWidget* parent, folivo::album::TAlbumManager& album, const QString& albumFileName) {
     exporting::TExeExporter exporter(album, albumFileName);
     TfrmExeExport dialog(exporter, ConfigFilePath(album::AppHome()), parent);
+    dialog.ChooseTemplateByRuntime(true);
     dialog.exec();
 }
 

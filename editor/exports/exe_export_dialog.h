@@ -1,5 +1,6 @@
-// TfrmExeExport: the options of an executable export (target screen, picture quality,
-// full screen, auto-flip and its delay) and the "Export..." button that asks where to write
+// TfrmExeExport: the options of an executable export (the kind of program, portable or
+// system, with what the portable one costs; target screen, picture quality, full screen,
+// auto-flip and its delay) and the "Export..." button that asks where to write
 // the program. The settings live in config.ini, section "frmExeExport": read when the dialog
 // opens, written back when it closes, whether or not anything was exported. The dialog stays
 // open after an export, so several can be made in a row.
@@ -32,6 +33,10 @@ public:
 
     // The options the controls show.
     exporting::ExportOptions Options() const;
+    exporting::TExeRuntime Runtime() const;
+    // With true (the editor's window), Export takes the template of the chosen kind of
+    // program; tests keep the template they set on the exporter.
+    void ChooseTemplateByRuntime(bool choose) { m_chooseTemplate = choose; }
     // Asks for the output file (the exporter's default name pre-filled; overwriting asks
     // first) and exports; errors are shown in an error box.
     void Export();
@@ -39,6 +44,8 @@ public:
     // Where to write; empty when cancelled. Tests replace it; the default is a save dialog.
     std::function<QString(const QString& defaultName)> AskOutputFile;
 
+    QComboBox* RuntimeList() const { return m_cboRuntime; }
+    QLabel* RuntimeCostLabel() const { return m_lblRuntimeCost; }
     QComboBox* ScreenList() const { return m_cboScreen; }
     QSlider* QualitySlider() const { return m_tbQuality; }
     QLabel* QualityLabel() const { return m_lblQuality; }
@@ -49,9 +56,13 @@ public:
 
 private:
     void SaveSettings() const;
+    void ShowRuntimeCost();
 
     exporting::TExeExporter& m_exporter;
     QString m_configFile;
+    bool m_chooseTemplate = false;
+    QComboBox* m_cboRuntime;
+    QLabel* m_lblRuntimeCost;
     QComboBox* m_cboScreen;
     QSlider* m_tbQuality;
     QLabel* m_lblQuality;
