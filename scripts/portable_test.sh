@@ -107,7 +107,9 @@ export FOLIVO_ALBUM_DIR=$album
 "$cli" render "$work/sample.fvl" --spread 1 --size 1024x768 -o "$work/render1.png" >/dev/null
 
 # The normalised root-mean-square difference of two pictures, 0..1.
-difference() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }
+difference() { # compare ends with 1 when the pictures differ at all
+    { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'
+}
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
 # The window on Xvfb: the front cover first, the next spread after Page Down.
