@@ -61,6 +61,35 @@ for name in "${!sources[@]}"; do
 done
 chmod 0755 "$staging/lib/ld-linux-x86-64.so.2"
 
+# ICU's data library: Qt needs its collation, break rules, locale and core tables, not the
+# names of currencies, time zones, languages, regions and units in every language, number
+# spelling, transliteration or the legacy encodings' tables (20 of its 31 MB). A library of
+# the same name and symbol carries what is left.
+trim_icu() {
+    local lib version dir
+    lib=$(ls "$staging"/lib/libicudata.so.* 2>/dev/null | head -1)
+    [ -n "$lib" ] || return 0
+    version=${lib##*.so.}
+    dir=$(mktemp -d)
+    objcopy -O binary --only-section=.rodata "$lib" "$dir/icudt${version}l.dat"
+    icupkg -l "$dir/icudt${version}l.dat" \
+        | grep -E '^(curr|zone|lang|region|unit|rbnf|translit)/|\.cnv$' > "$dir/remove.txt"
+    (cd "$dir" && icupkg -r remove.txt "icudt${version}l.dat" >/dev/null)
+    cat > "$dir/data.s" <<ASM
+    .section .rodata
+    .globl icudt${version}_dat
+    .type icudt${version}_dat, @object
+    .balign 16
+icudt${version}_dat:
+    .incbin "$dir/icudt${version}l.dat"
+    .size icudt${version}_dat, . - icudt${version}_dat
+    .section .note.GNU-stack, "", @progbits
+ASM
+    gcc -shared -nostdlib -Wl,-soname,"libicudata.so.$version" -o "$lib" "$dir/data.s"
+    rm -rf "$dir"
+}
+trim_icu
+
 for f in "${fonts[@]}"; do
     cp "$f" "$staging/fonts/"
 done

@@ -10,8 +10,9 @@ FOLIVO_PACKAGES=(
     libcairo2-dev # the PDF benchmark's in-process peer (cairo's PDF surface)
     # The portable player (portable/): the static launcher's decompressor and checksum, and
     # what the runtime carries beyond the player's own libraries: the Wayland platform, a
-    # CJK fallback font (DejaVu and Qt's translations are run-time packages below).
-    libzstd-dev nettle-dev qt6-wayland fonts-droid-fallback
+    # CJK fallback font (DejaVu and Qt's translations are run-time packages below); icupkg
+    # trims ICU's data to what the player uses.
+    libzstd-dev nettle-dev qt6-wayland fonts-droid-fallback icu-devtools
 )
 # What the programs load at run time rather than link, so that no build step (and no
 # dpkg-shlibdeps) would notice it missing: Qt's platform, image-format and multimedia plug-ins
