@@ -80,7 +80,7 @@ folivo_layer_folder(pages USES folivo_pages ${FOLIVO_TEST_KIT})
 folivo_layer_folder(export USES folivo_export ${FOLIVO_TEST_KIT})
 folivo_layer_folder(enhance USES folivo_enhance ${FOLIVO_TEST_KIT})
 folivo_layer_folder(player USES folivo_player ${FOLIVO_TEST_KIT})
-folivo_layer_folder(portable USES folivo_runtime_format ${FOLIVO_TEST_KIT})
+folivo_layer_folder(portable USES folivo_runtime_format Folivo::ZstdStatic ${FOLIVO_TEST_KIT})
 folivo_layer_folder(editor USES folivo_editor enhance/pixmend_api.h ${FOLIVO_TEST_KIT})
 # The plug-ins' tests load the built plug-ins (and serve the web book to a browser).
 folivo_layer_folder(plugins USES folivo_flipbook PkgConfig::HEIF PkgConfig::WEBP Qt6::Network
