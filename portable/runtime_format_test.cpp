@@ -167,6 +167,8 @@ TEST_F(RuntimeUnpack, UnpacksPrivatelyAndNoticesEveryChange) {
     fs::create_symlink(m_dir + "/program", libc);
     EXPECT_FALSE(VerifyRuntime(m_parent, "runtime-x", m_files)) << "a link in place of a file";
 
+    RemoveTree(m_parent, "runtime-x");
+    ASSERT_EQ(Unpack().Status, TUnpackStatus::Ok);
     ::chmod((m_dir + "/runtime-x").c_str(), 0755);
     EXPECT_FALSE(VerifyRuntime(m_parent, "runtime-x", m_files)) << "a folder open to others";
     RemoveTree(m_parent, "runtime-x");
