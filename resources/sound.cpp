@@ -20,26 +20,27 @@ public:
         : m_channel("music", std::move(output)) {}
     void SetFile(const QString& fileName) override {
         m_fileName = fileName;
-        m_useFallback = false;
         // Only where a fallback exists is the file tried here: the header alone, at once.
-        if (!MusicFallback() || TSoundReader::Open(fileName))
+        m_refused = MusicFallback() && !TSoundReader::Open(fileName);
+        if (!m_refused)
             return;
-        if (!m_fallback) {
+        if (!m_fallbackTried) {
+            m_fallbackTried = true; // one that cannot work here said why, once
             m_fallback = MusicFallback()();
-            if (!m_fallback)
-                return;
-            m_fallback->SetMuted(m_channel.Muted());
-            if (m_host != nullptr)
-                m_fallback->SetHost(m_host);
+            if (m_fallback) {
+                m_fallback->SetMuted(m_channel.Muted());
+                if (m_host != nullptr)
+                    m_fallback->SetHost(m_host);
+            }
         }
-        m_fallback->SetFile(fileName);
-        m_useFallback = true;
+        if (m_fallback)
+            m_fallback->SetFile(fileName);
     }
     void Play() override {
-        if (m_useFallback)
-            m_fallback->Play();
-        else
+        if (!m_refused)
             m_channel.Play(m_fileName, true);
+        else if (m_fallback)
+            m_fallback->Play();
     }
     void Stop() override {
         m_channel.Stop();
@@ -62,7 +63,8 @@ private:
     TAudioChannel m_channel;
     QString m_fileName;
     std::unique_ptr<IMusicControl> m_fallback; // made on the first file the engine refuses
-    bool m_useFallback = false;
+    bool m_fallbackTried = false;
+    bool m_refused = false; // the file is the fallback's, or silent without one
     QObject* m_host = nullptr;
 };
 
