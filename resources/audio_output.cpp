@@ -17,6 +17,8 @@ namespace {
 // and how long the worker may sleep in a write. Short enough to feel immediate, long enough
 // for a busy machine not to run dry.
 constexpr int kLatencyUs = 40000;
+// How much a stream of the server holds before it starts: one piece of the channel's.
+constexpr int kStartUs = 10000;
 
 class PulseOutput : public IAudioOutput {
 public:
@@ -26,7 +28,9 @@ public:
         pa_buffer_attr attr{};
         attr.maxlength = uint32_t(-1);
         attr.tlength = uint32_t(pa_usec_to_bytes(kLatencyUs, &spec));
-        attr.prebuf = uint32_t(-1);
+        // Playback starts once one piece is there rather than when the buffer is full; a
+        // sound shorter than that starts when it is drained.
+        attr.prebuf = uint32_t(pa_usec_to_bytes(kStartUs, &spec));
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
         const QByteArray app = QCoreApplication::applicationName().toUtf8();
@@ -47,7 +51,7 @@ public:
     }
     void Drain() override {
         int error = 0;
-        pa_simple_drain(m_stream, &error); // also starts a sound shorter than the buffer
+        pa_simple_drain(m_stream, &error);
     }
     void Discard() override {
         int error = 0;
