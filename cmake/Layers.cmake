@@ -35,7 +35,9 @@ folivo_layer(folivo-scan USES folivo_scan_sane Threads::Threads)
 # The album model: no widgets.
 folivo_layer(folivo_album USES folivo_lang folivo_leafdb Qt6::Core Qt6::Gui PkgConfig::BOTAN)
 folivo_layer(folivo_resources USES folivo_album folivo_lang folivo_leafdb Qt6::Gui
-    Qt6::Multimedia JPEG::JPEG dl)
+    JPEG::JPEG PkgConfig::SNDFILE PkgConfig::PULSE PkgConfig::ALSA Threads::Threads dl)
+# Qt Multimedia (and through it GStreamer) only here, for the editor's music fallback.
+folivo_layer(folivo_media_qt USES folivo_resources Qt6::Multimedia)
 # What every program with a window shares, then the page views.
 folivo_layer(folivo_shell USES folivo_resources folivo_album folivo_lang_ui Qt6::Widgets)
 folivo_layer(folivo_pages USES folivo_shell)
@@ -51,7 +53,7 @@ folivo_layer(folivo-launch USES folivo_runtime_format Folivo::ZstdStatic)
 folivo_layer(folivo-runtime-pack USES folivo_runtime_format Folivo::ZstdStatic)
 folivo_layer(folivo_player USES folivo_export)
 folivo_layer(FVPlayer USES folivo_player)
-folivo_layer(folivo_editor USES folivo_export folivo_scan_protocol Qt6::PrintSupport
+folivo_layer(folivo_editor USES folivo_export folivo_media_qt folivo_scan_protocol Qt6::PrintSupport
     enhance/pixmend_api.h)
 folivo_layer(Folivo USES folivo_editor)
 folivo_layer(folivo_flipbook USES folivo_resources folivo_lang Qt6::Widgets Threads::Threads
@@ -74,7 +76,7 @@ folivo_layer_folder(leafdb USES folivo_leafdb_testing ${FOLIVO_TEST_KIT})
 folivo_layer_folder(lang USES folivo_lang_ui ${FOLIVO_TEST_KIT})
 folivo_layer_folder(scanner USES folivo_scan_sane ${FOLIVO_TEST_KIT})
 folivo_layer_folder(album USES folivo_album folivo_leafdb_testing ${FOLIVO_TEST_KIT})
-folivo_layer_folder(resources USES folivo_resources ${FOLIVO_TEST_KIT})
+folivo_layer_folder(resources USES folivo_media_qt ${FOLIVO_TEST_KIT})
 folivo_layer_folder(shell USES folivo_shell ${FOLIVO_TEST_KIT})
 folivo_layer_folder(pages USES folivo_pages ${FOLIVO_TEST_KIT})
 folivo_layer_folder(export USES folivo_export ${FOLIVO_TEST_KIT})

@@ -3,6 +3,7 @@
 #include "editor/editor_window.h"
 #include "folivo_version.h"
 #include "pages/page_container.h"
+#include "resources/media_qt.h"
 #include "resources/qt_start.h"
 #include "shell/messages.h"
 
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     if (folivo::AnswerStandardOption(argc, argv, "folivo", kUsage))
         return 0;
     QApplication app(argc, argv);
+    // Music our engine cannot decode (M4A, WMA, MIDI) plays through Qt Multimedia here.
+    folivo::resources::RegisterMediaMusicFallback();
     int code = 1;
     {
         folivo::editor::TAppLoader loader(QCoreApplication::applicationDirPath());

@@ -1,8 +1,10 @@
-// The real programs on a machine whose GStreamer has no plug-ins (GStreamer's plug-in paths
-// pointed at an empty folder): the editor opening an album with music, and an exported album
-// with music and a flip sound, must start, show their pages and end normally, silent and
-// with one line saying why. What each shows is compared with folivo-cli's rendering of the
-// same spread at the same size.
+// The real programs on a machine with no sound server, no audio device and a GStreamer
+// without plug-ins (the server's address, ALSA's configuration and GStreamer's plug-in paths
+// pointed at nothing): the editor opening an album with music (a wave file our engine
+// decodes, or a file only its Qt Multimedia fallback would play), and an exported album with
+// music and a flip sound, must start, show their pages and end normally, silent and with one
+// line saying why. What each shows is compared with folivo-cli's rendering of the same spread
+// at the same size.
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "export/exe_exporter.h"
@@ -72,8 +74,9 @@ protected:
                                   QStringLiteral("<$N>"), 0x000000);
     }
 
-    // Runs program offscreen with GStreamer's plug-in paths on the empty folder and its
-    // registry in the test's folder, so the user's registry cache is left alone.
+    // Runs program offscreen with no sound server or ALSA device to find, GStreamer's plug-in
+    // paths on the empty folder and its registry in the test's folder, so the user's registry
+    // cache is left alone.
     TRun Run(const QString& program, const QStringList& args,
              const QList<QPair<QString, QString>>& extra) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -82,6 +85,11 @@ protected:
         env.insert(QStringLiteral("GST_PLUGIN_SYSTEM_PATH"), empty);
         env.insert(QStringLiteral("GST_PLUGIN_PATH"), empty);
         env.insert(QStringLiteral("GST_REGISTRY"), m_dir.filePath(QStringLiteral("registry.bin")));
+        env.insert(QStringLiteral("PULSE_SERVER"),
+                   QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("no-server")));
+        const QString noAlsa = m_dir.filePath(QStringLiteral("no-alsa.conf"));
+        QFile(noAlsa).open(QIODevice::WriteOnly); // defines no device at all
+        env.insert(QStringLiteral("ALSA_CONFIG_PATH"), noAlsa);
         env.remove(QStringLiteral("FOLIVO_PLAYER_SILENT"));
         for (const auto& [name, value] : extra) {
             env.insert(name, value);
@@ -130,8 +138,28 @@ TEST_F(SilentStartTest, EditorOpensAnAlbumWithMusic) {
                          {{QStringLiteral("FOLIVO_QUIT_AFTER_START"), QStringLiteral("1")},
                           {QStringLiteral("FOLIVO_EDITOR_SNAPSHOT"), shot}});
     EXPECT_EQ(run.Code, 0) << run.Output.toStdString();
+    EXPECT_EQ(run.Output.count(QStringLiteral("no music: no sound server answers")), 1)
+        << run.Output.toStdString();
     EXPECT_EQ(run.Output.count(QStringLiteral("no music")), 1) << run.Output.toStdString();
     ExpectShowsSpread(shot, album, 0);
+}
+
+// Music our decoder refuses goes to the editor's Qt Multimedia fallback, whose GStreamer has
+// nothing to build a player from here: one line says so, and no player is made.
+TEST_F(SilentStartTest, EditorWithMusicOnlyQtCouldPlay) {
+    QFile m4a(m_dir.filePath(QStringLiteral("music.m4a")));
+    ASSERT_TRUE(m4a.open(QIODevice::WriteOnly));
+    m4a.write(QByteArray("\0\0\0\x14" "ftypM4A \0\0\0\0M4A ", 20));
+    m4a.close();
+    m_album.Properties().BgndMusic = m4a.fileName();
+    const QString album = m_dir.filePath(QStringLiteral("m4a.fvl"));
+    m_album.SaveToFile(album);
+    const TRun run = Run(QStringLiteral(FOLIVO_EDITOR_PROGRAM), {album},
+                         {{QStringLiteral("FOLIVO_QUIT_AFTER_START"), QStringLiteral("1")}});
+    EXPECT_EQ(run.Code, 0) << run.Output.toStdString();
+    EXPECT_EQ(run.Output.count(QStringLiteral("no music: GStreamer elements missing")), 1)
+        << run.Output.toStdString();
+    EXPECT_EQ(run.Output.count(QStringLiteral("no music")), 1) << run.Output.toStdString();
 }
 
 TEST_F(SilentStartTest, ExportedAlbumWithMusicShowsItsPages) {
@@ -153,7 +181,11 @@ TEST_F(SilentStartTest, ExportedAlbumWithMusicShowsItsPages) {
                          {{QStringLiteral("FOLIVO_PLAYER_SNAPSHOT"), shots},
                           {QStringLiteral("FOLIVO_PLAYER_SPREADS"), QStringLiteral("2")}});
     EXPECT_EQ(run.Code, 0) << run.Output.toStdString();
-    EXPECT_TRUE(run.Output.contains(QStringLiteral("no music"))) << run.Output.toStdString();
+    EXPECT_EQ(run.Output.count(QStringLiteral("no music: no sound server answers")), 1)
+        << run.Output.toStdString();
+    EXPECT_LE(run.Output.count(QStringLiteral("no sounds: no sound server answers")), 1)
+        << run.Output.toStdString();
+    EXPECT_FALSE(run.Output.contains(QStringLiteral("ALSA lib"))) << run.Output.toStdString();
     ExpectShowsSpread(shots + QStringLiteral("_0.png"), album, 0);
     ExpectShowsSpread(shots + QStringLiteral("_1.png"), album, 1);
 }

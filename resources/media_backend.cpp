@@ -1,13 +1,8 @@
 #include "resources/media_backend.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QLibrary>
 #include <QtGlobal>
-#include <cstdio>
-#include <mutex>
-#include <set>
-#include <string>
 
 namespace folivo::resources {
 namespace {
@@ -98,29 +93,6 @@ QString MusicBackendProblem() {
     static const QString problem =
         UsesGStreamer() ? DescribeMissing(MissingGstElements(RequiredGstElements())) : QString();
     return problem;
-}
-
-QString WaveBackendProblem() {
-    // QSoundEffect decodes wave files itself and plays them through the platform's audio
-    // sink, so it needs no plug-ins; only a GStreamer that does not load or start at all
-    // (Qt's backend links it) leaves it without a backend.
-    static const QString problem = [] {
-        if (!UsesGStreamer())
-            return QString();
-        const QStringList gst = MissingGstElements({});
-        return gst.isEmpty() ? QString() : gst.front();
-    }();
-    return problem;
-}
-
-void ReportSilence(const char* subject, const QString& problem) {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    std::lock_guard lock(mutex);
-    if (problem.isEmpty() || !reported.insert(subject).second)
-        return;
-    std::fprintf(stderr, "%s: no %s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 subject, qPrintable(problem));
 }
 
 } // namespace folivo::resources

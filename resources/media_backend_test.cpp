@@ -9,7 +9,6 @@ using namespace folivo::resources;
 // packages fails here, not at a user's first start.
 TEST(RuntimeTest, ThisMachineHasWhatTheProgramsLoad) {
     EXPECT_EQ(MusicBackendProblem().toStdString(), "");
-    EXPECT_EQ(WaveBackendProblem().toStdString(), "");
     const QList<QByteArray> formats = QImageReader::supportedImageFormats();
     for (const char* format : {"jpeg", "png", "bmp", "gif"}) {
         EXPECT_TRUE(formats.contains(format)) << format;

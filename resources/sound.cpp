@@ -1,102 +1,103 @@
 #include "resources/sound.h"
 
 #include "album/regular_file.h"
-#include "resources/media_backend.h"
+#include "resources/audio_channel.h"
+#include "resources/audio_decoder.h"
 
-#include <QAudioOutput>
 #include <QCoreApplication>
-#include <QMediaPlayer>
-#include <QSoundEffect>
-#include <QUrl>
 
 namespace folivo::resources {
 namespace {
 
-class MediaMusicControl : public IMusicControl {
+TMusicControlFactory& MusicFallback() {
+    static TMusicControlFactory factory;
+    return factory;
+}
+
+class EngineMusicControl : public IMusicControl {
 public:
-    MediaMusicControl() : m_output(new QAudioOutput(&m_host)), m_player(new QMediaPlayer(&m_host)) {
-        m_player->setAudioOutput(m_output);
-        m_player->setLoops(QMediaPlayer::Infinite);
-    }
+    explicit EngineMusicControl(TAudioOutputFactory output)
+        : m_channel("music", std::move(output)) {}
     void SetFile(const QString& fileName) override {
-        m_player->setSource(QUrl::fromLocalFile(fileName));
-    }
-    void Play() override { m_player->play(); }
-    void Stop() override { m_player->stop(); }
-    void SetMuted(bool muted) override { m_output->setMuted(muted); }
-    bool Muted() const override { return m_output->isMuted(); }
-    // Qt plays without a host window; the hosting window only ties the objects' lifetime.
-    void SetHost(QObject*) override {}
-
-private:
-    QObject m_host; // parent of the player objects
-    QAudioOutput* m_output;
-    QMediaPlayer* m_player;
-};
-
-class SoundEffectDevice : public IWaveDevice {
-public:
-    void Preload(const QString& fileName) override {
-        if (IsPreloaded(fileName, false))
+        m_fileName = fileName;
+        // Only where a fallback exists is the file tried here: the header alone, at once.
+        m_refused = MusicFallback() && !TSoundReader::Open(fileName);
+        if (!m_refused)
             return;
-        if (m_effect == m_preloaded.get())
-            m_effect = nullptr;
-        m_preloaded = std::make_unique<QSoundEffect>();
-        m_preloaded->setSource(QUrl::fromLocalFile(fileName)); // loads in the background
-    }
-    void Play(const QString& fileName, bool loop) override {
-        if (m_effect != nullptr)
-            m_effect->stop();
-        if (IsPreloaded(fileName, loop)) {
-            // Loaded when it was set: it starts now, even while the UI thread is busy.
-            m_owned.reset();
-            m_effect = m_preloaded.get();
-        } else {
-            // A fresh effect per sound: QSoundEffect loads asynchronously and keeps playing
-            // its old source until the new one is ready otherwise.
-            m_owned = std::make_unique<QSoundEffect>();
-            m_owned->setSource(QUrl::fromLocalFile(fileName));
-            m_effect = m_owned.get();
+        if (!m_fallbackTried) {
+            m_fallbackTried = true; // one that cannot work here said why, once
+            m_fallback = MusicFallback()();
+            if (m_fallback) {
+                m_fallback->SetMuted(m_channel.Muted());
+                if (m_host != nullptr)
+                    m_fallback->SetHost(m_host);
+            }
         }
-        m_effect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
-        m_effect->play();
+        if (m_fallback)
+            m_fallback->SetFile(fileName);
+    }
+    void Play() override {
+        if (!m_refused)
+            m_channel.Play(m_fileName, true);
+        else if (m_fallback)
+            m_fallback->Play();
     }
     void Stop() override {
-        if (m_effect != nullptr)
-            m_effect->stop();
-        m_effect = nullptr;
-        m_owned.reset();
+        m_channel.Stop();
+        if (m_fallback)
+            m_fallback->Stop();
     }
-    bool IsPlaying() const override {
-        // A sound still loading counts as playing: it is about to be heard.
-        return m_effect != nullptr &&
-               (m_effect->isPlaying() || m_effect->status() == QSoundEffect::Loading);
+    void SetMuted(bool muted) override {
+        m_channel.SetMuted(muted);
+        if (m_fallback)
+            m_fallback->SetMuted(muted);
+    }
+    bool Muted() const override { return m_channel.Muted(); }
+    void SetHost(QObject* window) override {
+        m_host = window;
+        if (m_fallback)
+            m_fallback->SetHost(window);
     }
 
 private:
-    bool IsPreloaded(const QString& fileName, bool loop) const {
-        return !loop && m_preloaded && m_preloaded->source() == QUrl::fromLocalFile(fileName);
-    }
+    TAudioChannel m_channel;
+    QString m_fileName;
+    std::unique_ptr<IMusicControl> m_fallback; // made on the first file the engine refuses
+    bool m_fallbackTried = false;
+    bool m_refused = false; // the file is the fallback's, or silent without one
+    QObject* m_host = nullptr;
+};
 
-    std::unique_ptr<QSoundEffect> m_preloaded; // the page-turn sound, loaded once
-    std::unique_ptr<QSoundEffect> m_owned;     // any other sound
-    QSoundEffect* m_effect = nullptr;          // the one playing: one of the two
+class EngineWaveDevice : public IWaveDevice {
+public:
+    explicit EngineWaveDevice(TAudioOutputFactory output)
+        : m_channel("sounds", std::move(output)) {}
+    void Play(const QString& fileName, bool loop) override { m_channel.Play(fileName, loop); }
+    void Stop() override { m_channel.Stop(); }
+    bool IsPlaying() const override { return m_channel.IsPlaying(); }
+    void Preload(const QString& fileName) override { m_channel.Preload(fileName); }
+
+private:
+    TAudioChannel m_channel;
 };
 
 } // namespace
 
-std::unique_ptr<IMusicControl> CreateMediaMusicControl() {
-    const QString problem = MusicBackendProblem();
-    if (!problem.isEmpty()) {
-        ReportSilence("music", problem);
-        return nullptr;
-    }
-    return std::make_unique<MediaMusicControl>();
+std::unique_ptr<IMusicControl> CreateMusicControl(TAudioOutputFactory output) {
+    return std::make_unique<EngineMusicControl>(std::move(output));
+}
+
+void SetMusicFallback(TMusicControlFactory factory) {
+    MusicFallback() = std::move(factory);
+}
+
+std::unique_ptr<IWaveDevice> CreateWaveDevice(TAudioOutputFactory output) {
+    return std::make_unique<EngineWaveDevice>(std::move(output));
 }
 
 TBgndMusic::TBgndMusic() {
     try {
-        m_control = CreateMediaMusicControl();
+        m_control = CreateMusicControl();
     } catch (...) {
         m_control.reset(); // no control: music stays silent
     }
@@ -142,12 +143,15 @@ void TBgndMusic::SetMuted(bool muted) {
 }
 
 TWavePlayer& TWavePlayer::Instance() {
-    // Lives for the whole run; its Qt objects go before the application object does.
+    // Lives for the whole run; its worker ends before the application object does.
     static TWavePlayer* player = [] {
-        const QString problem = WaveBackendProblem();
-        ReportSilence("sounds", problem);
-        auto* p =
-            new TWavePlayer(problem.isEmpty() ? std::make_unique<SoundEffectDevice>() : nullptr);
+        std::unique_ptr<IWaveDevice> device;
+        try {
+            device = CreateWaveDevice();
+        } catch (...) {
+            // no thread for it: silence
+        }
+        auto* p = new TWavePlayer(std::move(device));
         qAddPostRoutine([] { Instance().SetDevice(nullptr); });
         return p;
     }();

@@ -1,16 +1,20 @@
 // Sound: the album's background music and the process-wide wave-sound player used for the
-// page-turn sound and media items.
+// page-turn sound and media items, both played by our own engine (audio_channel.h): decoded
+// through libsndfile, heard through the sound server or ALSA, each on a stream of its own so
+// that they sound together.
 //
-// No sound error is ever reported: a machine without an audio device, a missing file or a
-// file that cannot be played all give silence. Nothing here blocks the caller: playback is
-// asynchronous. User-interface thread only.
+// No sound error is ever shown: a machine without an audio device, a missing file or a file
+// that cannot be played all give silence (with one line on stderr, audio_output.h). Nothing
+// here blocks the caller: playback is asynchronous. User-interface thread only.
 #pragma once
 
 #include "album/regular_file.h"
+#include "resources/audio_output.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace folivo::resources {
@@ -28,14 +32,23 @@ public:
     virtual void SetHost(QObject* window) = 0;
 };
 
-// Qt Multimedia control: QMediaPlayer with QAudioOutput, looping forever. nullptr (after one
-// line on stderr) when the media backend could not work here: see media_backend.h.
-std::unique_ptr<IMusicControl> CreateMediaMusicControl();
+// The music control of our engine: a stream of its own, looping. A file the engine cannot
+// decode goes to the fallback control when a program registered one (SetMusicFallback);
+// otherwise it is silent.
+std::unique_ptr<IMusicControl> CreateMusicControl(
+    TAudioOutputFactory output = &OpenSystemAudioOutput);
+
+// Makes the control for music files our decoder refuses (M4A/AAC, WMA, MIDI); nullptr when
+// it cannot work here. The editor registers Qt Multimedia's at start (media_qt.h); the player
+// registers none.
+using TMusicControlFactory = std::function<std::unique_ptr<IMusicControl>()>;
+void SetMusicFallback(TMusicControlFactory factory);
 
 // Background music of one album manager. Owns its control; works without one (silence).
 class TBgndMusic {
 public:
-    // Creates the Qt Multimedia control; any failure leaves the object without a control.
+    // Creates the engine's control (CreateMusicControl); any failure leaves the object
+    // without a control.
     TBgndMusic();
     // Uses the given control (nullptr: no control, as when creating it failed).
     explicit TBgndMusic(std::unique_ptr<IMusicControl> control);
@@ -71,10 +84,13 @@ public:
     virtual void Preload(const QString&) {}
 };
 
+// The engine's wave-sound device: one stream, the page-turn sound kept decoded once preloaded.
+std::unique_ptr<IWaveDevice> CreateWaveDevice(TAudioOutputFactory output = &OpenSystemAudioOutput);
+
 // The process-wide wave-sound player: one sound at a time, asynchronous.
 class TWavePlayer {
 public:
-    // The process's player (created on first use with the Qt Multimedia device).
+    // The process's player (created on first use with the engine's device).
     static TWavePlayer& Instance();
     explicit TWavePlayer(std::unique_ptr<IWaveDevice> device);
     ~TWavePlayer();

@@ -1,19 +1,12 @@
 #include "album/memory_file.h"
-#include "resources/media_backend.h"
+#include "resources/audio_decoder.h"
 #include "resources/sound.h"
 #include "resources/sound_file.h"
 
-#include <QAudioOutput>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QSoundEffect>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QtEndian>
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace folivo::resources;
@@ -118,16 +111,15 @@ TEST_F(SoundTest, WavePlayerYieldsToAPlayingSoundWhenAsked) {
     EXPECT_EQ(log, QStringList({"Song.wav:loop", "other.wav", "Song.wav"}));
 }
 
-// The real Qt Multimedia objects on this machine (in CI: no audio device at all): nothing
-// fails, nothing blocks, the state still answers.
+// The real engine on this machine (in CI: no sound server and no audio device at all):
+// nothing fails, nothing blocks, the state still answers, and the objects go at once.
 TEST_F(SoundTest, RealDevicesStaySilentWithoutAudio) {
     {
         TBgndMusic music;
         music.SetMusic(a); // not a playable file either
         music.SetMuted(true);
-        if (music.HasControl()) {
-            EXPECT_TRUE(music.IsMuted());
-        }
+        EXPECT_TRUE(music.HasControl());
+        EXPECT_TRUE(music.IsMuted());
         music.SetMusic(QString());
     }
     PlayFlipSound(a);
@@ -164,39 +156,47 @@ std::vector<uint8_t> SilentWave() {
     return {wave.begin(), wave.end()};
 }
 
-// The player plays the album's sounds from files in memory (album/memory_file.h): Qt's sound
-// effect and media player load them by name like any file.
-TEST(SoundFromMemoryTest, QtLoadsSoundsFromMemoryFiles) {
+// The player plays the album's sounds from files in memory (album/memory_file.h): the
+// decoder opens them by name like any file.
+TEST(SoundFromMemoryTest, TheDecoderReadsSoundsFromMemoryFiles) {
     const auto file = folivo::album::TMemoryFile::Create(SilentWave(), "Folivo test sound");
-    const QUrl url = QUrl::fromLocalFile(file->FileName());
-    const auto waitFor = [](const std::function<bool()>& done) {
-        const QDeadlineTimer deadline(10000);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return done();
-    };
-    if (WaveBackendProblem().isEmpty()) {
-        QSoundEffect effect;
-        effect.setSource(url);
-        EXPECT_TRUE(waitFor([&] {
-            return effect.status() != QSoundEffect::Loading &&
-                   effect.status() != QSoundEffect::Null;
-        }));
-        EXPECT_EQ(effect.status(), QSoundEffect::Ready);
+    QString why;
+    const auto clip = DecodeSoundFile(file->FileName(), 10, &why);
+    ASSERT_TRUE(clip) << why.toStdString();
+    EXPECT_EQ(clip->Format, (TSoundFormat{8000, 1}));
+    EXPECT_EQ(clip->Frames(), 800);
+}
+
+// What the engine refuses goes to the registered fallback, with the mute state it has; what
+// it decodes plays on the engine, the fallback stopped.
+TEST_F(SoundTest, FilesTheEngineRefusesGoToTheFallback) {
+    MusicLog log;
+    SetMusicFallback([&log] { return std::make_unique<FakeMusicControl>(log); });
+    QFile m4a(dir.filePath("song.m4a"));
+    ASSERT_TRUE(m4a.open(QIODevice::WriteOnly));
+    m4a.write(QByteArray("\0\0\0\x14" "ftypM4A \0\0\0\0M4A ", 20));
+    m4a.close();
+    const QString wave = dir.filePath("tone.wav");
+    QFile waveFile(wave);
+    ASSERT_TRUE(waveFile.open(QIODevice::WriteOnly));
+    const std::vector<uint8_t> bytes = SilentWave();
+    waveFile.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    waveFile.close();
+
+    auto capture = std::make_shared<TCapturedSound>();
+    {
+        TBgndMusic music(CreateMusicControl(CaptureAudioOutput(capture, 20)));
+        music.SetMuted(true);
+        music.SetMusic(m4a.fileName());
+        EXPECT_TRUE(log.muted);
+        EXPECT_EQ(log.calls, QStringList({"file:song.m4a", "play"}));
+        log.calls.clear();
+        music.SetMusic(wave);
+        EXPECT_EQ(log.calls, QStringList({"stop"}));
     }
-    if (MusicBackendProblem().isEmpty()) {
-        QMediaPlayer player;
-        QAudioOutput output;
-        player.setAudioOutput(&output);
-        player.setSource(url);
-        EXPECT_TRUE(waitFor([&] {
-            const auto status = player.mediaStatus();
-            return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia;
-        }));
-        EXPECT_EQ(player.mediaStatus(), QMediaPlayer::LoadedMedia);
-        EXPECT_EQ(player.error(), QMediaPlayer::NoError) << player.errorString().toStdString();
-    }
+    SetMusicFallback(nullptr);
+    std::lock_guard lock(capture->Mutex);
+    EXPECT_EQ(capture->Opened, std::vector<TSoundFormat>({{8000, 1}}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 FOLIVO_PACKAGES=(
     cmake ninja-build ccache g++ pkg-config
     qt6-base-dev qt6-multimedia-dev libgl-dev
+    libsndfile1-dev libpulse-dev libasound2-dev # sound: decoding, the sound server, ALSA
     zlib1g-dev libjpeg62-turbo-dev libbotan-2-dev libsqlite3-dev libheif-dev libwebp-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsane-dev # scanner import
@@ -15,10 +16,13 @@ FOLIVO_PACKAGES=(
     libzstd-dev nettle-dev qt6-wayland fonts-droid-fallback icu-devtools
 )
 # What the programs load at run time rather than link, so that no build step (and no
-# dpkg-shlibdeps) would notice it missing: Qt's platform, image-format and multimedia plug-ins
-# (the JPEG reader and the offscreen and xcb platforms live in libqt6gui6, the GStreamer media
-# backend in libqt6multimedia6), the GStreamer elements that backend builds its players from
-# (base) and the WAV and MP3 decoders and audio sinks (good), and the fonts pages are drawn
+# dpkg-shlibdeps) would notice it missing, and the sound libraries every program plays
+# through (libsndfile1 decodes WAV, MP3, Ogg Vorbis and FLAC; libpulse0 speaks to the sound
+# server, PipeWire's too; libasound2 opens ALSA's device when no server runs): Qt's platform,
+# image-format and multimedia plug-ins (the JPEG reader and the offscreen and xcb platforms
+# live in libqt6gui6, the GStreamer media backend in libqt6multimedia6, which only the
+# editor's music fallback uses, for M4A/AAC, WMA and MIDI), the GStreamer elements that
+# backend builds its players from (base) and the audio sinks (good), and the fonts pages are drawn
 # with (Noto CJK for the Chinese and Japanese translations), Qt's own translations (its
 # standard buttons and dialogs in the chosen language), and SANE for scanner import:
 # libsane1 with its backends and libsane-common with their configuration (/etc/sane.d,
@@ -26,6 +30,7 @@ FOLIVO_PACKAGES=(
 # this list too (cmake/FolivoInstall.cmake reads it from here): names only inside the brackets.
 FOLIVO_RUNTIME_PACKAGES=(
     libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6multimedia6
+    libsndfile1 libpulse0 libasound2
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     fonts-dejavu-core fonts-noto-cjk qt6-translations-l10n
     libsane1 libsane-common
