@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <string>
 #include <thread>
 
 using namespace folivo::resources;
@@ -268,10 +269,14 @@ TEST_F(AudioTest, SilenceIsReportedOnceAndEndsAtOnce) {
         *why = QStringLiteral("nothing here");
         return std::unique_ptr<IAudioOutput>();
     };
+    // Lines go once per process: subjects of this run's own.
+    static int run = 0;
+    const std::string device = "test-device-" + std::to_string(++run);
+    const std::string unplayable = "test-file-" + std::to_string(run);
     testing::internal::CaptureStderr();
     {
-        TAudioChannel silent("test-device", none);
-        TAudioChannel captured("test-file", CaptureAudioOutput(m_capture, 20));
+        TAudioChannel silent(device.c_str(), none);
+        TAudioChannel captured(unplayable.c_str(), CaptureAudioOutput(m_capture, 20));
         for (int i = 0; i < 2; ++i) {
             silent.Play(tone, true);
             ASSERT_TRUE(WaitFor([&] { return !silent.IsPlaying(); }));
@@ -283,8 +288,10 @@ TEST_F(AudioTest, SilenceIsReportedOnceAndEndsAtOnce) {
     }
     const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(err.count(QStringLiteral("no test-device: nothing here")), 1) << err.toStdString();
-    EXPECT_EQ(err.count(QStringLiteral("no test-file from ")), 1) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("no %1: nothing here").arg(device.c_str())), 1)
+        << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("no %1 from ").arg(unplayable.c_str())), 1)
+        << err.toStdString();
     EXPECT_EQ(err.count(QLatin1Char('\n')), 2) << err.toStdString();
     EXPECT_EQ(Captured(), 0);
 }
