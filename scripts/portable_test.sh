@@ -147,8 +147,10 @@ for suite in bookworm bullseye; do
     root=$(root_of "$suite")
     echo "== $suite: $(cat "$root/etc/debian_version"), C library $(basename "$(readlink -f "$root/lib/x86_64-linux-gnu/libc.so.6")")"
     [ ! -e "$root/usr/lib/x86_64-linux-gnu/libQt6Core.so.6" ] || fail "$suite has Qt"
-    expect "$suite: offscreen start, no sound device, no GStreamer" 0 "" "$root" \
+    expect "$suite: offscreen start, no sound device, no GStreamer" 0 "no sounds" "$root" \
         QT_QPA_PLATFORM=offscreen FOLIVO_QUIT_AFTER_START=1
+    [ "$(grep -c "no sounds" "$work/out.txt")" -eq 1 ] || { cat "$work/out.txt"; fail "$suite: not one line about the silence"; }
+    sed -n 's/^/    /; /no sounds/p' "$work/out.txt"
     check_window "$root" "$suite"
 done
 
