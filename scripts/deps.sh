@@ -52,8 +52,9 @@ FOLIVO_BROWSER_TEST_PACKAGES=(chromium)
 FOLIVO_DESKTOP_PACKAGES=(desktop-file-utils appstream shared-mime-info dpkg-dev lintian file time
     libglib2.0-bin)
 # The portable player's test (scripts/portable_test.sh): minimal Debian 12 and 11 roots made
-# by debootstrap, a key sent to the player's window by xdotool.
-FOLIVO_PORTABLE_TEST_PACKAGES=(debootstrap xdotool)
+# by debootstrap, a key sent to the player's window by xdotool, a PulseAudio server of the
+# test's own with parec to record what reaches it.
+FOLIVO_PORTABLE_TEST_PACKAGES=(debootstrap xdotool pulseaudio pulseaudio-utils)
 
 folivo_install_deps() {
     local missing=() pkg

@@ -8,7 +8,8 @@
 #                  `folivo-cli render` draws it, and Page Down turns to the next spread
 #   in Debian 12:  from a read-only folder and renamed; a cache folder that cannot be
 #                  written (a temporary folder instead, and why); nowhere to unpack (a clear
-#                  message, exit 1)
+#                  message, exit 1); the album's music reaching a PulseAudio server of the
+#                  test's own (its socket bound into the root; recorded from a null sink)
 #   on this host:  a program cut short or with a byte of its runtime changed (exit 1, a clear
 #                  message, nothing left in the cache); a changed file in the cache (unpacked
 #                  again)
@@ -25,7 +26,7 @@ folivo_install_deps
 build=${1:-${FOLIVO_PACKAGE_BUILD:-build-release}}
 folivo_configure "$build" -DCMAKE_BUILD_TYPE=Release -DFOLIVO_BUILD_TESTS=OFF \
     -DFOLIVO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target folivo-cli FVPlayer_portable
+cmake --build "$build" -j"$(nproc)" --target folivo-cli leafdb FVPlayer_portable
 cli=$PWD/$build/bin/folivo-cli
 roots=${FOLIVO_ROOTS_CACHE:-/var/cache/folivo/roots}
 mirror=${FOLIVO_DEBIAN_MIRROR:-http://deb.debian.org/debian}
@@ -166,6 +167,40 @@ PORTABLE_MOUNTS='chmod 555 "$root/home/reader"' \
 PORTABLE_MOUNTS='chmod 555 "$root/home/reader"; mount -o remount,ro "$root/tmp"' \
     expect "nowhere to unpack" 1 "cannot unpack the player anywhere" "$root" \
     QT_QPA_PLATFORM=offscreen FOLIVO_QUIT_AFTER_START=1
+
+echo "== bookworm: sound through a PulseAudio server"
+# A server of the test's own with a null sink, its socket bound into the root; an album whose
+# music is the page-turn sound, looping; what reaches the sink recorded from its monitor.
+source tools/hand_made_album.sh
+pulse=$work/pulse
+mkdir -p "$pulse/home" "$work/music"
+chmod 755 "$pulse"
+HOME=$pulse/home XDG_RUNTIME_DIR=$pulse/home pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no --disable-shm=yes --load="module-null-sink sink_name=out" \
+    --load="module-native-protocol-unix socket=$pulse/native auth-anonymous=1" \
+    >"$work/pulse.log" 2>&1 &
+pulse_pid=$!
+for _ in $(seq 1 50); do [ -S "$pulse/native" ] && break; sleep 0.1; done
+[ -S "$pulse/native" ] || { cat "$work/pulse.log"; fail "the test's sound server did not start"; }
+cp "$build/bin/flipSnd.wav" "$work/music.wav"
+make_album "$build/bin/leafdb" "$work/music.fvl" '{56805784-1F0D-4CA1-B46C-9B25F1418A10}' "" \
+    "$work/music.wav" || fail "cannot write the album with music"
+"$cli" export-exe "$work/music.fvl" -o "$work/music/Album" >/dev/null
+PULSE_SERVER=unix:$pulse/native parec -d out.monitor --raw --format=s16le --channels=1 \
+    --rate=22050 > "$work/recorded.raw" &
+parec_pid=$!
+code=0
+FOLIVO_ALBUM_DIR=$work/music \
+PORTABLE_MOUNTS='mkdir -p "$root/tmp/pulse"; mount --bind "'"$pulse"'" "$root/tmp/pulse"' \
+    in_root "$root" env QT_QPA_PLATFORM=offscreen PULSE_SERVER=unix:/tmp/pulse/native \
+    timeout 4 /tmp/album/Album >"$work/out.txt" 2>&1 || code=$?
+kill "$parec_pid" "$pulse_pid" 2>/dev/null
+wait "$parec_pid" "$pulse_pid" 2>/dev/null || true
+[ "$code" -eq 124 ] || { cat "$work/out.txt"; fail "the album with music ended by itself ($code)"; }
+! grep -q "no sounds\|no music" "$work/out.txt" || { cat "$work/out.txt"; fail "the album was silent"; }
+loudest=$(od -An -v -t d2 "$work/recorded.raw" | awk '{for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v }} END {print m + 0}')
+[ "$loudest" -gt 1000 ] || fail "nothing reached the sound server (loudest sample $loudest)"
+echo "ok: the music reaches the sound server (loudest sample $loudest of 32767)"
 
 echo "== damaged programs (this host)"
 export XDG_CACHE_HOME=$work/cache FOLIVO_QUIT_AFTER_START=1
