@@ -18,6 +18,8 @@ namespace {
 using exporting::ExportOptions;
 using exporting::PageBoxFor;
 using exporting::TExeExporter;
+using exporting::TExeRuntime;
+using exporting::TemplateFileFor;
 
 class ExeExportDialogTest : public ::testing::Test {
 protected:
@@ -94,6 +96,26 @@ TEST_F(ExeExportDialogTest, ExportWritesTheChosenFileAndStaysOpen) {
     QFile::remove(out);
     dialog.Export();
     EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+TEST_F(ExeExportDialogTest, PortableFirstRememberedAndTakenAtExport) {
+    TExeExporter exporter(m_album, QStringLiteral("a.fvl"));
+    {
+        TfrmExeExport dialog(exporter, m_config);
+        EXPECT_EQ(dialog.Runtime(), TExeRuntime::erPortable);
+        EXPECT_FALSE(dialog.RuntimeCostLabel()->text().isEmpty());
+        dialog.RuntimeList()->setCurrentIndex(1);
+        EXPECT_EQ(dialog.Runtime(), TExeRuntime::erSystem);
+    }
+    TfrmExeExport again(exporter, m_config);
+    EXPECT_EQ(again.Runtime(), TExeRuntime::erSystem) << "remembered in config.ini";
+    again.ChooseTemplateByRuntime(true);
+    again.AskOutputFile = [&](const QString&) { return m_dir.filePath(QStringLiteral("out")); };
+    again.Export(); // fails without templates beside the tests; the template is chosen first
+    EXPECT_EQ(exporter.TemplateFile(), TemplateFileFor(TExeRuntime::erSystem));
+    again.RuntimeList()->setCurrentIndex(0);
+    again.Export();
+    EXPECT_EQ(exporter.TemplateFile(), TemplateFileFor(TExeRuntime::erPortable));
 }
 
 } // namespace
