@@ -1,11 +1,13 @@
 #include "album/album_manager.h"
 #include "pages/link_label.h"
+#include "player/about_dialog.h"
 #include "player/control_panel.h"
 #include "player/player_loader.h"
 #include "player/player_window.h"
 #include "shell/progress_window.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,6 +103,24 @@ TEST(PlayerLoaderTest, OnlyPWithAnArgumentMeansTheAboutBox) {
     EXPECT_TRUE(alone.LastError().endsWith("Error when reading data!"))
         << alone.LastError().toStdString();
     qunsetenv("FOLIVO_QUIT_AFTER_START");
+}
+
+TEST(LicencesTest, ReadmeFirstThenEachPackageShown) {
+    QTemporaryDir dir;
+    for (const char* name : {"zlib1g.txt", "README.txt", "libqt6core6.txt", "notes.md"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("text of ") + name);
+    }
+    TfrmLicences licences(nullptr, dir.path());
+    EXPECT_EQ(licences.Packages(),
+              (QStringList{QStringLiteral("README"), QStringLiteral("libqt6core6"),
+                           QStringLiteral("zlib1g")}));
+    EXPECT_EQ(licences.ShownText(), QStringLiteral("text of README.txt"));
+    // A program that does not run from a portable runtime has no licences to show.
+    EXPECT_TRUE(CarriedLicencesFolder().isEmpty());
+    TfrmAbout about(nullptr);
+    EXPECT_FALSE(about.findChild<QPushButton*>(QStringLiteral("btnLicences"))->isVisibleTo(&about));
 }
 
 TEST(SnapPanelTest, SnapsNearTheEdges) {
