@@ -8,7 +8,8 @@
 // The copy lives in "$XDG_CACHE_HOME/folivo/runtime-<hash>" (~/.cache when unset): the folder
 // "folivo" is created 0700 and must belong to the user; a copy is unpacked under a temporary
 // name, checked, and renamed into place; before every start each file is checked against the
-// manifest (owner, type, size, SHA-256). When the cache cannot be used, the runtime goes into
+// manifest (owner, type, size, SHA-256). Runtimes of other versions that no program used for
+// 30 days are removed at a start. When the cache cannot be used, the runtime goes into
 // a private temporary folder that is removed when the player ends, and the launcher says why.
 // A damaged program (cut short, a byte changed) is refused with a message and exit code 1.
 //
@@ -31,6 +32,9 @@
 using namespace folivo::portable;
 
 namespace {
+
+// A runtime of another version that no program started for this long is removed.
+constexpr int kUnusedRuntimeDays = 30;
 
 struct TSelf {
     int Fd = -1;
@@ -174,8 +178,11 @@ int main(int argc, char** argv) {
         const int parentFd = OpenPrivateFolder(parent, cacheWhy);
         if (parentFd >= 0) {
             const std::string runtime = PrepareIn(parent, parentFd, self, cacheWhy);
-            if (!runtime.empty())
+            if (!runtime.empty()) {
+                PruneRuntimes(parentFd, RuntimeFolderName(self.Header.ManifestHash),
+                              kUnusedRuntimeDays);
                 return StartPlayer(runtime, self, argc, argv, false);
+            }
             ::close(parentFd);
         }
         cacheWhy = parent + ": " + cacheWhy;

@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
+#include <ctime>
 #include <unistd.h>
 
 namespace folivo::portable {
@@ -296,6 +297,31 @@ TUnpackResult UnpackRuntime(int programFd, uint64_t blobOffset, const TRuntimeHe
     if (result.Status != TUnpackStatus::Ok || ::faccessat(parentFd, temp.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
         RemoveTree(parentFd, temp);
     return result;
+}
+
+void PruneRuntimes(int parentFd, const std::string& name, int maxAgeDays) {
+    ::utimensat(parentFd, name.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+    const int fd = ::openat(parentFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    const time_t oldest = ::time(nullptr) - time_t(maxAgeDays) * 24 * 3600;
+    std::vector<std::string> old;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string child = entry->d_name;
+        struct stat st;
+        const bool ours = child.rfind("runtime-", 0) == 0 || child.rfind(".unpack-", 0) == 0;
+        if (ours && child != name &&
+            ::fstatat(parentFd, child.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_mtime < oldest)
+            old.push_back(child);
+    }
+    ::closedir(dir);
+    for (const std::string& child : old)
+        RemoveTree(parentFd, child);
 }
 
 void RemoveTree(int parentFd, const std::string& name) {

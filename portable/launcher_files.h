@@ -36,6 +36,11 @@ TUnpackResult UnpackRuntime(int programFd, uint64_t blobOffset, const TRuntimeHe
                             const std::vector<TRuntimeFile>& files, int parentFd,
                             const std::string& name);
 
+// Marks the runtime folder name as used now, and removes the other runtimes under parentFd
+// (those of programs exported by other versions) and unfinished unpackings that were not
+// used for maxAgeDays days.
+void PruneRuntimes(int parentFd, const std::string& name, int maxAgeDays);
+
 // Removes name under parentFd and everything in it; links are removed, never followed.
 void RemoveTree(int parentFd, const std::string& name);
 

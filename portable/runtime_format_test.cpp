@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +189,27 @@ TEST_F(RuntimeUnpack, DamagedBlobLeavesNothingBehind) {
     }
     EXPECT_EQ(Unpack().Status, TUnpackStatus::Damaged);
     EXPECT_TRUE(Left().empty());
+}
+
+TEST_F(RuntimeUnpack, RuntimesUnusedForLongAreRemoved) {
+    ASSERT_EQ(Unpack().Status, TUnpackStatus::Ok);
+    const auto makeOld = [&](const std::string& name, int days) {
+        fs::create_directories(m_dir + "/" + name + "/lib");
+        const struct timespec times[2] = {{::time(nullptr) - days * 86400, 0},
+                                          {::time(nullptr) - days * 86400, 0}};
+        ::utimensat(AT_FDCWD, (m_dir + "/" + name).c_str(), times, 0);
+    };
+    makeOld("runtime-old", 40);
+    makeOld("runtime-recent", 5);
+    makeOld(".unpack-1-2", 40);
+    makeOld("other-folder", 40);
+    makeOld("runtime-x", 40); // the one in use: marked used, never removed
+    PruneRuntimes(m_parent, "runtime-x", 30);
+    std::vector<std::string> left = Left();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other-folder", "runtime-recent", "runtime-x"}));
+    PruneRuntimes(m_parent, "runtime-recent", 30);
+    EXPECT_TRUE(fs::exists(m_dir + "/runtime-x")) << "its use just now was marked";
 }
 
 TEST(PrivateFolder, RefusesLinksAndClosesItsOwnFolderToOthers) {
