@@ -108,6 +108,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The copyright file and the changelog Debian packages carry.
 install(FILES ${desktop}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/folivo)
+# What lintian is told about the package: the portable template's static launcher.
+install(FILES ${desktop}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME folivo)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/desktop/changelog.gz
     COMMAND ${FOLIVO_GZIP} -9nc ${desktop}/debian/changelog > ${CMAKE_BINARY_DIR}/desktop/changelog.gz
     DEPENDS ${desktop}/debian/changelog VERBATIM)
