@@ -62,6 +62,10 @@ user "$prefix/bin/folivo-cli" info "$home/new.fvl" | grep -q "Pages: *5" \
 user "$prefix/bin/folivo-cli" export-exe "$home/new.fvl" -o "$home/album" \
     || fail "the exe export failed"
 [ -x "$home/album" ] || fail "no exported album"
+# It is a portable program: it unpacks its runtime into the user's cache and opens there.
+user XDG_CACHE_HOME="$home/.cache" FOLIVO_QUIT_AFTER_START=1 "$home/album" \
+    || fail "the exported album does not start"
+ls -d "$home"/.cache/folivo/runtime-* >/dev/null || fail "the exported album unpacked nothing"
 user "$prefix/bin/folivo-cli" make "$home/made.fvl" "$prefix/lib/folivo/samples" \
     || fail "folivo-cli make failed"
 user "$prefix/bin/folivo-thumbnailer" -s 128 "$home/made.fvl" "$home/cover.png" \
