@@ -53,8 +53,8 @@ FOLIVO_DESKTOP_PACKAGES=(desktop-file-utils appstream shared-mime-info dpkg-dev 
     libglib2.0-bin)
 # The portable player's test (scripts/portable_test.sh): minimal Debian 12 and 11 roots made
 # by debootstrap, a key sent to the player's window by xdotool, a PulseAudio server of the
-# test's own with parec to record what reaches it.
-FOLIVO_PORTABLE_TEST_PACKAGES=(debootstrap xdotool pulseaudio pulseaudio-utils)
+# test's own with parec to record what reaches it, a headless Wayland compositor.
+FOLIVO_PORTABLE_TEST_PACKAGES=(debootstrap xdotool pulseaudio pulseaudio-utils weston)
 
 folivo_install_deps() {
     local missing=() pkg

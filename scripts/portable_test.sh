@@ -9,7 +9,8 @@
 #   in Debian 12:  from a read-only folder and renamed; a cache folder that cannot be
 #                  written (a temporary folder instead, and why); nowhere to unpack (a clear
 #                  message, exit 1); the album's music reaching a PulseAudio server of the
-#                  test's own (its socket bound into the root; recorded from a null sink)
+#                  test's own (its socket bound into the root; recorded from a null sink);
+#                  a window on a headless Wayland compositor (weston)
 #   on this host:  a program cut short or with a byte of its runtime changed (exit 1, a clear
 #                  message, nothing left in the cache); a changed file in the cache (unpacked
 #                  again)
@@ -167,6 +168,23 @@ PORTABLE_MOUNTS='chmod 555 "$root/home/reader"' \
 PORTABLE_MOUNTS='chmod 555 "$root/home/reader"; mount -o remount,ro "$root/tmp"' \
     expect "nowhere to unpack" 1 "cannot unpack the player anywhere" "$root" \
     QT_QPA_PLATFORM=offscreen FOLIVO_QUIT_AFTER_START=1
+
+echo "== bookworm: on Wayland"
+# A headless weston of the test's own; its socket bound into the reader's runtime folder.
+wl=$work/wayland
+mkdir -p "$wl" && chmod 700 "$wl"
+XDG_RUNTIME_DIR=$wl weston --backend=headless-backend.so --socket=wl-test --width=1024 \
+    --height=768 --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 1 50); do [ -S "$wl/wl-test" ] && break; sleep 0.1; done
+[ -S "$wl/wl-test" ] || { cat "$work/weston.log"; fail "the test's Wayland compositor did not start"; }
+chmod 666 "$wl/wl-test"
+PORTABLE_MOUNTS='mkdir -m 700 "$root/tmp/wl"; chown 1000:1000 "$root/tmp/wl"; touch "$root/tmp/wl/wl-test"; mount --bind "'"$wl/wl-test"'" "$root/tmp/wl/wl-test"' \
+    expect "a window on Wayland" 0 "" "$root" QT_QPA_PLATFORM=wayland XDG_RUNTIME_DIR=/tmp/wl \
+    WAYLAND_DISPLAY=wl-test FOLIVO_QUIT_AFTER_START=1
+grep -q "Failed to create wl_display\|Could not load the Qt platform" "$work/out.txt" \
+    && { cat "$work/out.txt"; fail "the player did not reach the compositor"; }
+kill "$weston_pid"; wait "$weston_pid" 2>/dev/null || true
 
 echo "== bookworm: sound through a PulseAudio server"
 # A server of the test's own with a null sink, its socket bound into the root; an album whose
