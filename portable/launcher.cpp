@@ -63,8 +63,12 @@ TSelf ReadSelf() {
     TSelf self;
     self.Fd = ::open("/proc/self/exe", O_RDONLY); // inherited by the player on purpose
     struct stat st;
-    if (self.Fd < 0 || ::fstat(self.Fd, &st) != 0)
-        Damaged(std::string("cannot read itself: ") + std::strerror(errno));
+    if (self.Fd < 0 || ::fstat(self.Fd, &st) != 0) {
+        // Not damage: /proc is missing (a bare container) or the file is unreadable.
+        std::fprintf(stderr, "FVPlayer: cannot read its own program file through /proc (%s).\n",
+                     std::strerror(errno));
+        std::exit(1);
+    }
     const uint64_t start = ElfEnd(self.Fd);
     uint8_t bytes[kRuntimeHeaderSize];
     if (start > uint64_t(st.st_size) ||
