@@ -117,7 +117,7 @@ TEST(LicencesTest, ReadmeFirstThenEachPackageShown) {
               (QStringList{QStringLiteral("README"), QStringLiteral("libqt6core6"),
                            QStringLiteral("zlib1g")}));
     EXPECT_EQ(licences.ShownText(), QStringLiteral("text of README.txt"));
-    // A program that does not run from a portable runtime has no licences to show.
+    // Outside a portable runtime there are no carried licences to list.
     EXPECT_TRUE(CarriedLicencesFolder().isEmpty());
     TfrmAbout about(nullptr);
     EXPECT_FALSE(about.findChild<QPushButton*>(QStringLiteral("btnLicences"))->isVisibleTo(&about));
