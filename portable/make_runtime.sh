@@ -99,12 +99,16 @@ for l in "${translations[@]}"; do
 done
 
 # The licences: the copyright file of each package a carried file comes from.
+# The package that owns a file, under either name the merged /usr gives it; a file no
+# package owns stops the build, as its licence could not be carried.
 owner() {
-    dpkg -S "$1" 2>/dev/null | head -1 | cut -d: -f1 && return 0
-    case $1 in
-    /usr/lib/*) dpkg -S "${1#/usr}" 2>/dev/null | head -1 | cut -d: -f1 ;;
-    /lib/*) dpkg -S "/usr$1" 2>/dev/null | head -1 | cut -d: -f1 ;;
-    esac
+    local path found
+    for path in "$1" "${1#/usr}" "/usr$1"; do
+        found=$(dpkg -S "$path" 2>/dev/null | head -1 | cut -d: -f1) || true
+        [ -n "$found" ] && { echo "$found"; return 0; }
+    done
+    echo "make_runtime.sh: no Debian package owns $1; its licence cannot be carried" >&2
+    return 1
 }
 {
     for name in "${!sources[@]}"; do owner "$(readlink -f "${sources[$name]}")"; done
