@@ -27,7 +27,7 @@ namespace folivo::exporting {
 
 // The version of this interface: raise it whenever anything declared here changes. The
 // editor skips a library of another version before it touches anything else of it.
-inline constexpr int kHtmlExportInterfaceVersion = 1;
+inline constexpr int kHtmlExportInterfaceVersion = 2;
 
 // Errors of the host ("Page index out of bound!") and of exporters. Catch std::exception:
 // each library has its own copy of this class's type information.
@@ -127,7 +127,34 @@ protected:
     ~IHtmlExportHost2() = default;
 };
 
+// ---- the host's progress window with a Cancel button ---------------------------------------
+
+inline constexpr const char* kHtmlExportHost3Id = "IHtmlExportHost3";
+
+class IHtmlExportHost3 {
+public:
+    // True once the reader pressed Cancel in the progress window shown by ShowProgress (the
+    // window offers the button while it shows). An exporter that sees it stops, removes what
+    // it wrote and returns from Export without an error.
+    virtual bool CancelRequested() = 0;
+
+protected:
+    ~IHtmlExportHost3() = default;
+};
+
 // ---- the exporter ------------------------------------------------------------------------
+
+// Where the exporter is used: given once, right after the exporter is made and before
+// GetOptionsForm.
+struct THtmlExportEnvironment {
+    // The editor's language file (a full path, "lang/Folivo.DEU" of the program folder), or
+    // empty for English. An exporter shows its options and writes its pages in this language.
+    QString LanguageFile;
+    // The settings file (an ini file) and a section of it that belongs to the exporter, where
+    // it may remember its options between exports. Empty: nothing is remembered.
+    QString SettingsFile;
+    QString SettingsSection;
+};
 
 // An exporter object. The editor creates it through its class, calls the operations below
 // and deletes it; an exporter must not let an exception leave any operation but Export.
@@ -143,6 +170,8 @@ public:
     virtual QWidget* GetOptionsForm() = 0;
     // The options window is no longer shown.
     virtual void HideOptionsForm() = 0;
+    // The language and settings (see THtmlExportEnvironment); called before GetOptionsForm.
+    virtual void SetEnvironment(const THtmlExportEnvironment& environment) = 0;
     // Performs the export; errors are thrown (derived from std::exception) and shown by the
     // editor.
     virtual void Export(IHtmlExportHost* host) = 0;

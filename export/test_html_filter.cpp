@@ -22,6 +22,7 @@ public:
         }
         return m_form;
     }
+    void SetEnvironment(const folivo::exporting::THtmlExportEnvironment&) override {}
     void HideOptionsForm() override {
         if (m_form != nullptr) {
             m_form->setProperty("hiddenCount", m_form->property("hiddenCount").toInt() + 1);

@@ -138,6 +138,10 @@ void TFlipbookFilter::HideOptionsForm() {
     }
 }
 
+void TFlipbookFilter::SetEnvironment(const exporting::THtmlExportEnvironment& environment) {
+    m_environment = environment;
+}
+
 void TFlipbookFilter::Export(exporting::IHtmlExportHost* host) {
     TFlipbookOptionsForm* form = Form();
     TFlipbookWriter writer(*host, form->Options());

@@ -54,12 +54,14 @@ public:
     void GetDescription(QString& description) override;
     QWidget* GetOptionsForm() override;
     void HideOptionsForm() override;
+    void SetEnvironment(const exporting::THtmlExportEnvironment& environment) override;
     void Export(exporting::IHtmlExportHost* host) override;
 
 private:
     TFlipbookOptionsForm* Form();
 
     QPointer<TFlipbookOptionsForm> m_form;
+    exporting::THtmlExportEnvironment m_environment;
 };
 
 } // namespace folivo::flipbook

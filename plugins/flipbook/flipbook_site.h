@@ -39,10 +39,21 @@ struct TFlipbookOptions {
     int AutoFlipSeconds = 0; // 0: off
     bool FlipSound = true;
     bool Music = true;
+    // 0: the 2x pictures are the largest a reader zooms into; else a third picture of each
+    // page at this height (more than twice PageHeight), for zooming further.
+    int ZoomHeight = 0;
+    // One .html file (OutputFolder names it) with the pictures, style and script inside.
+    bool SingleFile = false;
+    // Pictures and texts encrypted with Password; the reader types it in the browser.
+    bool Protect = false;
+    QString Password;
+    // The language of the page's words and of the messages (a Folivo.XXX); empty: English.
+    QString LanguageFile;
 
     static constexpr int kMinPageHeight = 100;
     static constexpr int kMaxPageHeight = 4000;
     static constexpr int kMaxAutoFlipSeconds = 3600;
+    static constexpr int kMaxZoomHeight = 8000;
 };
 
 // Text for HTML content and attribute values: & < > " ' escaped.
