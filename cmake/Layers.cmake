@@ -57,6 +57,7 @@ folivo_layer(folivo_editor USES folivo_export folivo_media_qt folivo_scan_protoc
     enhance/pixmend_api.h)
 folivo_layer(Folivo USES folivo_editor)
 folivo_layer(folivo_flipbook USES folivo_resources folivo_lang Qt6::Widgets Threads::Threads
+    PkgConfig::BOTAN
     export/html_export_api.h)
 folivo_layer(flipbook USES folivo_flipbook)
 folivo_layer(heifwebp USES PkgConfig::HEIF PkgConfig::WEBP resources/decoder_plugin_api.h)

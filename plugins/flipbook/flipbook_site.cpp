@@ -1,8 +1,7 @@
 #include "plugins/flipbook/flipbook_site.h"
 
 #include "lang/xlm_messages.h"
-#include "lang/xlm_object.h"
-#include "plugins/flipbook/flipbook_messages.h"
+#include "plugins/flipbook/flipbook_seal.h"
 #include "resources/jpeg_codec.h"
 #include "resources/parallel_for.h"
 #include "resources/smooth_scale.h"
@@ -13,11 +12,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -32,10 +32,7 @@ namespace folivo::flipbook {
 namespace {
 
 using exporting::HtmlExportException;
-using exporting::THtmlItemInfo;
-using exporting::THtmlLinkKind;
 using exporting::THtmlPageInfo;
-using exporting::THtmlPageKind;
 
 // Sound files a browser plays; others are left out of the site.
 const QStringList kPlayableSuffixes = {
@@ -43,22 +40,15 @@ const QStringList kPlayableSuffixes = {
     QStringLiteral("oga"), QStringLiteral("opus"), QStringLiteral("m4a"),
     QStringLiteral("aac"), QStringLiteral("flac"), QStringLiteral("webm")};
 
-// Pages whose pictures are in the page from the start: the front cover and the first
-// spread; the rest load when the reader comes near them.
-constexpr int kEagerPages = 3;
+// The script's modules, joined in this order into flipbook.js.
+const char* const kScriptModules[] = {"core.js",  "sealed.js", "book.js", "zoom.js",
+                                      "panels.js", "chrome.js", "main.js"};
 
-// Rendered pages waiting for a worker at most: bounds memory at a few pages.
-constexpr std::size_t kQueueLimit = 4;
+// Rendered pixels waiting for a worker at most: bounds memory at a few pages.
+constexpr qint64 kQueuePixels = qint64(4) * 1600 * 1258;
 
-lang::TxlmObject& Xlm() {
-    static int owner;
-    static lang::TxlmObject xlm(&owner, QStringLiteral("TFlipbookWriter"));
-    return xlm;
-}
-
-[[noreturn]] void Fail(const lang::TxlmMessageId& message, const QString& value = {}) {
-    throw HtmlExportException(value.isNull() ? Xlm().GetMessage(message)
-                                             : Xlm().FormatMessage(message, {value}));
+const lang::TxlmMessageId& CannotWrite() {
+    return XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!");
 }
 
 // Any thread.
@@ -67,93 +57,31 @@ bool TryWriteFile(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    if (!TryWriteFile(path, bytes)) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"), path);
-    }
-}
-
-QString Percent(int units) {
-    return QString::number(units / 100.0, 'f', 2) + QLatin1Char('%');
-}
-
-QString BoxStyle(const QRect& box) {
-    return QStringLiteral("left:%1;top:%2;width:%3;height:%4")
-        .arg(Percent(box.x()), Percent(box.y()), Percent(box.width()), Percent(box.height()));
-}
-
-QString KindClass(THtmlPageKind kind) {
-    switch (kind) {
-    case THtmlPageKind::FrontCover:
-        return QStringLiteral("cover front");
-    case THtmlPageKind::BackCover:
-        return QStringLiteral("cover back");
-    case THtmlPageKind::LeftPage:
-        return QStringLiteral("inner left");
-    case THtmlPageKind::RightPage:
-        break;
-    }
-    return QStringLiteral("inner right");
-}
-
-// The note as text the browser can find: transparent glyphs over the picture's own, sized
-// like the page view's (point size x page width x 2 / 467, at 96 dots an inch).
-QString NoteMarkup(const THtmlItemInfo& item) {
-    QString style = BoxStyle(item.Box);
-    style += QStringLiteral(";font-size:calc(var(--pw) * %1)")
-                 .arg(item.Font.PointSize * 2.0 / 467.0 * 96.0 / 72.0, 0, 'f', 5);
-    if (item.Font.Bold) {
-        style += QStringLiteral(";font-weight:bold");
-    }
-    if (item.Font.Italic) {
-        style += QStringLiteral(";font-style:italic");
-    }
-    return QStringLiteral("<div class=\"note\" style=\"%1\">%2</div>")
-        .arg(style, EscapeHtml(item.Text));
-}
-
-// A link area, or nothing for items without a link the page may follow.
-QString LinkMarkup(const THtmlItemInfo& item, int pageCount) {
-    const QString style = BoxStyle(item.Box);
-    if (item.LinkKind == THtmlLinkKind::Page && item.LinkPage >= 0 && item.LinkPage < pageCount) {
-        return QStringLiteral("<a class=\"area\" style=\"%1\" href=\"#p=%2\" data-page=\"%2\" "
-                              "title=\"Page %3\"></a>")
-            .arg(style)
-            .arg(item.LinkPage)
-            .arg(item.LinkPage + 1);
-    }
-    if (item.LinkKind == THtmlLinkKind::Address && item.AddressIsWebSafe) {
-        const QUrl url(item.LinkAddress.trimmed(), QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() ||
-            (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-             scheme != QLatin1String("mailto"))) {
-            return {};
-        }
-        const QString href = QString::fromLatin1(url.toEncoded());
-        return QStringLiteral("<a class=\"area\" style=\"%1\" href=\"%2\" title=\"%2\" "
-                              "target=\"_blank\" rel=\"noopener noreferrer\"></a>")
-            .arg(style, EscapeHtml(href));
-    }
-    return {};
-}
-
-QString PictureName(int index, int digits, bool twice) {
-    return QStringLiteral("pages/p%1%2.jpg")
+QString PictureName(const QString& folder, int index, int digits, const char* suffix) {
+    return QStringLiteral("%1/p%2%3.jpg")
+        .arg(QLatin1String(folder.toLatin1()))
         .arg(index, digits, 10, QLatin1Char('0'))
-        .arg(twice ? QStringLiteral("@2x") : QString());
+        .arg(QLatin1String(suffix));
 }
 
 int DigitsFor(int pageCount) {
     return std::max(3, static_cast<int>(QString::number(std::max(0, pageCount - 1)).size()));
 }
 
+// One rendered page and the files made of it (relative to the site's folder).
+struct TPictureJob {
+    QImage Rendered;
+    QSize One, Two, Thumb;
+    QString OneName, TwoName, ZoomName, ThumbName; // ZoomName empty: Rendered is the 2x
+};
+
 // Scales and encodes rendered pages on worker threads while the caller renders the next
-// ones. Push blocks while the queue is full; Finish waits for the rest and throws the first
-// error a worker met.
+// ones. Push blocks while too many pixels wait; Finish waits for the rest and reports the
+// first error a worker met: the name of a file it could not write, or an exception.
 class TPictureWriters {
 public:
-    TPictureWriters(int threads, QSize size, int quality) : m_size(size), m_quality(quality) {
+    TPictureWriters(int threads, QString folder, int quality)
+        : m_folder(std::move(folder)), m_quality(quality) {
         for (int i = 0; i < threads; ++i) {
             m_threads.emplace_back([this] { Run(); });
         }
@@ -162,38 +90,37 @@ public:
     TPictureWriters(const TPictureWriters&) = delete;
     TPictureWriters& operator=(const TPictureWriters&) = delete;
 
-    void Push(QImage twice, QString oneName, QString twiceName) {
+    // False with failedFile set when a worker could not write a file.
+    bool Push(TPictureJob job, QString& failedFile) {
+        const qint64 pixels = qint64(job.Rendered.width()) * job.Rendered.height();
         std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [this] {
-            return m_jobs.size() < kQueueLimit || m_error || !m_failedFile.isEmpty();
+        m_changed.wait(lock, [&] {
+            return m_waiting == 0 || m_waiting + pixels <= kQueuePixels || m_error ||
+                   !m_failedFile.isEmpty();
         });
-        RethrowLocked();
-        m_jobs.push_back({std::move(twice), std::move(oneName), std::move(twiceName)});
+        if (!Healthy(failedFile)) {
+            return false;
+        }
+        m_waiting += pixels;
+        m_jobs.push_back(std::move(job));
         m_changed.notify_all();
+        return true;
     }
-    void Finish() {
+    bool Finish(QString& failedFile) {
         Stop();
-        std::unique_lock<std::mutex> lock(m_lock);
-        RethrowLocked();
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return Healthy(failedFile);
     }
 
 private:
-    struct TJob {
-        QImage Twice;
-        QString OneName;
-        QString TwiceName;
-    };
-    // On the caller's thread, where messages are looked up.
-    void RethrowLocked() {
-        if (!m_failedFile.isEmpty()) {
-            Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
-                 m_failedFile);
-        }
+    bool Healthy(QString& failedFile) {
         if (m_error) {
             std::exception_ptr error = m_error;
             m_error = nullptr;
             std::rethrow_exception(error);
         }
+        failedFile = m_failedFile;
+        return m_failedFile.isEmpty();
     }
     void Stop() {
         {
@@ -206,9 +133,32 @@ private:
         }
         m_threads.clear();
     }
+    // The file that failed, or empty.
+    QString Write(const TPictureJob& job) const {
+        const QString base = m_folder + QLatin1Char('/');
+        QImage two = job.Rendered;
+        if (!job.ZoomName.isEmpty()) {
+            if (!TryWriteFile(base + job.ZoomName, resources::EncodeJpeg(job.Rendered, m_quality))) {
+                return job.ZoomName;
+            }
+            two = resources::SmoothScale(job.Rendered, job.Two);
+        }
+        if (!TryWriteFile(base + job.TwoName, resources::EncodeJpeg(two, m_quality))) {
+            return job.TwoName;
+        }
+        const QImage one = resources::SmoothScale(two, job.One);
+        if (!TryWriteFile(base + job.OneName, resources::EncodeJpeg(one, m_quality))) {
+            return job.OneName;
+        }
+        const QImage thumb = resources::SmoothScale(one, job.Thumb);
+        if (!TryWriteFile(base + job.ThumbName, resources::EncodeJpeg(thumb, m_quality))) {
+            return job.ThumbName;
+        }
+        return {};
+    }
     void Run() {
         for (;;) {
-            TJob job;
+            TPictureJob job;
             {
                 std::unique_lock<std::mutex> lock(m_lock);
                 m_changed.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
@@ -217,37 +167,33 @@ private:
                 }
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
-                m_changed.notify_all();
             }
+            const qint64 pixels = qint64(job.Rendered.width()) * job.Rendered.height();
             QString failed;
             std::exception_ptr error;
             try {
-                const QImage one = resources::SmoothScale(job.Twice, m_size);
-                if (!TryWriteFile(job.TwiceName, resources::EncodeJpeg(job.Twice, m_quality))) {
-                    failed = job.TwiceName;
-                } else if (!TryWriteFile(job.OneName, resources::EncodeJpeg(one, m_quality))) {
-                    failed = job.OneName;
-                }
+                failed = Write(job);
             } catch (...) {
                 error = std::current_exception();
             }
-            if (error || !failed.isEmpty()) {
-                const std::lock_guard<std::mutex> lock(m_lock);
-                if (!m_error && m_failedFile.isEmpty()) {
-                    m_error = error;
-                    m_failedFile = failed;
-                }
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_waiting -= pixels;
+            if ((error || !failed.isEmpty()) && !m_error && m_failedFile.isEmpty()) {
+                m_error = error;
+                m_failedFile = failed;
                 m_jobs.clear();
-                m_changed.notify_all();
+                m_waiting = 0;
             }
+            m_changed.notify_all();
         }
     }
 
-    QSize m_size;
+    QString m_folder;
     int m_quality;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<TJob> m_jobs;
+    std::deque<TPictureJob> m_jobs;
+    qint64 m_waiting = 0;
     std::exception_ptr m_error;
     QString m_failedFile;
     bool m_stopping = false;
@@ -259,15 +205,19 @@ QByteArray Asset(const QString& name) {
     (void)registered;
     QFile file(QStringLiteral(":/flipbook/") + name);
     if (!file.open(QIODevice::ReadOnly)) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "MissingAsset", "The exporter lacks its file [%s]!"),
-             name);
+        return {};
     }
     return file.readAll();
 }
 
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // An album sound under a fixed name in sounds/, written from the very bytes the sound check
 // read (the name an album gives says nothing: it may be a link to a private file); an empty
-// text when there is none a browser plays. A file that fails the check is reported through
+// name when there is none a browser plays. A file that fails the check is reported through
 // warn and left out.
 QString CopySound(const QString& source, const QString& folder, const QString& baseName,
                   const std::function<void(const QString&)>& warn) {
@@ -282,9 +232,9 @@ QString CopySound(const QString& source, const QString& folder, const QString& b
         }
         return {};
     }
+    QDir(folder).mkpath(QStringLiteral("sounds"));
     const QString name = QStringLiteral("sounds/") + baseName + QLatin1Char('.') + suffix;
-    WriteFile(folder + QLatin1Char('/') + name, bytes);
-    return name;
+    return TryWriteFile(folder + QLatin1Char('/') + name, bytes) ? name : QString();
 }
 
 // Removes path and all beneath it; a symbolic link anywhere, the top included, goes as a
@@ -295,7 +245,10 @@ void RemoveTree(const QString& path) {
                                 ignored);
 }
 
-// What a folder is, looked at without following a link.
+// The marker line of a single-file book, near its start.
+const QByteArray kFileMarker = "<meta name=\"generator\" content=\"Folivo web book\">";
+
+// What a name is, looked at without following a link.
 enum class TFolderState { Missing, Link, NotAFolder, Empty, Site, Other };
 
 TFolderState StateOf(const QString& path) {
@@ -318,6 +271,16 @@ TFolderState StateOf(const QString& path) {
                : TFolderState::Other;
 }
 
+// A plain file that a single-file export wrote.
+bool IsBookFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile()) {
+        return false;
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(2048).contains(kFileMarker);
+}
+
 // An album's name as one folder name: no separators, control characters or leading dots.
 QString FolderNameFor(const QString& name) {
     QString out;
@@ -334,36 +297,12 @@ QString FolderNameFor(const QString& name) {
     return out.isEmpty() ? QStringLiteral("Album") : out;
 }
 
-} // namespace
-
-QString EscapeHtml(const QString& text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        case '\'':
-            out += QLatin1String("&#39;");
-            break;
-        case 0:
-            break; // no NUL in a web page
-        default:
-            out += c;
-        }
-    }
-    return out;
+bool EndsLikeHtml(const QString& path) {
+    return path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
 }
+
+} // namespace
 
 int PageWidthFor(int pageHeight) {
     return (pageHeight * 467 + 297) / 594;
@@ -372,34 +311,70 @@ int PageWidthFor(int pageHeight) {
 TFlipbookWriter::TFlipbookWriter(exporting::IHtmlExportHost& host, TFlipbookOptions options)
     : m_host(host), m_host2(static_cast<exporting::IHtmlExportHost2*>(
                         host.QueryInterface(exporting::kHtmlExportHost2Id))),
-      m_options(std::move(options)) {}
+      m_host3(static_cast<exporting::IHtmlExportHost3*>(
+          host.QueryInterface(exporting::kHtmlExportHost3Id))),
+      m_options(std::move(options)), m_texts(TFlipbookTexts::Load(m_options.LanguageFile)) {}
+
+void TFlipbookWriter::Fail(const lang::TxlmMessageId& message, const QString& value) const {
+    throw HtmlExportException(value.isNull() ? m_texts.Text(message)
+                                             : m_texts.Format(message, {value}));
+}
+
+bool TFlipbookWriter::CancelRequested() {
+    if (m_host3 != nullptr && m_host3->CancelRequested()) {
+        m_cancelled = true;
+    }
+    return m_cancelled;
+}
+
+QString TFlipbookWriter::PageFile() const {
+    return m_options.SingleFile ? m_siteFolder
+                                : QDir(m_siteFolder).filePath(QStringLiteral("index.html"));
+}
 
 void TFlipbookWriter::CheckOptions() const {
     if (m_options.OutputFolder.trimmed().isEmpty()) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "NoFolder", "Choose a folder for the web page!"));
+        Fail(XLM_MSG("TFlipbookWriter", "NoFolder", "Choose a folder for the web page!"));
     }
     if (m_options.PageHeight < TFlipbookOptions::kMinPageHeight ||
         m_options.PageHeight > TFlipbookOptions::kMaxPageHeight) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "BadHeight",
-                          "The page height must be 100 to 4000 pixels, not %s!"),
+        Fail(XLM_MSG("TFlipbookWriter", "BadHeight",
+                     "The page height must be 100 to 4000 pixels, not %s!"),
              QString::number(m_options.PageHeight));
     }
     if (m_options.Quality < 1 || m_options.Quality > 100) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "BadQuality",
-                          "The JPEG quality must be 1 to 100, not %s!"),
+        Fail(XLM_MSG("TFlipbookWriter", "BadQuality", "The JPEG quality must be 1 to 100, not %s!"),
              QString::number(m_options.Quality));
     }
     if (m_options.AutoFlipSeconds < 0 ||
         m_options.AutoFlipSeconds > TFlipbookOptions::kMaxAutoFlipSeconds) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "BadAutoFlip",
-                          "Auto-flip takes 0 (off) to 3600 seconds, not %s!"),
+        Fail(XLM_MSG("TFlipbookWriter", "BadAutoFlip",
+                     "Auto-flip takes 0 (off) to 3600 seconds, not %s!"),
              QString::number(m_options.AutoFlipSeconds));
+    }
+    if (m_options.ZoomHeight != 0 && (m_options.ZoomHeight <= 2 * m_options.PageHeight ||
+                                      m_options.ZoomHeight > TFlipbookOptions::kMaxZoomHeight)) {
+        Fail(XLM_MSG("TFlipbookWriter", "BadZoomHeight",
+                     "The zoom pictures must be more than twice the page height and at most "
+                     "8000 pixels high, not %s!"),
+             QString::number(m_options.ZoomHeight));
+    }
+    if (m_options.Protect && m_options.Password.isEmpty()) {
+        Fail(XLM_MSG("TFlipbookWriter", "NoPassword", "A protected web page needs a password!"));
     }
 }
 
 QString TFlipbookWriter::AlbumFolderName() const {
     const QString name = m_host2 != nullptr ? m_host2->GetAlbumInfo().Name : QString();
     return FolderNameFor(name.trimmed().isEmpty() ? m_options.Title : name);
+}
+
+QString TFlipbookWriter::Title() const {
+    QString title = m_options.Title.trimmed();
+    if (title.isEmpty() && m_host2 != nullptr) {
+        title = m_host2->GetAlbumInfo().Name.trimmed();
+    }
+    return title.isEmpty() ? QStringLiteral("Album") : title;
 }
 
 QString TFlipbookWriter::ChooseSiteFolder(const QString& chosen) {
@@ -419,7 +394,39 @@ QString TFlipbookWriter::ChooseSiteFolder(const QString& chosen) {
     case TFolderState::NotAFolder:
         break;
     }
-    Fail(FLIPBOOK_MSG("TFlipbookWriter", "NotAFolder", "[%s] is a file, not a folder!"), chosen);
+    Fail(XLM_MSG("TFlipbookWriter", "NotAFolder", "[%s] is a file, not a folder!"), chosen);
+}
+
+// The single file: the name given when it is new or an earlier book the user lets go; a
+// file named after the album inside a folder given; never a file Folivo did not write.
+QString TFlipbookWriter::ChooseSiteFile(const QString& chosen) {
+    const QFileInfo info(chosen);
+    if (info.isDir() && !EndsLikeHtml(chosen)) {
+        const QString base = AlbumFolderName();
+        for (int n = 1; n <= 1000; ++n) {
+            const QString file = QDir(chosen).filePath(
+                (n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n)) +
+                QStringLiteral(".html"));
+            if (!QFileInfo(file).exists() && !QFileInfo(file).isSymLink()) {
+                return file;
+            }
+            if (IsBookFile(file)) {
+                return ConfirmReplace && ConfirmReplace(file) ? file : QString();
+            }
+        }
+        Fail(CannotWrite(), chosen);
+    }
+    const QString file = EndsLikeHtml(chosen) ? chosen : chosen + QStringLiteral(".html");
+    const QFileInfo target(file);
+    if (!target.exists() && !target.isSymLink()) {
+        return file;
+    }
+    if (IsBookFile(file)) {
+        return ConfirmReplace && ConfirmReplace(file) ? file : QString();
+    }
+    Fail(XLM_MSG("TFlipbookWriter", "NotABookFile",
+                 "[%s] is not a web page made by Folivo: choose another name!"),
+         file);
 }
 
 QString TFlipbookWriter::SubfolderFor(const QString& parent) {
@@ -436,217 +443,382 @@ QString TFlipbookWriter::SubfolderFor(const QString& parent) {
             return {};
         }
         if (OnWarning) {
-            OnWarning(Xlm().FormatMessage(
-                FLIPBOOK_MSG("TFlipbookWriter", "InSubfolder",
-                             "The folder [%s] is not empty and holds no web page made by Folivo, "
-                             "so nothing in it is replaced: the web page goes into [%s]."),
+            OnWarning(m_texts.Format(
+                XLM_MSG("TFlipbookWriter", "InSubfolder",
+                        "The folder [%s] is not empty and holds no web page made by Folivo, "
+                        "so nothing in it is replaced: the web page goes into [%s]."),
                 {parent, folder}));
         }
         return folder;
     }
-    Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"), parent);
+    Fail(CannotWrite(), parent);
 }
 
 bool TFlipbookWriter::Write() {
+    m_cancelled = false;
     CheckOptions();
-    m_siteFolder =
-        ChooseSiteFolder(QDir::cleanPath(QDir::current().absoluteFilePath(m_options.OutputFolder)));
+    const QString chosen =
+        QDir::cleanPath(QDir::current().absoluteFilePath(m_options.OutputFolder));
+    m_siteFolder = m_options.SingleFile ? ChooseSiteFile(chosen) : ChooseSiteFolder(chosen);
     if (m_siteFolder.isEmpty()) {
         return false;
     }
     const QFileInfo target(m_siteFolder);
     if (!QDir().mkpath(target.absolutePath())) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
-             target.absolutePath());
+        Fail(CannotWrite(), target.absolutePath());
     }
     // Beside the target, so that moving it into place is a rename on the same file system.
     QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                           QStringLiteral("-XXXXXX"));
     if (!staging.isValid()) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
-             target.absolutePath());
+        Fail(CannotWrite(), target.absolutePath());
     }
     m_host.ShowProgress(nullptr);
     try {
-        WritePages(staging.path());
-        QString sound, music;
-        WriteAssets(staging.path(), sound, music);
-        WriteFile(staging.filePath(QStringLiteral("index.html")),
-                  BuildIndex(sound, music).toUtf8());
-        WriteFile(staging.filePath(QLatin1String(kSiteMarker)),
-                  "A web page made by Folivo. Exporting an album to this folder again replaces "
-                  "the folder and everything in it.\n");
-        // A temporary folder is private to its owner; a web site is read by the server too.
-        QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                  QFile::ExeOwner | QFile::ReadGroup |
-                                                  QFile::ExeGroup | QFile::ReadOther |
-                                                  QFile::ExeOther);
-        Publish(staging.path(), m_siteFolder);
-        staging.setAutoRemove(false); // it is the site now
+        TBook book;
+        if (!WritePages(staging.path(), book) || CancelRequested()) {
+            m_host.HideProgress();
+            return false; // the staging folder goes with everything in it
+        }
+        WriteSounds(staging.path(), book);
+        if (m_options.SingleFile) {
+            WriteSingleFile(staging.path(), book);
+        } else {
+            WriteFolder(staging.path(), book);
+        }
+        if (CancelRequested()) {
+            m_host.HideProgress();
+            return false;
+        }
+        if (m_options.SingleFile) {
+            PublishFile(staging.filePath(QStringLiteral("book.html")), m_siteFolder);
+        } else {
+            // A temporary folder is private to its owner; a web site is read by the server.
+            QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther |
+                                                      QFile::ExeOther);
+            Publish(staging.path(), m_siteFolder);
+            staging.setAutoRemove(false); // it is the site now
+        }
     } catch (...) {
         m_host.HideProgress();
         throw;
     }
+    m_host.UpdateProgress(m_texts.Text(XLM_MSG("TFlipbookWriter", "WritingPage",
+                                               "Writing the web page ...")),
+                          100);
     m_host.HideProgress();
     return true;
 }
 
-void TFlipbookWriter::WritePages(const QString& folder) {
+bool TFlipbookWriter::WritePages(const QString& folder, TBook& book) {
     const int count = m_host.GetPageCount();
     const int digits = DigitsFor(count);
     const QSize one(PageWidthFor(m_options.PageHeight), m_options.PageHeight);
-    const QSize twice = one * 2;
-    if (!QDir(folder).mkpath(QStringLiteral("pages"))) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!"),
-             folder + QStringLiteral("/pages"));
-    }
-    // The calling thread renders; the others scale and encode.
-    TPictureWriters writers(std::max(1, resources::ThreadCountFor(Threads) - 1), one,
-                            m_options.Quality);
-    for (int i = 0; i < count; ++i) {
-        m_host.UpdateProgress(Xlm().FormatMessage(FLIPBOOK_MSG("TFlipbookWriter", "ExportingPage",
-                                                               "Exporting page %s ..."),
-                                                  {QString::number(i + 1)}),
-                              i * 100 / std::max(1, count));
-        QImage picture;
-        m_host.RenderPage(i, twice.width(), twice.height(), picture);
-        if (picture.size() != twice) {
-            picture = resources::SmoothScale(picture, twice);
+    const QSize two = one * 2;
+    const QSize zoom(PageWidthFor(m_options.ZoomHeight), m_options.ZoomHeight);
+    const QSize thumb(PageWidthFor(kThumbHeight), kThumbHeight);
+    const QSize rendered = m_options.ZoomHeight > 0 ? zoom : two;
+    for (const QString& sub : {QStringLiteral("pages"), QStringLiteral("thumbs")}) {
+        if (!QDir(folder).mkpath(sub)) {
+            Fail(CannotWrite(), folder + QLatin1Char('/') + sub);
         }
-        writers.Push(std::move(picture), folder + QLatin1Char('/') + PictureName(i, digits, false),
-                     folder + QLatin1Char('/') + PictureName(i, digits, true));
     }
-    writers.Finish();
-    m_host.UpdateProgress(Xlm().GetMessage(FLIPBOOK_MSG("TFlipbookWriter", "WritingPage",
-                                                        "Writing the web page ...")),
-                          100);
+    std::vector<THtmlPageInfo> infos;
+    infos.reserve(std::max(0, count));
+    for (int i = 0; i < count; ++i) {
+        infos.push_back(m_host2 ? m_host2->GetPageInfo(i) : THtmlPageInfo{});
+        book.Pages.push_back(DescribePage(infos.back(), m_host2 != nullptr, i, count, m_texts));
+    }
+    book.ContentsPage = FindContentsPage(infos);
+    book.Title = Title();
+    book.Ratio = double(one.width()) / one.height();
+    book.Height = one.height();
+    book.AutoFlipSeconds = m_options.AutoFlipSeconds;
+    // The calling thread renders; the others scale and encode.
+    TPictureWriters writers(std::max(1, resources::ThreadCountFor(Threads) - 1), folder,
+                            m_options.Quality);
+    QString failed;
+    for (int i = 0; i < count && failed.isEmpty(); ++i) {
+        if (CancelRequested()) {
+            return false;
+        }
+        m_host.UpdateProgress(m_texts.Format(XLM_MSG("TFlipbookWriter", "ExportingPage",
+                                                     "Exporting page %s ..."),
+                                             {QString::number(i + 1)}),
+                              i * 90 / std::max(1, count));
+        TPictureJob job;
+        m_host.RenderPage(i, rendered.width(), rendered.height(), job.Rendered);
+        if (job.Rendered.size() != rendered) {
+            job.Rendered = resources::SmoothScale(job.Rendered, rendered);
+        }
+        job.One = one;
+        job.Two = two;
+        job.Thumb = thumb;
+        TBookPage& page = book.Pages[i];
+        const QString id = QStringLiteral("p%1").arg(i, digits, 10, QLatin1Char('0'));
+        page.Pic = {PictureName(QStringLiteral("pages"), i, digits, ""), id + QStringLiteral("-1")};
+        page.Pic2 = {PictureName(QStringLiteral("pages"), i, digits, "@2x"),
+                     id + QStringLiteral("-2")};
+        page.Thumb = {PictureName(QStringLiteral("thumbs"), i, digits, ""),
+                      id + QStringLiteral("-t")};
+        if (m_options.ZoomHeight > 0) {
+            page.Zoom = {PictureName(QStringLiteral("pages"), i, digits, "@zoom"),
+                         id + QStringLiteral("-z")};
+        }
+        job.OneName = page.Pic.Path;
+        job.TwoName = page.Pic2.Path;
+        job.ZoomName = page.Zoom.Path;
+        job.ThumbName = page.Thumb.Path;
+        writers.Push(std::move(job), failed);
+    }
+    if (!writers.Finish(failed) || !failed.isEmpty()) {
+        Fail(CannotWrite(), folder + QLatin1Char('/') + failed);
+    }
+    m_host.UpdateProgress(
+        m_texts.Text(XLM_MSG("TFlipbookWriter", "WritingPage", "Writing the web page ...")), 90);
+    return true;
 }
 
-void TFlipbookWriter::WriteAssets(const QString& folder, QString& soundFile, QString& musicFile) {
-    for (const QString& name : {QStringLiteral("flipbook.css"), QStringLiteral("flipbook.js")}) {
-        WriteFile(folder + QLatin1Char('/') + name, Asset(name));
-    }
+void TFlipbookWriter::WriteSounds(const QString& folder, TBook& book) {
     const exporting::THtmlAlbumInfo album =
         m_host2 ? m_host2->GetAlbumInfo() : exporting::THtmlAlbumInfo{};
-    if ((m_options.FlipSound && !album.FlipSoundFile.isEmpty()) ||
-        (m_options.Music && !album.BgndMusicFile.isEmpty())) {
-        QDir(folder).mkpath(QStringLiteral("sounds"));
-    }
     if (m_options.FlipSound) {
-        soundFile = CopySound(album.FlipSoundFile, folder, QStringLiteral("flip"), OnWarning);
+        book.Sound = {CopySound(album.FlipSoundFile, folder, QStringLiteral("flip"), OnWarning),
+                      QStringLiteral("flip")};
     }
     if (m_options.Music) {
-        musicFile = CopySound(album.BgndMusicFile, folder, QStringLiteral("music"), OnWarning);
+        book.Music = {CopySound(album.BgndMusicFile, folder, QStringLiteral("music"), OnWarning),
+                      QStringLiteral("music")};
     }
-    QDir(folder).rmdir(QStringLiteral("sounds")); // only when it stayed empty
 }
 
-QString TFlipbookWriter::BuildIndex(const QString& soundFile, const QString& musicFile) {
-    const int count = m_host.GetPageCount();
-    const int digits = DigitsFor(count);
-    QString title = m_options.Title.trimmed();
-    if (title.isEmpty() && m_host2 != nullptr) {
-        title = m_host2->GetAlbumInfo().Name.trimmed();
+namespace {
+
+QByteArray MimeOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("jpg")) {
+        return "image/jpeg";
     }
-    if (title.isEmpty()) {
-        title = QStringLiteral("Album");
+    if (suffix == QLatin1String("mp3")) {
+        return "audio/mpeg";
     }
-    const int width = PageWidthFor(m_options.PageHeight);
-    QString html;
-    html += QStringLiteral(
-                "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                "<title>%1</title>\n<link rel=\"icon\" href=\"data:,\">\n"
-                "<link rel=\"stylesheet\" href=\"flipbook.css\">\n</head>\n"
-                "<body>\n<header id=\"bar\"><h1 id=\"title\">%1</h1>\n"
-                "<nav><button id=\"prev\" type=\"button\" aria-label=\"Previous page\">&#8249;"
-                "</button><label>Page <input id=\"pageno\" type=\"number\" min=\"1\" max=\"%2\" "
-                "value=\"1\"> of %2</label><button id=\"next\" type=\"button\" "
-                "aria-label=\"Next page\">&#8250;</button></nav></header>\n")
-                .arg(EscapeHtml(title))
-                .arg(count);
-    html += QStringLiteral("<main id=\"stage\"><div id=\"book\" data-count=\"%1\" "
-                           "data-autoflip=\"%2\" data-sound=\"%3\" data-music=\"%4\" "
-                           "data-ratio=\"%5\">\n")
-                .arg(count)
-                .arg(m_options.AutoFlipSeconds)
-                .arg(EscapeHtml(soundFile), EscapeHtml(musicFile))
-                .arg(double(width) / m_options.PageHeight, 0, 'f', 6);
-    html += QStringLiteral("<div id=\"edge-left\" class=\"edge\" title=\"Previous page\"></div>"
-                           "<div id=\"edge-right\" class=\"edge\" title=\"Next page\"></div>\n");
-    for (int i = 0; i < count; ++i) {
-        const THtmlPageInfo info = m_host2 ? m_host2->GetPageInfo(i) : THtmlPageInfo{};
-        const QString one = PictureName(i, digits, false);
-        const QString two = PictureName(i, digits, true);
-        const QString source = i < kEagerPages ? QStringLiteral("src") : QStringLiteral("data-src");
-        const QString sources =
-            i < kEagerPages ? QStringLiteral("srcset") : QStringLiteral("data-srcset");
-        html += QStringLiteral("<section class=\"page %1\" id=\"page-%2\" data-index=\"%2\" "
-                               "aria-label=\"Page %3\">")
-                    .arg(m_host2 ? KindClass(info.Kind) : QStringLiteral("inner"))
-                    .arg(i)
-                    .arg(i + 1);
-        html += QStringLiteral("<img class=\"pic\" alt=\"\" width=\"%1\" height=\"%2\" "
-                               "%3=\"%4\" %5=\"%4 1x, %6 2x\">")
-                    .arg(width)
-                    .arg(m_options.PageHeight)
-                    .arg(source, one, sources, two);
-        QString layer;
-        for (const THtmlItemInfo& item : info.Items) {
-            if (item.Kind == exporting::THtmlItemKind::Note && !item.Text.isEmpty()) {
-                layer += NoteMarkup(item);
+    if (suffix == QLatin1String("oga") || suffix == QLatin1String("opus")) {
+        return "audio/ogg";
+    }
+    if (suffix == QLatin1String("m4a") || suffix == QLatin1String("aac")) {
+        return "audio/mp4";
+    }
+    return "audio/" + suffix.toLatin1();
+}
+
+// Writes a file piece by piece; the first failure is kept and Commit reports it.
+class TFileSink {
+public:
+    explicit TFileSink(const QString& path) : m_file(path) { m_ok = m_file.open(QIODevice::WriteOnly); }
+    void operator()(const QByteArray& bytes) {
+        m_ok = m_ok && m_file.write(bytes) == bytes.size();
+    }
+    bool Commit() { return m_ok && m_file.commit(); }
+
+private:
+    QSaveFile m_file;
+    bool m_ok = false;
+};
+
+// Every file the book names: pictures of each page, then the sounds.
+std::vector<TBookFile> FilesOf(const TBook& book) {
+    std::vector<TBookFile> files;
+    for (const TBookPage& page : book.Pages) {
+        for (const TBookFile* file : {&page.Pic, &page.Pic2, &page.Zoom, &page.Thumb}) {
+            if (!file->IsEmpty()) {
+                files.push_back(*file);
             }
         }
-        for (const THtmlItemInfo& item : info.Items) {
-            layer += LinkMarkup(item, count);
-        }
-        if (!layer.isEmpty()) {
-            html += QStringLiteral("<div class=\"layer\">") + layer + QStringLiteral("</div>");
-        }
-        html += QStringLiteral("</section>\n");
     }
-    html +=
-        QStringLiteral("</div></main>\n<script src=\"flipbook.js\"></script>\n</body>\n</html>\n");
-    return html;
+    for (const TBookFile* file : {&book.Sound, &book.Music}) {
+        if (!file->IsEmpty()) {
+            files.push_back(*file);
+        }
+    }
+    return files;
+}
+
+QByteArray SealedReference(const TBookFile& file) {
+    return "{\"c\":" + JsonString(file.Piece) + ",\"t\":\"" + MimeOf(file.Path) + "\"}";
+}
+
+} // namespace
+
+// The script's modules joined, and the style; a missing one stops the export.
+static QByteArray AssetOrFail(const QString& name, const TFlipbookTexts& texts) {
+    const QByteArray bytes = Asset(name);
+    if (bytes.isEmpty()) {
+        throw HtmlExportException(texts.Format(
+            XLM_MSG("TFlipbookWriter", "MissingAsset", "The exporter lacks its file [%s]!"),
+            {name}));
+    }
+    return bytes;
+}
+
+static QByteArray Script(const TFlipbookTexts& texts) {
+    QByteArray script = "(function () {\n\"use strict\";\n";
+    for (const char* module : kScriptModules) {
+        script += AssetOrFail(QStringLiteral("js/") + QLatin1String(module), texts) + '\n';
+    }
+    return script + "})();\n";
+}
+
+void TFlipbookWriter::WriteFolder(const QString& folder, const TBook& book) {
+    const QString base = folder + QLatin1Char('/');
+    if (!TryWriteFile(base + QStringLiteral("flipbook.css"),
+                      AssetOrFail(QStringLiteral("flipbook.css"), m_texts)) ||
+        !TryWriteFile(base + QStringLiteral("flipbook.js"), Script(m_texts))) {
+        Fail(CannotWrite(), base + QStringLiteral("flipbook.js"));
+    }
+    TPageFrame frame{Title(), m_texts.Tag(), static_cast<int>(book.Pages.size()),
+                     m_options.Protect, false, "flipbook.css", "flipbook.js"};
+    QByteArray data = "{\"text\":" + PageTextJson(m_texts);
+    if (m_options.Protect) {
+        frame.Title = m_texts.Text(XLM_MSG("TFlipbookPage", "ProtectedTitle", "A protected album"));
+        const TWebSeal seal(m_options.Password);
+        QDir(folder).mkpath(QStringLiteral("data"));
+        for (const TBookFile& file : FilesOf(book)) {
+            const QByteArray sealed = seal.Seal(ReadAll(base + file.Path), file.Piece);
+            if (!TryWriteFile(base + QStringLiteral("data/") + file.Piece + QStringLiteral(".js"),
+                              "folivoChunk(" + JsonString(file.Piece) + ",\"" +
+                                  sealed.toBase64() + "\");\n")) {
+                Fail(CannotWrite(), base + QStringLiteral("data/") + file.Piece);
+            }
+        }
+        for (const QString& plain :
+             {QStringLiteral("pages"), QStringLiteral("thumbs"), QStringLiteral("sounds")}) {
+            RemoveTree(base + plain);
+        }
+        QByteArray inner;
+        WriteBookJson(book, SealedReference, [&inner](const QByteArray& b) { inner += b; });
+        data += ",\"sealed\":{\"salt\":\"" + seal.Salt().toBase64() +
+                "\",\"iterations\":" + QByteArray::number(seal.Iterations()) + ",\"book\":\"" +
+                seal.Seal(inner, QStringLiteral("book")).toBase64() + "\"}}";
+    } else {
+        data += ",\"book\":";
+        WriteBookJson(
+            book, [](const TBookFile& file) { return JsonString(file.Path); },
+            [&data](const QByteArray& b) { data += b; });
+        data += "}";
+    }
+    TFileSink sink(base + QStringLiteral("index.html"));
+    WritePage(frame, m_texts, [&] { sink(data); }, std::ref(sink));
+    if (!sink.Commit()) {
+        Fail(CannotWrite(), base + QStringLiteral("index.html"));
+    }
+    if (!TryWriteFile(base + QLatin1String(kSiteMarker),
+                      "A web page made by Folivo. Exporting an album to this folder again "
+                      "replaces the folder and everything in it.\n")) {
+        Fail(CannotWrite(), base + QLatin1String(kSiteMarker));
+    }
+}
+
+void TFlipbookWriter::WriteSingleFile(const QString& folder, const TBook& book) {
+    const QString base = folder + QLatin1Char('/');
+    QByteArray script = Script(m_texts);
+    // Nothing in the script may end its element early.
+    script.replace("</", "<\\/");
+    TPageFrame frame{Title(), m_texts.Tag(), static_cast<int>(book.Pages.size()),
+                     m_options.Protect, true,
+                     AssetOrFail(QStringLiteral("flipbook.css"), m_texts), script};
+    const QString output = base + QStringLiteral("book.html");
+    TFileSink sink(output);
+    std::function<void()> data;
+    std::unique_ptr<TWebSeal> seal;
+    if (m_options.Protect) {
+        frame.Title = m_texts.Text(XLM_MSG("TFlipbookPage", "ProtectedTitle", "A protected album"));
+        seal = std::make_unique<TWebSeal>(m_options.Password);
+        data = [&] {
+            QByteArray inner;
+            WriteBookJson(book, SealedReference, [&inner](const QByteArray& b) { inner += b; });
+            sink("{\"text\":" + PageTextJson(m_texts) + ",\"sealed\":{\"salt\":\"" +
+                 seal->Salt().toBase64() + "\",\"iterations\":" +
+                 QByteArray::number(seal->Iterations()) + ",\"book\":\"" +
+                 seal->Seal(inner, QStringLiteral("book")).toBase64() + "\"},\"chunks\":{");
+            bool first = true;
+            for (const TBookFile& file : FilesOf(book)) {
+                sink((first ? "" : ",\n") + JsonString(file.Piece) + ":\"" +
+                     seal->Seal(ReadAll(base + file.Path), file.Piece).toBase64() + '"');
+                first = false;
+            }
+            sink("}}");
+        };
+    } else {
+        data = [&] {
+            sink("{\"text\":" + PageTextJson(m_texts) + ",\"book\":");
+            WriteBookJson(
+                book,
+                [&base](const TBookFile& file) {
+                    return "\"data:" + MimeOf(file.Path) + ";base64," +
+                           ReadAll(base + file.Path).toBase64() + '"';
+                },
+                std::ref(sink));
+            sink("}");
+        };
+    }
+    WritePage(frame, m_texts, data, std::ref(sink));
+    if (!sink.Commit()) {
+        Fail(CannotWrite(), output);
+    }
+}
+
+void TFlipbookWriter::PublishFile(const QString& file, const QString& target) {
+    // Looked at again: only a new name or a book this exporter wrote is ever replaced.
+    const QFileInfo info(target);
+    if ((info.exists() || info.isSymLink()) && !IsBookFile(target)) {
+        Fail(XLM_MSG("TFlipbookWriter", "NotABookFile",
+                     "[%s] is not a web page made by Folivo: choose another name!"),
+             target);
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::ReadOther);
+    if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) !=
+        0) {
+        Fail(CannotWrite(), target);
+    }
 }
 
 void TFlipbookWriter::Publish(const QString& staging, const QString& target) {
     // Looked at again: the folder may have changed while the pages were made, and only a
     // site or an empty folder is ever taken away.
+    const auto cannotReplace = [this, &target] {
+        Fail(XLM_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
+             target);
+    };
     QString old;
     const TFolderState state = StateOf(target);
     if (state == TFolderState::Empty && !QDir().rmdir(target)) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
-             target);
+        cannotReplace();
     }
     if (state != TFolderState::Missing && state != TFolderState::Empty &&
         state != TFolderState::Site) {
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
-             target);
+        cannotReplace();
     }
     if (state == TFolderState::Site) {
         // The earlier folder steps aside under a fresh name and goes only once the new
         // site is in place.
         QTemporaryDir aside(target + QStringLiteral("-old-XXXXXX"));
         if (!aside.isValid() || !QDir().rmdir(aside.path())) {
-            Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace",
-                              "Can not replace the folder [%s]!"),
-                 target);
+            cannotReplace();
         }
         aside.setAutoRemove(false);
         old = aside.path();
         if (!QDir().rename(target, old)) {
-            Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace",
-                              "Can not replace the folder [%s]!"),
-                 target);
+            cannotReplace();
         }
     }
     if (!QDir().rename(staging, target)) {
         if (!old.isEmpty()) {
             QDir().rename(old, target);
         }
-        Fail(FLIPBOOK_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!"),
-             target);
+        cannotReplace();
     }
     if (!old.isEmpty()) {
         RemoveTree(old);
