@@ -43,8 +43,9 @@ FOLIVO_FIXTURE_PACKAGES=(netpbm librsvg2-bin libimage-exiftool-perl) # librsvg2-
 # The PDF tests read pages and text back with poppler's tools; the printing test prints
 # through a CUPS-PDF queue (scripts/cups_pdf_queue.sh); the PDF benchmark's peer.
 FOLIVO_PDF_PACKAGES=(poppler-utils cups printer-driver-cups-pdf img2pdf)
-# The browser the exported web pages are tested in (headless); scripts/test installs it.
-FOLIVO_BROWSER_TEST_PACKAGES=(chromium)
+# The browsers the exported web books are tested in (headless), and the linter of the web
+# book's script; scripts/test installs them.
+FOLIVO_BROWSER_TEST_PACKAGES=(chromium firefox-esr eslint)
 # Checking and packaging the desktop files and the Debian package (scripts/package_test.sh);
 # GNU time measures the installed thumbnailer's peak memory (tools/thumbnailer_test.sh); GIO's
 # gio (libglib2.0-bin) and netpbm (above) tell what the desktop makes of a protected album

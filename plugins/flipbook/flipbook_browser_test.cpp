@@ -1,16 +1,20 @@
-// The flip-book web page in a real browser: headless Chromium reads a small album exported by
-// folivo-cli export-html, from disk and from a tiny web server of this test. Two witnesses
-// say that no request leaves the export folder: the server, which is Chromium's proxy for
-// every address and records each request for a file the folder lacks; and Chromium's own
-// network log, in which every request the page starts (its initiator is the page's origin,
-// where the browser's own traffic, updates and the like, has none) must be for the site.
+// The web book in real browsers: headless Chromium and Firefox read books exported by
+// folivo-cli export-html (and by the writer itself, for the large, the protected and the
+// one-file books), from disk and from a tiny web server of this test. A harness page of the
+// test's own (harness/harness.js) drives the book in a frame as a reader would and reports
+// what it saw to the server. Two witnesses say that no request leaves the export folder: the
+// server, which is the browser's proxy for every address and records each request for a
+// file the folder lacks; and Chromium's own network log, in which every request the page
+// starts (its initiator is the page's origin, where the browser's own traffic, updates and
+// the like, has none) must be for the site.
 //
-// Skipped, with a message, only where Chromium is not installed (scripts/deps.sh installs
-// it for the tests).
+// Skipped, with a message, only where a browser is not installed (scripts/deps.sh installs
+// both for the tests; under scripts/test a missing one fails).
 #include "album/album_manager.h"
 #include "album/rd_page.h"
 #include "album/shape_rd_item.h"
 #include "album/text_rd_item.h"
+#include "plugins/flipbook/flipbook_site.h"
 #include "testing/child_process.h"
 #include "testing/required_program.h"
 
@@ -30,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +62,9 @@ public:
     quint16 Port() const { return m_server.serverPort(); }
     // Requests for the site that it has no file for.
     const QStringList& Missing() const { return m_missing; }
+    // The harness's report (JSON), once it came.
+    const QByteArray& Report() const { return m_report; }
+    std::function<void()> OnReport;
     const QStringList& Served() const { return m_served; }
 
 private:
@@ -73,6 +81,15 @@ private:
         QUrl url(target);
         if (url.isRelative()) {
             url = QUrl(QStringLiteral("http://") + kSiteHost + target);
+        }
+        if (url.host() == kSiteHost && url.path() == QLatin1String("/harness/report")) {
+            m_report = QUrl::fromPercentEncoding(url.query(QUrl::FullyEncoded).toLatin1()).toUtf8();
+            socket->write("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            if (OnReport) {
+                OnReport();
+            }
+            return;
         }
         QString file;
         if (method == QLatin1String("GET") && url.host() == kSiteHost &&
@@ -114,15 +131,51 @@ private:
     QHash<QTcpSocket*, QByteArray> m_pending;
     QStringList m_missing;
     QStringList m_served;
+    QByteArray m_report;
+};
+
+// Pages of one colour each, named, with a note on page 3; for the books the test writes
+// itself (a thousand pages, protected, one file).
+class TColourHost : public folivo::exporting::IHtmlExportHost,
+                    public folivo::exporting::IHtmlExportHost2 {
+public:
+    explicit TColourHost(int pages) : m_pages(pages) {}
+    void* QueryInterface(const char* id) override {
+        return qstrcmp(id, folivo::exporting::kHtmlExportHost2Id) == 0
+                   ? static_cast<IHtmlExportHost2*>(this)
+                   : nullptr;
+    }
+    int GetPageCount() override { return m_pages; }
+    void RenderPage(int index, int width, int height, QImage& bitmap) override {
+        bitmap = QImage(width, height, QImage::Format_RGB888);
+        bitmap.fill(index == 0 ? kCover : QColor::fromHsv(index * 37 % 360, 160, 220));
+    }
+    void ShowProgress(QWidget*) override {}
+    void HideProgress() override {}
+    void UpdateProgress(const QString&, int) override {}
+    folivo::exporting::THtmlAlbumInfo GetAlbumInfo() override {
+        return {QStringLiteral("Browser test album"), {}, {}, {}};
+    }
+    folivo::exporting::THtmlPageInfo GetPageInfo(int index) override {
+        folivo::exporting::THtmlPageInfo info;
+        using folivo::exporting::THtmlPageKind;
+        info.Kind = index == 0                 ? THtmlPageKind::FrontCover
+                    : index == m_pages - 1     ? THtmlPageKind::BackCover
+                    : index % 2 == 1           ? THtmlPageKind::LeftPage
+                                               : THtmlPageKind::RightPage;
+        info.Name = QStringLiteral("Page named %1").arg(index);
+        return info;
+    }
+
+private:
+    int m_pages;
 };
 
 class FlipbookBrowserTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        if (s_chromium.isEmpty()) {
-            return;
-        }
+        s_firefox = QStandardPaths::findExecutable(QStringLiteral("firefox-esr"));
         s_dir = new QTemporaryDir;
         ASSERT_TRUE(s_dir->isValid());
         MakeAlbum(s_dir->filePath(QStringLiteral("album.fvl")));
@@ -132,24 +185,20 @@ protected:
              QStringLiteral("-o"), SiteFolder(), QStringLiteral("--height"), QStringLiteral("300"),
              QStringLiteral("--title"), QStringLiteral("Browser test album")});
         ASSERT_EQ(cli.ExitCode, 0) << cli.Err.toStdString();
-        // A page of the test's own that presses a key in the book once it has loaded.
-        QDir().mkpath(s_dir->filePath(QStringLiteral("harness")));
-        QFile harness(s_dir->filePath(QStringLiteral("harness/turn.html")));
-        ASSERT_TRUE(harness.open(QIODevice::WriteOnly));
-        harness.write(
-            "<!DOCTYPE html><html><head><link rel=\"icon\" href=\"data:,\"></head>"
-            "<body style=\"margin:0;overflow:hidden\">"
-            "<iframe id=\"f\" src=\"/index.html\" style=\"border:0;width:100vw;height:100vh\">"
-            "</iframe><script>var f = document.getElementById('f');"
-            "f.addEventListener('load', function () { setTimeout(function () {"
-            "f.contentDocument.dispatchEvent(new KeyboardEvent('keydown',"
-            "{key: 'ArrowRight', bubbles: true})); }, 500);"
-            // Once the turn's script has finished, the shadow's fading (a compositor
-            // transition that runs in real time, not in the browser's virtual time) is cut
-            // short, so that a loaded machine photographs the turned spread, not a fading one.
-            " setTimeout(function () { var s = f.contentDocument.createElement('style');"
-            " s.textContent = '*{transition:none!important;animation:none!important}';"
-            " f.contentDocument.head.appendChild(s); }, 4000); });</script></body></html>");
+        WriteBook(QStringLiteral("big"), 1000, [](folivo::flipbook::TFlipbookOptions& o) {
+            o.PageHeight = 100;
+        });
+        WriteBook(QStringLiteral("locked"), 6, [](folivo::flipbook::TFlipbookOptions& o) {
+            o.Protect = true;
+            o.Password = QStringLiteral("open sesame");
+        });
+        WriteBook(QStringLiteral("one.html"), 6,
+                  [](folivo::flipbook::TFlipbookOptions& o) { o.SingleFile = true; });
+        WriteBook(QStringLiteral("locked-one.html"), 6, [](folivo::flipbook::TFlipbookOptions& o) {
+            o.SingleFile = true;
+            o.Protect = true;
+            o.Password = QStringLiteral("open sesame");
+        });
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -157,7 +206,19 @@ protected:
     }
     void SetUp() override { FOLIVO_NEED_PROGRAM(!s_chromium.isEmpty(), "chromium"); }
 
-    static QString SiteFolder() { return s_dir->filePath(QStringLiteral("site")); }
+    static QString WebFolder() { return s_dir->filePath(QStringLiteral("web")); }
+    static QString SiteFolder() { return WebFolder() + QStringLiteral("/book"); }
+    static QString HarnessFolder() { return QStringLiteral(FOLIVO_HARNESS_DIR); }
+
+    template <typename Change> static void WriteBook(const QString& name, int pages, Change change) {
+        folivo::flipbook::TFlipbookOptions options;
+        options.OutputFolder = WebFolder() + QLatin1Char('/') + name;
+        options.PageHeight = 300;
+        change(options);
+        TColourHost host(pages);
+        folivo::flipbook::TFlipbookWriter writer(host, options);
+        ASSERT_TRUE(writer.Write()) << name.toStdString();
+    }
 
     static QString SolidPicture(const QString& name, const QColor& color) {
         QImage image(94, 119, QImage::Format_RGB888);
@@ -167,15 +228,23 @@ protected:
         return path;
     }
 
-    // Four pages: a red cover, a green and a blue inner page, the back cover. Page 1 has a
-    // note with a script in its text and links of several kinds.
+    // Eight pages: a red cover, a contents page, a green and a blue page, then more; page 1
+    // has a note with a script in its text and links of several kinds, page 3 a name and a
+    // note.
     static void MakeAlbum(const QString& fileName) {
         folivo::album::TAlbumManager album;
         album.NewAlbum();
         album.Properties().Name = QStringLiteral("Browser <test>");
+        for (int i = 0; i < 4; ++i) {
+            album.InsertPage(2);
+        }
         album.Pages(0)->Background = SolidPicture(QStringLiteral("cover.png"), kCover);
         album.Pages(1)->Background = SolidPicture(QStringLiteral("green.png"), kPage1);
         album.Pages(2)->Background = SolidPicture(QStringLiteral("blue.png"), kPage2);
+        album.Pages(1)->Name = QStringLiteral("CONTENTS");
+        album.Pages(3)->Name = QStringLiteral("Lighthouse");
+        album.Pages(3)->AddNote(QStringLiteral("Day 2: up the lighthouse"), 800, 800, 8000, 1500,
+                                QString(), 0);
         album.Pages(1)->AddNote(
             QStringLiteral("Searchable words <script>document.title='pwned'</script>"), 800, 800,
             8000, 1500, QStringLiteral("<$N>"), 0xFFFFFF);
@@ -306,11 +375,108 @@ protected:
                std::abs(a.blue() / sa - b.blue() / sb) < 0.06;
     }
 
+    // A browser that runs the harness: its program and how it is told the proxy, the
+    // insecure origin to treat as secure (Web Crypto, the clipboard) and less motion.
+    enum class TBrowser { Chromium, Firefox };
+
+    static QString ProgramOf(TBrowser browser) {
+        return browser == TBrowser::Chromium ? s_chromium : s_firefox;
+    }
+
+    static QStringList ArgumentsFor(TBrowser browser, const QString& profile, quint16 port,
+                                    bool lessMotion) {
+        const QString origin = QStringLiteral("http://") + kSiteHost;
+        if (browser == TBrowser::Chromium) {
+            QStringList args{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                             QStringLiteral("--disable-gpu"), QStringLiteral("--mute-audio"),
+                             QStringLiteral("--no-first-run"),
+                             QStringLiteral("--disable-background-networking"),
+                             QStringLiteral("--disable-component-update"),
+                             QStringLiteral("--window-size=1280,800"),
+                             QStringLiteral("--user-data-dir=") + profile,
+                             QStringLiteral("--proxy-server=http://127.0.0.1:%1").arg(port),
+                             QStringLiteral("--proxy-bypass-list=<-loopback>"),
+                             QStringLiteral("--unsafely-treat-insecure-origin-as-secure=") + origin};
+            if (lessMotion) {
+                args << QStringLiteral("--force-prefers-reduced-motion");
+            }
+            return args;
+        }
+        QFile prefs(profile + QStringLiteral("/user.js"));
+        EXPECT_TRUE(prefs.open(QIODevice::WriteOnly));
+        QByteArray text;
+        const auto pref = [&text](const char* name, const QByteArray& value) {
+            text += "user_pref(\"" + QByteArray(name) + "\", " + value + ");\n";
+        };
+        pref("network.proxy.type", "1");
+        pref("network.proxy.http", "\"127.0.0.1\"");
+        pref("network.proxy.http_port", QByteArray::number(port));
+        pref("network.proxy.no_proxies_on", "\"\"");
+        pref("network.proxy.allow_hijacking_localhost", "true");
+        pref("dom.securecontext.allowlist", "\"" + kSiteHost.toLatin1() + "\"");
+        pref("browser.shell.checkDefaultBrowser", "false");
+        pref("app.update.disabledForTesting", "true");
+        pref("datareporting.policy.dataSubmissionEnabled", "false");
+        pref("toolkit.telemetry.reportingpolicy.firstRun", "false");
+        pref("network.captive-portal-service.enabled", "false");
+        pref("network.connectivity-service.enabled", "false");
+        pref("browser.startup.homepage_override.mstone", "\"ignore\"");
+        pref("media.autoplay.default", "0");
+        pref("ui.prefersReducedMotion", lessMotion ? "1" : "0");
+        prefs.write(text);
+        prefs.close();
+        return {QStringLiteral("--headless"), QStringLiteral("--no-remote"),
+                QStringLiteral("--profile"), profile, QStringLiteral("--window-size=1280,800")};
+    }
+
+    // Runs a harness suite on the book at bookPath (under the site) and checks every result
+    // it reports; the browser is stopped once the report came.
+    static void RunSuite(TBrowser browser, const QString& suite, const QString& bookPath,
+                         const QString& extra = {}, bool lessMotion = false) {
+        const QString name = browser == TBrowser::Chromium ? QStringLiteral("chromium")
+                                                           : QStringLiteral("firefox");
+        SCOPED_TRACE((name + QLatin1Char(' ') + suite).toStdString());
+        TRecordingServer server(WebFolder(), HarnessFolder());
+        QTemporaryDir profile;
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("suite"), suite);
+        query.addQueryItem(QStringLiteral("book"), bookPath);
+        const QString url = QStringLiteral("http://%1/harness/run.html?").arg(kSiteHost) +
+                            query.toString(QUrl::FullyEncoded) + extra;
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QEventLoop loop;
+        server.OnReport = [&loop] { loop.quit(); };
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer::singleShot(150000, &loop, &QEventLoop::quit);
+        process.start(ProgramOf(browser),
+                      ArgumentsFor(browser, profile.path(), server.Port(), lessMotion) << url);
+        loop.exec();
+        process.kill();
+        process.waitForFinished();
+        ASSERT_FALSE(server.Report().isEmpty())
+            << "no report from the harness; the browser said:\n"
+            << process.readAll().right(3000).toStdString();
+        const QJsonObject report = QJsonDocument::fromJson(server.Report()).object();
+        const QJsonArray results = report[QStringLiteral("results")].toArray();
+        EXPECT_FALSE(results.isEmpty()) << server.Report().toStdString();
+        for (const QJsonValue result : results) {
+            EXPECT_TRUE(result[QStringLiteral("ok")].toBool())
+                << result[QStringLiteral("name")].toString().toStdString() << ": "
+                << result[QStringLiteral("detail")].toString().toStdString();
+        }
+        const QStringList missing = server.Missing();
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+    }
+
     static QString s_chromium;
+    static QString s_firefox;
     static QTemporaryDir* s_dir;
 };
 
 QString FlipbookBrowserTest::s_chromium;
+QString FlipbookBrowserTest::s_firefox;
 QTemporaryDir* FlipbookBrowserTest::s_dir = nullptr;
 
 TEST_F(FlipbookBrowserTest, TheFrontCoverShowsAloneOnTheRightOrAloneOnAPhone) {
@@ -333,7 +499,7 @@ TEST_F(FlipbookBrowserTest, TheFrontCoverShowsAloneOnTheRightOrAloneOnAPhone) {
 }
 
 TEST_F(FlipbookBrowserTest, AnArrowKeyTurnsToPagesOneAndTwoWithoutRequestsLeavingTheFolder) {
-    TRecordingServer server(SiteFolder(), s_dir->filePath(QStringLiteral("harness")));
+    TRecordingServer server(WebFolder(), HarnessFolder());
     const QString netLog = s_dir->filePath(QStringLiteral("turn-net.json"));
     const QImage shot = Screenshot(QStringLiteral("http://%1/harness/turn.html").arg(kSiteHost),
                                    {1280, 800}, 10000, &server, netLog);
@@ -342,18 +508,18 @@ TEST_F(FlipbookBrowserTest, AnArrowKeyTurnsToPagesOneAndTwoWithoutRequestsLeavin
         << shot.pixelColor(500, 420).name().toStdString();
     EXPECT_TRUE(SameHue(shot.pixelColor(780, 420), kPage2))
         << shot.pixelColor(780, 420).name().toStdString();
-    EXPECT_TRUE(server.Served().contains(QStringLiteral("/index.html")));
-    EXPECT_TRUE(server.Served().contains(QStringLiteral("/pages/p001.jpg")) ||
-                server.Served().contains(QStringLiteral("/pages/p001@2x.jpg")));
+    EXPECT_TRUE(server.Served().contains(QStringLiteral("/book/index.html")));
+    EXPECT_TRUE(server.Served().contains(QStringLiteral("/book/pages/p001.jpg")) ||
+                server.Served().contains(QStringLiteral("/book/pages/p001@2x.jpg")));
     const QStringList leaving = Leaving(server, netLog);
     EXPECT_TRUE(leaving.isEmpty()) << leaving.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(FlipbookBrowserTest, TheDomHoldsTheNotesTextAndTheLinkAreasAndRunsNoNoteScript) {
-    TRecordingServer server(SiteFolder(), s_dir->filePath(QStringLiteral("harness")));
+    TRecordingServer server(WebFolder(), HarnessFolder());
     const QString netLog = s_dir->filePath(QStringLiteral("dom-net.json"));
     const QString dom = QString::fromUtf8(
-        RunChromium(QStringLiteral("http://%1/index.html").arg(kSiteHost),
+        RunChromium(QStringLiteral("http://%1/book/index.html").arg(kSiteHost),
                     {QStringLiteral("--dump-dom"), QStringLiteral("--virtual-time-budget=3000")},
                     &server, netLog));
     ASSERT_TRUE(dom.contains(QLatin1String("id=\"book\""))) << dom.left(400).toStdString();
@@ -362,11 +528,57 @@ TEST_F(FlipbookBrowserTest, TheDomHoldsTheNotesTextAndTheLinkAreasAndRunsNoNoteS
     EXPECT_TRUE(dom.contains(QLatin1String("class=\"area\"")));
     EXPECT_TRUE(dom.contains(QLatin1String("href=\"https://example.org/more\"")));
     EXPECT_TRUE(dom.contains(QLatin1String("href=\"#p=2\"")));
+    EXPECT_TRUE(dom.contains(QLatin1String("<html lang=\"en\"")));
     EXPECT_FALSE(dom.contains(QLatin1String("file:")));
     // The pages beyond the next spread have not been asked for.
-    EXPECT_FALSE(server.Served().contains(QStringLiteral("/pages/p003.jpg")));
+    EXPECT_FALSE(server.Served().contains(QStringLiteral("/book/pages/p003.jpg")));
+    EXPECT_FALSE(server.Served().contains(QStringLiteral("/book/thumbs/p000.jpg")));
     const QStringList leaving = Leaving(server, netLog);
     EXPECT_TRUE(leaving.isEmpty()) << leaving.join(QLatin1Char('\n')).toStdString();
+}
+
+// Each suite in both browsers: turning by key, click, swipe and the page box with the
+// address following; zoom, thumbnails, contents, full screen, Copy link and accessible names;
+// the cross-fade for less motion; a thousand pages; the password.
+TEST_F(FlipbookBrowserTest, AReaderTurnsZoomsFindsAndSharesPagesInBothBrowsers) {
+    FOLIVO_NEED_PROGRAM(!s_firefox.isEmpty(), "firefox-esr");
+    for (const TBrowser browser : {TBrowser::Chromium, TBrowser::Firefox}) {
+        RunSuite(browser, QStringLiteral("turning"), QStringLiteral("/book/index.html"));
+        RunSuite(browser, QStringLiteral("tools"), QStringLiteral("/book/index.html"));
+        RunSuite(browser, QStringLiteral("motion"), QStringLiteral("/book/index.html"), {}, true);
+    }
+}
+
+TEST_F(FlipbookBrowserTest, AThousandPagesHoldFewPicturesInBothBrowsers) {
+    FOLIVO_NEED_PROGRAM(!s_firefox.isEmpty(), "firefox-esr");
+    for (const TBrowser browser : {TBrowser::Chromium, TBrowser::Firefox}) {
+        RunSuite(browser, QStringLiteral("big"), QStringLiteral("/big/index.html"));
+    }
+}
+
+TEST_F(FlipbookBrowserTest, AProtectedBookOpensWithItsPasswordOnlyInBothBrowsers) {
+    FOLIVO_NEED_PROGRAM(!s_firefox.isEmpty(), "firefox-esr");
+    const QString extra = QStringLiteral("&password=open%20sesame&title=Browser%20test%20album");
+    for (const TBrowser browser : {TBrowser::Chromium, TBrowser::Firefox}) {
+        RunSuite(browser, QStringLiteral("locked"), QStringLiteral("/locked/index.html"), extra);
+        RunSuite(browser, QStringLiteral("locked"), QStringLiteral("/locked-one.html"), extra);
+    }
+}
+
+// From the disk: the one-file book shows its first spread, its pictures inside it.
+TEST_F(FlipbookBrowserTest, TheOneFileBookOpensFromTheDisk) {
+    const QString url = QUrl::fromLocalFile(WebFolder() + QStringLiteral("/one.html")).toString();
+    const QString dom = QString::fromUtf8(RunChromium(
+        url, {QStringLiteral("--dump-dom"), QStringLiteral("--virtual-time-budget=5000")}));
+    EXPECT_TRUE(dom.contains(QLatin1String("data-first-spread-ms="))) << dom.left(300).toStdString();
+    const qsizetype cover = dom.indexOf(QLatin1String("id=\"page-0\""));
+    const QString coverView = dom.mid(cover, dom.indexOf(QLatin1String("</section>"), cover) - cover);
+    EXPECT_TRUE(coverView.contains(QLatin1String(" src=\"data:image/jpeg;base64,")))
+        << coverView.left(300).toStdString();
+    const QImage shot = Screenshot(url, {1280, 800}, 3000);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(Near(shot.pixelColor(780, 420), kCover))
+        << shot.pixelColor(780, 420).name().toStdString();
 }
 
 } // namespace

@@ -21,7 +21,8 @@
     FB.pageViews = Array.prototype.slice.call(book.querySelectorAll(".page"));
     FB.pageViews.forEach(function (view, index) {
       var page = FB.book.pages[index];
-      view.setAttribute("aria-label", FB.format(FB.text.page, page.label));
+      var cover = page.kind === "front" || page.kind === "back";
+      view.setAttribute("aria-label", cover ? page.label : FB.format(FB.text.page, page.label));
       view.querySelector("img").setAttribute("alt", page.alt);
     });
   }
@@ -64,7 +65,7 @@
     }
     var ref = (window.devicePixelRatio || 1) > 1.2 ? page.pic2 : page.pic;
     FB.source(ref).then(function (address) {
-      if (held[index]) img.setAttribute("src", address);
+      if (held[index]) FB.setPicture(img, address);
     }, function () {});
   }
 
@@ -73,8 +74,7 @@
     delete held[index];
     var page = FB.book.pages[index];
     var img = FB.pageViews[index].querySelector("img");
-    img.removeAttribute("srcset");
-    img.removeAttribute("src");
+    FB.clearPicture(img);
     FB.releaseSource(page.pic);
     FB.releaseSource(page.pic2);
   }

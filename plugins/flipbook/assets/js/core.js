@@ -68,3 +68,15 @@ FB.source = function (ref) {
 FB.releaseSource = function (ref) {
   if (ref && typeof ref !== "string") FB.closePiece(ref.c);
 };
+
+// A picture from script: through srcset as well as src, since a browser may load from script
+// only the former (Firefox 153 fails a bare src without asking the server).
+FB.setPicture = function (img, address) {
+  img.setAttribute("srcset", address + " 1x");
+  img.setAttribute("src", address);
+};
+
+FB.clearPicture = function (img) {
+  img.removeAttribute("srcset");
+  img.removeAttribute("src");
+};

@@ -45,7 +45,7 @@
     if (img.getAttribute("src") || img.getAttribute("data-want")) return;
     img.setAttribute("data-want", "1");
     FB.source(FB.book.pages[index].thumb).then(function (address) {
-      if (img.getAttribute("data-want")) img.setAttribute("src", address);
+      if (img.getAttribute("data-want")) FB.setPicture(img, address);
     }, function () {});
   }
 
@@ -53,7 +53,7 @@
     var img = thumbImages[index];
     if (!img.getAttribute("data-want")) return;
     img.removeAttribute("data-want");
-    img.removeAttribute("src");
+    FB.clearPicture(img);
     FB.releaseSource(FB.book.pages[index].thumb);
   }
 

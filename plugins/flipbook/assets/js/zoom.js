@@ -39,14 +39,15 @@
   }
 
   // The width the 2x picture has at one picture pixel a screen pixel; the largest picture
-  // written sets how far the reader may zoom.
+  // written sets how far the reader may zoom, but never less than four times the page.
   function twiceWidth() {
     var book = FB.$("book");
     var pw = parseFloat(getComputedStyle(book).getPropertyValue("--pw")) || 300;
     var dpr = window.devicePixelRatio || 1;
     fitWidth = Math.min(pw, overlay.clientWidth, overlay.clientHeight / ratio);
     var twice = 2 * FB.book.height * FB.book.ratio / dpr;
-    maxWidth = Math.max(fitWidth * 2, twice, img.naturalWidth / dpr);
+    // At least four times the shown page, even where that enlarges the largest picture.
+    maxWidth = Math.max(fitWidth * 4, twice, img.naturalWidth / dpr);
     return Math.max(fitWidth * 2, twice);
   }
 
@@ -72,7 +73,7 @@
       overlay.setAttribute("data-ready", "1");
     };
     FB.source(ref).then(function (address) {
-      if (index === pageIndex) img.src = address;
+      if (index === pageIndex) FB.setPicture(img, address);
     }, function () {});
   };
 
@@ -83,7 +84,7 @@
     overlay.hidden = true;
     overlay.removeAttribute("data-ready");
     img.onload = null;
-    img.removeAttribute("src");
+    FB.clearPicture(img);
     FB.releaseSource(page.zoom || page.pic2);
     if (returnFocus && returnFocus.focus) returnFocus.focus();
   };
