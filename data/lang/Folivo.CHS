@@ -596,4 +596,40 @@
     <btnOk Caption="OK"/>
     <btnCancel Caption="取消"/>
   </TfrmPackAlbum>
+  <TFlipbookPage>
+    <FrontCover _="封面"/>
+    <BackCover _="封底"/>
+    <PageLabel _="第 %s 页"/>
+    <PageOf _="共 %s 页"/>
+    <LinkCopied _="链接已复制：%s"/>
+    <CopyThisLink _="请复制此链接：%s"/>
+    <ContentsPage _="目录页"/>
+    <WrongPassword _="密码错误，请重试。"/>
+    <NoCrypto _="此浏览器无法从这个地址打开受保护的相册：请从文件或 https 地址打开。"/>
+    <Opening _="正在打开 ..."/>
+    <Damaged _="此相册的一部分缺失或已损坏。"/>
+    <Thumbnails _="缩略图 (T)"/>
+    <Contents _="目录 (C)"/>
+    <Previous _="上一页"/>
+    <Next _="下一页"/>
+    <Zoom _="缩放（双击页面）"/>
+    <CopyLink _="复制指向此页的链接"/>
+    <FullScreen _="全屏 (F)"/>
+    <Controls _="页面"/>
+    <PageBox _="页码"/>
+    <Close _="关闭 (Esc)"/>
+    <ThumbnailsTitle _="缩略图"/>
+    <ContentsTitle _="目录"/>
+    <ZoomTitle _="放大的页面"/>
+    <PasswordPrompt _="此相册受密码保护。请输入密码后阅读。"/>
+    <Password _="密码："/>
+    <Open _="打开"/>
+    <NoScript _="此相册需要 JavaScript 才能翻页。"/>
+    <ProtectedTitle _="受保护的相册"/>
+  </TFlipbookPage>
+  <TFlipbookWriter>
+    <BadZoomHeight _="缩放图片的高度必须大于页面高度的两倍且不超过 8000 像素，而不是 %s！"/>
+    <NoPassword _="受保护的网页需要密码！"/>
+    <NotABookFile _="[%s] 不是 Folivo 创建的网页：请选择其他名称！"/>
+  </TFlipbookWriter>
 </XLMPack>

@@ -14,7 +14,8 @@
     noteFirstSpread();
   }
 
-  // When the first spread's pictures are on screen, for the benchmark and the tests.
+  // When the first spread's pictures are on screen: an attribute of the page, and a message
+  // to a page that frames the book (the benchmark's), which learns nothing but the time.
   function noteFirstSpread() {
     var spread = FB.spreads[FB.current] || [];
     var waits = [];
@@ -33,8 +34,9 @@
       }));
     });
     Promise.all(waits).then(function () {
-      document.documentElement.setAttribute("data-first-spread-ms",
-        String(Math.round(performance.now())));
+      var ms = Math.round(performance.now());
+      document.documentElement.setAttribute("data-first-spread-ms", String(ms));
+      if (window.parent !== window) window.parent.postMessage({ folivoFirstSpreadMs: ms }, "*");
     });
   }
 
