@@ -131,6 +131,17 @@
     pointer("pointermove", 300, 350, zoom, 1);
     pointer("pointerup", 300, 350, zoom, 1);
     check("dragging pans", img.style.transform !== x0, x0);
+    key("-");
+    key("-");
+    var before = parseFloat(zoom.getAttribute("data-scale"));
+    pointer("pointerdown", 300, 300, zoom, 1);
+    pointer("pointerdown", 340, 300, zoom, 2);
+    pointer("pointermove", 280, 300, zoom, 1);
+    pointer("pointermove", 360, 300, zoom, 2);
+    pointer("pointerup", 280, 300, zoom, 1);
+    pointer("pointerup", 360, 300, zoom, 2);
+    var pinched = parseFloat(zoom.getAttribute("data-scale"));
+    check("a pinch zooms", pinched > before, before + " -> " + pinched);
     key("Escape");
     check("Escape leaves the zoom", zoom.hidden);
     await wait(400);
