@@ -84,6 +84,8 @@ public:
     bool Write();
     // The folder the site went to (after Write): the one chosen or a new folder inside it.
     const QString& SiteFolder() const { return m_siteFolder; }
+    // True when Write stopped because the host's CancelRequested turned true.
+    bool Cancelled() const { return m_cancelled; }
 
 private:
     // Where the site goes: the folder chosen when it is new, empty or an earlier site the
@@ -101,6 +103,7 @@ private:
     exporting::IHtmlExportHost2* m_host2;
     TFlipbookOptions m_options;
     QString m_siteFolder;
+    bool m_cancelled = false;
 };
 
 } // namespace folivo::flipbook
