@@ -194,7 +194,7 @@ TEST_F(FlipbookOptionsTest, AProtectedAlbumsBookAsksForAPasswordAndCancellingWri
     TFlipbookFilter filter;
     TFlipbookOptionsForm* form = FormOf(filter);
     TFlipbookOptions options;
-    options.OutputFolder = Out("protected");
+    options.OutputFolder = Out("cancelled");
     form->SetOptions(options);
     int asked = 0;
     std::optional<QString> answer;
@@ -204,11 +204,12 @@ TEST_F(FlipbookOptionsTest, AProtectedAlbumsBookAsksForAPasswordAndCancellingWri
     };
     filter.Export(&m_host); // cancelled: no error, nothing written or remembered
     EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(QFileInfo::exists(Out("protected")));
+    EXPECT_FALSE(QFileInfo::exists(Out("cancelled")));
     EXPECT_FALSE(QFileInfo::exists(m_environment.SettingsFile));
     EXPECT_EQ(form->StatusLabel()->text(), "");
 
     answer = QStringLiteral("album-pw");
+    form->FolderEdit()->setText(Out("protected"));
     filter.Export(&m_host);
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(QFileInfo::exists(Out("protected/index.html")));
