@@ -3,6 +3,7 @@
 // With FOLIVO_GRAB_DIR set, the window is saved there in English and German to be looked at.
 #include "plugins/flipbook/flipbook_filter.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -150,8 +151,10 @@ TEST_F(FlipbookOptionsTest, ThePanelSpeaksTheEnvironmentsLanguage) {
         form->ProtectBox()->setChecked(true);
         for (const QString& language : {QString(), German()}) {
             form->SetTexts(TFlipbookTexts::Load(language));
-            form->resize(form->sizeHint().expandedTo(QSize(420, 0)));
             form->show();
+            QApplication::processEvents(); // the layout takes the new captions' widths
+            form->resize(form->sizeHint().expandedTo(QSize(420, 0)));
+            QApplication::processEvents();
             form->grab().save(QDir(grabs).filePath(
                 (language.isEmpty() ? QStringLiteral("ENU") : QStringLiteral("DEU")) +
                 QStringLiteral("-TFlipbookOptionsForm.png")));
