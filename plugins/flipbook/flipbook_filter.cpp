@@ -549,31 +549,4 @@ void TFlipbookFilter::Export(exporting::IHtmlExportHost* host) {
     form->SetStatus(notes.join(QLatin1Char('\n')));
 }
 
-// ---- the writer's messages in the translator's template -------------------------------------
-
-namespace {
-
-// The writer names its messages with FLIPBOOK_MSG, which registers nothing; the editor's
-// language files translate them, so they are registered here, with the writer's own texts.
-[[maybe_unused]] void RegisterWriterMessages() {
-    (void)XLM_MSG("TFlipbookWriter", "CannotWrite", "Can not write the file [%s]!");
-    (void)XLM_MSG("TFlipbookWriter", "MissingAsset", "The exporter lacks its file [%s]!");
-    (void)XLM_MSG("TFlipbookWriter", "NoFolder", "Choose a folder for the web page!");
-    (void)XLM_MSG("TFlipbookWriter", "BadHeight",
-                  "The page height must be 100 to 4000 pixels, not %s!");
-    (void)XLM_MSG("TFlipbookWriter", "BadQuality", "The JPEG quality must be 1 to 100, not %s!");
-    (void)XLM_MSG("TFlipbookWriter", "BadAutoFlip",
-                  "Auto-flip takes 0 (off) to 3600 seconds, not %s!");
-    (void)XLM_MSG("TFlipbookWriter", "NotAFolder", "[%s] is a file, not a folder!");
-    (void)XLM_MSG(
-        "TFlipbookWriter", "InSubfolder",
-        "The folder [%s] is not empty and holds no web page made by Folivo, so nothing in "
-        "it is replaced: the web page goes into [%s].");
-    (void)XLM_MSG("TFlipbookWriter", "ExportingPage", "Exporting page %s ...");
-    (void)XLM_MSG("TFlipbookWriter", "WritingPage", "Writing the web page ...");
-    (void)XLM_MSG("TFlipbookWriter", "CannotReplace", "Can not replace the folder [%s]!");
-}
-
-} // namespace
-
 } // namespace folivo::flipbook
