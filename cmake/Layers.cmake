@@ -89,9 +89,10 @@ folivo_layer_folder(editor USES folivo_editor enhance/pixmend_api.h ${FOLIVO_TES
 folivo_layer_folder(plugins USES folivo_flipbook PkgConfig::HEIF PkgConfig::WEBP Qt6::Network
     ${FOLIVO_TEST_KIT})
 folivo_layer_folder(tools USES folivo_export folivo_flipbook ${FOLIVO_TEST_KIT})
-# The build step that writes both programs' language templates, and the test that opens every
-# window of both in every shipped language: the two that carry both programs.
-folivo_layer(folivo-lang-template USES folivo_editor folivo_player)
+# The build step that writes both programs' language templates (with the shipped web
+# exporter's messages), and the test that opens every window of both in every shipped
+# language: the two that carry both programs.
+folivo_layer(folivo-lang-template USES folivo_editor folivo_player folivo_flipbook)
 if(FOLIVO_BUILD_TESTS)
     folivo_layer(lang_layout_test USES folivo_editor folivo_player ${FOLIVO_TEST_KIT})
 endif()

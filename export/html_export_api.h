@@ -115,6 +115,9 @@ struct THtmlAlbumInfo {
     QString Author;
     QString FlipSoundFile; // full path, or empty: none
     QString BgndMusicFile; // full path, or empty: none
+    // The album is password-protected: its pictures should not go out unprotected. The
+    // password itself is not given; an exporter that protects what it writes asks for one.
+    bool Protected = false;
 };
 
 class IHtmlExportHost2 {

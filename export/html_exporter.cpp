@@ -82,11 +82,21 @@ THtmlExporterAdapter::THtmlExporterAdapter(album::TAlbumManager& manager)
     : m_manager(manager),
       m_xlm(std::make_unique<lang::TxlmObject>(this, QStringLiteral("THtmlExporterAdapter"))) {}
 
-THtmlExporterAdapter::~THtmlExporterAdapter() = default;
+THtmlExporterAdapter::~THtmlExporterAdapter() {
+    if (m_offersCancel) {
+        shell::SetProgressCancel({}); // an exporter that left the window up: no call back here
+    }
+}
 
 void* THtmlExporterAdapter::QueryInterface(const char* interfaceId) {
-    if (interfaceId != nullptr && qstrcmp(interfaceId, kHtmlExportHost2Id) == 0) {
+    if (interfaceId == nullptr) {
+        return nullptr;
+    }
+    if (qstrcmp(interfaceId, kHtmlExportHost2Id) == 0) {
         return static_cast<IHtmlExportHost2*>(this);
+    }
+    if (qstrcmp(interfaceId, kHtmlExportHost3Id) == 0) {
+        return static_cast<IHtmlExportHost3*>(this);
     }
     return nullptr;
 }
@@ -109,20 +119,26 @@ void THtmlExporterAdapter::RenderPage(int pageIndex, int width, int height, QIma
                                          "A page can be rendered at 1 to %s pixels a side!"),
                                  {QString::number(kMaxRenderSide)}));
     }
-    // Raises "Page index out of bound!" itself and shows the current pages again afterwards.
+    // The renderer's own message has another key; this host's is the one its section holds.
+    CheckIndex(pageIndex);
+    // Shows the current pages again afterwards.
     bitmap = RenderAlbumPage(m_manager, pageIndex, QSize(width, height), m_xlm.get());
 }
 
 void THtmlExporterAdapter::ShowProgress(QWidget* owner) {
+    m_cancelRequested = false;
     if (!m_progressSink) {
         // Without an owner, over the window the user works in: the export dialog.
         shell::ShowProgress(owner != nullptr ? owner : QApplication::activeModalWidget());
+        shell::SetProgressCancel([this] { m_cancelRequested = true; });
+        m_offersCancel = true;
     }
 }
 
 void THtmlExporterAdapter::HideProgress() {
     if (!m_progressSink) {
         shell::HideProgress();
+        m_offersCancel = false;
     }
 }
 
@@ -143,6 +159,7 @@ THtmlAlbumInfo THtmlExporterAdapter::GetAlbumInfo() {
     info.Author = properties.Author;
     info.FlipSoundFile = properties.FlipSound;
     info.BgndMusicFile = properties.BgndMusic;
+    info.Protected = properties.IsProtected();
     return info;
 }
 

@@ -34,7 +34,9 @@ class TSharedLibrary;
 
 namespace folivo::exporting {
 
-class THtmlExporterAdapter : public IHtmlExportHost, public IHtmlExportHost2 {
+class THtmlExporterAdapter : public IHtmlExportHost,
+                             public IHtmlExportHost2,
+                             public IHtmlExportHost3 {
 public:
     explicit THtmlExporterAdapter(album::TAlbumManager& manager);
     ~THtmlExporterAdapter();
@@ -53,6 +55,10 @@ public:
     THtmlAlbumInfo GetAlbumInfo() override;
     THtmlPageInfo GetPageInfo(int pageIndex) override;
 
+    // IHtmlExportHost3: true once "Cancel" of the progress window was pressed since the last
+    // ShowProgress; always false without a window (SetProgressSink).
+    bool CancelRequested() override { return m_cancelRequested; }
+
     // Without a window (folivo-cli): progress goes here instead of the progress window.
     void SetProgressSink(std::function<void(const QString& text, int percent)> sink) {
         m_progressSink = std::move(sink);
@@ -64,6 +70,8 @@ private:
     album::TAlbumManager& m_manager;
     std::function<void(const QString&, int)> m_progressSink;
     std::unique_ptr<lang::TxlmObject> m_xlm;
+    bool m_cancelRequested = false;
+    bool m_offersCancel = false; // the progress window's Cancel calls back into this object
 };
 
 class THtmlExporter {

@@ -1,9 +1,12 @@
 // The web-export host: loading the exporter plug-ins, the pages it paints and describes.
 #include "album/text_rd_item.h"
 #include "export/html_exporter.h"
+#include "lang/test_shipped_language.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_page.h"
+#include "shell/progress_window.h"
 
+#include <QPushButton>
 #include <QSpinBox>
 #include <QWidget>
 
@@ -40,7 +43,7 @@ TEST_F(HtmlExporterTest, AnExporterReadsTheAlbumThroughBothHostInterfaces) {
     EXPECT_EQ(form->property("pageCount").toInt(), 4);
     EXPECT_EQ(form->property("renderedSize").toSize(), QSize(20, 30));
     EXPECT_TRUE(form->property("hasHost2").toBool());
-    EXPECT_EQ(exporter.Host().QueryInterface("IHtmlExportHost3"), nullptr);
+    EXPECT_EQ(exporter.Host().QueryInterface("IHtmlExportHost4"), nullptr);
 }
 
 TEST_F(HtmlExporterTest, RenderPagePaintsThePageAndGivesTheShownPagesBack) {
@@ -79,6 +82,59 @@ TEST_F(HtmlExporterTest, RenderPagePaintsThePageAndGivesTheShownPagesBack) {
     EXPECT_THROW(host.RenderPage(0, 47, 100000, bitmap), HtmlExportException);
     m_album.SetLeftView(nullptr);
     m_album.SetRightView(nullptr);
+}
+
+// The host's own key for a page outside the album, the one the language files translate.
+TEST_F(HtmlExporterTest, APageOutsideTheAlbumIsRefusedInTheEditorsLanguage) {
+    MakeAlbum(4);
+    lang::testing::ShippedLanguage german(QStringLiteral(FOLIVO_LANG_DIR "/Folivo.DEU"));
+    ASSERT_TRUE(german.Loaded());
+    THtmlExporterAdapter host(m_album);
+    QImage bitmap;
+    try {
+        host.RenderPage(4, 47, 59, bitmap);
+        ADD_FAILURE() << "page 4 rendered";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Seitenindex außerhalb des Bereichs!");
+    }
+}
+
+TEST_F(HtmlExporterTest, CancelInTheProgressWindowIsRequestedUntilTheNextShow) {
+    MakeAlbum(4);
+    THtmlExporterAdapter host(m_album);
+    auto* host3 = static_cast<IHtmlExportHost3*>(host.QueryInterface(kHtmlExportHost3Id));
+    ASSERT_EQ(host3, static_cast<IHtmlExportHost3*>(&host));
+    QWidget owner;
+    owner.show();
+    host.ShowProgress(&owner);
+    ASSERT_NE(shell::ProgressForm(), nullptr);
+    QPushButton* cancel = shell::ProgressForm()->CancelButton();
+    EXPECT_TRUE(cancel->isVisibleTo(shell::ProgressForm()));
+    EXPECT_FALSE(host3->CancelRequested());
+    cancel->click();
+    EXPECT_TRUE(host3->CancelRequested());
+    host.UpdateProgress(QStringLiteral("still going"), 50);
+    EXPECT_TRUE(host3->CancelRequested());
+    host.HideProgress();
+    host.ShowProgress(&owner);
+    EXPECT_FALSE(host3->CancelRequested());
+    host.HideProgress();
+
+    // Without a window there is nothing to press.
+    THtmlExporterAdapter cli(m_album);
+    cli.SetProgressSink([](const QString&, int) {});
+    cli.ShowProgress(nullptr);
+    EXPECT_EQ(shell::ProgressForm(), nullptr);
+    EXPECT_FALSE(cli.CancelRequested());
+    cli.HideProgress();
+}
+
+TEST_F(HtmlExporterTest, AlbumInfoSaysWhetherTheAlbumIsProtected) {
+    MakeAlbum(4);
+    THtmlExporterAdapter host(m_album);
+    EXPECT_FALSE(host.GetAlbumInfo().Protected);
+    m_album.Properties().SetStoredPassword(QStringLiteral("from an older version"));
+    EXPECT_TRUE(host.GetAlbumInfo().Protected);
 }
 
 TEST_F(HtmlExporterTest, PageInfoGivesKindsBoxesLinksAndNoteText) {

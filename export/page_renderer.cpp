@@ -28,7 +28,8 @@ TPageRenderer::~TPageRenderer() {
 
 pages::TPhotoPage& TPageRenderer::Bind(int index, QSize size) {
     if (index < 0 || index >= m_album.PageCount()) {
-        // Looked up in the caller's section; the PDF export is the one that passes its own.
+        // Looked up in the caller's section: the PDF export and the print manager register it
+        // under theirs.
         const lang::TxlmMessageId& message =
             XLM_MSG("TPdfExporter", "PageIndexErr", "Page index out of bound!");
         throw PageRenderException(m_messages != nullptr ? m_messages->GetMessage(message)

@@ -1,6 +1,8 @@
 // A stand-in web exporter for the host's tests, built once per name (HTML_TEST_NAME). Its
 // options window is a label; Export renders the first page at 20 x 30 and records on the
-// window's properties what it saw, so a test can read it back.
+// window's properties what it saw, so a test can read it back; the window is made with the
+// environment it was given before (properties "languageFile", "settingsFile",
+// "settingsSection"; "environmentLate" when it came after the window).
 #include "export/html_export_api.h"
 
 #include <QLabel>
@@ -19,10 +21,18 @@ public:
         if (m_form == nullptr) {
             m_form = new QLabel(QStringLiteral(HTML_TEST_NAME " options"));
             m_form->setObjectName(QStringLiteral(HTML_TEST_NAME "Options"));
+            m_form->setProperty("languageFile", m_environment.LanguageFile);
+            m_form->setProperty("settingsFile", m_environment.SettingsFile);
+            m_form->setProperty("settingsSection", m_environment.SettingsSection);
         }
         return m_form;
     }
-    void SetEnvironment(const folivo::exporting::THtmlExportEnvironment&) override {}
+    void SetEnvironment(const folivo::exporting::THtmlExportEnvironment& environment) override {
+        m_environment = environment;
+        if (m_form != nullptr) {
+            m_form->setProperty("environmentLate", true);
+        }
+    }
     void HideOptionsForm() override {
         if (m_form != nullptr) {
             m_form->setProperty("hiddenCount", m_form->property("hiddenCount").toInt() + 1);
@@ -40,6 +50,7 @@ public:
 
 private:
     QPointer<QLabel> m_form;
+    folivo::exporting::THtmlExportEnvironment m_environment;
 };
 
 folivo::exporting::THtmlExportFilter* Create() {

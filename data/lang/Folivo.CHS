@@ -152,6 +152,61 @@
     <PageIndexOutOfBound _="页索引越界！"/>
     <PageSizeOutOfRange _="页面每边只能渲染 1 到 %s 像素！"/>
   </THtmlExporterAdapter>
+  <TFlipbookOptionsForm>
+    <Folder _="文件夹："/>
+    <FolderHint _="新的或空的文件夹，或包含以前生成的网页的文件夹（该网页将被替换）。其他任何文件夹都会在其中新建一个以相册命名的文件夹来存放网页：其中的内容都不会被替换。"/>
+    <File _="文件："/>
+    <FileHint _="写入网页的 .html 文件。"/>
+    <BrowseFolder _="网页所在文件夹"/>
+    <BrowseFile _="网页文件"/>
+    <HtmlFiles _="网页 (*.html)"/>
+    <SingleFile _="单个文件 (.html)"/>
+    <SingleFileHint _="整本书放在一个 .html 文件中，图片、样式和脚本都在其内：便于发送，打开较慢。"/>
+    <PageHeight _="页面高度："/>
+    <PageHeightHint _="图片还会以两倍高度生成，使页面在高分辨率屏幕上清晰。"/>
+    <Zoom _="缩放图片："/>
+    <ZoomOff _="2x 图片"/>
+    <ZoomHint _="每页再生成一张此高度的图片，让读者可以进一步放大。须大于页面高度的两倍，最多 %s 像素。"/>
+    <Quality _="JPEG 质量："/>
+    <Title _="标题："/>
+    <TitlePlaceholder _="相册名称"/>
+    <AutoFlip _="自动翻页："/>
+    <AutoFlipOff _="关闭"/>
+    <Sound _="翻页声音"/>
+    <Music _="背景音乐"/>
+    <Protect _="用密码保护"/>
+    <ProtectHint _="图片和文字将被加密；读者需在浏览器中输入密码才能查看。"/>
+    <Password _="密码："/>
+    <Repeat _="重复："/>
+  </TFlipbookOptionsForm>
+  <TFlipbookFilter>
+    <Description _="把相册做成可在任何网页浏览器中翻阅的书，电脑和手机均可"/>
+    <ReplaceSite _="文件夹 [%s] 中有以前生成的网页。要用新网页替换它及其中的所有内容吗？"/>
+    <Written _="已写入 %s（%s）"/>
+    <Cancelled _="已取消"/>
+    <Bytes _="%s 字节"/>
+    <NoPassword _="请在两个密码框中都输入密码以保护网页！"/>
+    <PasswordsDiffer _="两次输入的密码不一致：请在两个框中输入相同的密码！"/>
+    <BadZoomHeight _="缩放图片的高度必须大于页面高度的两倍（%s 像素）且不超过 %s 像素，而不是 %s！"/>
+    <PasswordTitle _="保护网页"/>
+    <PasswordPrompt _="相册受密码保护，因此网页也将受保护。请输入读者需要的密码："/>
+  </TFlipbookFilter>
+  <TFlipbookWriter>
+    <CannotWrite _="无法写入文件 [%s]！"/>
+    <MissingAsset _="导出器缺少其文件 [%s]！"/>
+    <NoFolder _="请为网页选择一个文件夹！"/>
+    <BadHeight _="页面高度必须为 100 到 4000 像素，而不是 %s！"/>
+    <BadQuality _="JPEG 质量必须为 1 到 100，而不是 %s！"/>
+    <BadAutoFlip _="自动翻页的间隔为 0（关闭）到 3600 秒，而不是 %s！"/>
+    <NotAFolder _="[%s] 是文件，不是文件夹！"/>
+    <InSubfolder _="文件夹 [%s] 不为空，且不包含 Folivo 生成的网页，因此其中的内容都不会被替换：网页将存放在 [%s] 中。"/>
+    <ExportingPage _="正在导出第 %s 页..."/>
+    <WritingPage _="正在写入网页..."/>
+    <CannotReplace _="无法替换文件夹 [%s]！"/>
+    <BadZoomHeight _="缩放图片的高度必须大于页面高度的两倍且不超过 8000 像素，而不是 %s！"/>
+    <NoPassword _="受保护的网页需要密码！"/>
+    <NotABookFile _="[%s] 不是 Folivo 创建的网页：请选择其他名称！"/>
+  </TFlipbookWriter>
   <TfrmPrinterSetup>
     <self Caption="打印设置..."/>
     <grp1 Caption="打印机信息："/>
@@ -199,6 +254,7 @@
     <NoPrinter _="未安装打印机！"/>
     <PrintError _="无法在 [%s] 上打印！"/>
     <PrintingPage _="正在打印第 %d 页..."/>
+    <PageIndexErr _="页码超出范围！"/>
   </TPrintManager>
   <TfrmQuickWizard>
     <self Caption="快速向导..."/>
@@ -627,9 +683,4 @@
     <NoScript _="此相册需要 JavaScript 才能翻页。"/>
     <ProtectedTitle _="受保护的相册"/>
   </TFlipbookPage>
-  <TFlipbookWriter>
-    <BadZoomHeight _="缩放图片的高度必须大于页面高度的两倍且不超过 8000 像素，而不是 %s！"/>
-    <NoPassword _="受保护的网页需要密码！"/>
-    <NotABookFile _="[%s] 不是 Folivo 创建的网页：请选择其他名称！"/>
-  </TFlipbookWriter>
 </XLMPack>

@@ -4,6 +4,7 @@
 #include "album/path_macro.h"
 #include "editor/config_file.h"
 #include "export/html_exporter.h"
+#include "lang/xlm_base_filter.h"
 #include "lang/xlm_controller.h"
 #include "lang/xlm_forms.h"
 #include "lang/xlm_messages.h"
@@ -11,6 +12,8 @@
 #include "resources/ini_file.h"
 #include "shell/messages.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,8 +32,24 @@ const QString kDefaultFilterKey = QStringLiteral("DefaultFilter");
 
 } // namespace
 
+QString LoadedLanguageFile() {
+    auto* filter = dynamic_cast<lang::TxlmBaseFilter*>(lang::TxlmSystem::Instance().Filter());
+    if (filter == nullptr) {
+        return QString();
+    }
+    const int index = filter->GetLanguageIndex();
+    if (index < 0 || index >= filter->FileList().size()) {
+        return QString();
+    }
+    return QFileInfo(filter->FileList().at(index)).absoluteFilePath();
+}
+
+QString ExporterSettingsFile(const QString& configFile) {
+    return QFileInfo(configFile).dir().filePath(QStringLiteral("htmlexport.ini"));
+}
+
 TfrmHtmlExport::TfrmHtmlExport(exporting::THtmlExporter& exporter, QString configFile,
-                               QWidget* parent)
+                               QWidget* parent, std::optional<QString> languageFile)
     : QDialog(parent), m_exporter(exporter), m_configFile(std::move(configFile)) {
     setObjectName(QStringLiteral("frmHtmlExport"));
     setWindowTitle(QStringLiteral("Export Html..."));
@@ -85,10 +104,16 @@ TfrmHtmlExport::TfrmHtmlExport(exporting::THtmlExporter& exporter, QString confi
     connect(m_lvFilters, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
 
     // Filling: every exporter in list order, the remembered one (or else the first) selected.
+    // Each learns its environment first: selecting asks for its options window.
     const QString remembered = resources::TIniFile(m_configFile).Value(kSection, kDefaultFilterKey);
+    exporting::THtmlExportEnvironment environment;
+    environment.LanguageFile = languageFile ? *languageFile : LoadedLanguageFile();
+    environment.SettingsFile = ExporterSettingsFile(m_configFile);
     QTreeWidgetItem* select = nullptr;
     for (int i = 0; i < m_exporter.Count(); ++i) {
         exporting::THtmlExportFilter& filter = *m_exporter.Exporter(i);
+        environment.SettingsSection = QStringLiteral("Exporter ") + exporting::FilterName(filter);
+        filter.SetEnvironment(environment);
         auto* item = new QTreeWidgetItem(
             m_lvFilters, {exporting::FilterName(filter), exporting::FilterDescription(filter)});
         item->setData(0, Qt::UserRole, i);

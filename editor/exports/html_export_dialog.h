@@ -5,6 +5,11 @@
 // "frmHtmlExport", key "DefaultFilter" (empty when none is selected), and selected again the
 // next time; an unknown name selects the first exporter.
 //
+// Every exporter is told, before its options window is asked for, the editor's language file
+// and where it may remember its options: a section "Exporter <its name>" of "htmlexport.ini"
+// beside config.ini. Not config.ini itself: an exporter writes with whatever it likes
+// (QSettings), which would sort the editor's ordered lists there and drop its comments.
+//
 // The dialog stays open after an export; errors of an export are shown in an error box. Its
 // own buttons end it with "Cancel"; only an exporter can end it with "OK" (through its options
 // window's dialog). The options windows belong to their exporters: the dialog hands the
@@ -12,6 +17,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 class QFrame;
 class QPushButton;
@@ -31,9 +37,10 @@ namespace folivo::editor {
 class TfrmHtmlExport : public QDialog {
     Q_OBJECT
 public:
-    // configFile: the config.ini to read and write.
+    // configFile: the config.ini to read and write. languageFile: the language the exporters
+    // are told (a full path, empty for English); by default the one the editor has loaded.
     TfrmHtmlExport(exporting::THtmlExporter& exporter, QString configFile,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, std::optional<QString> languageFile = {});
     ~TfrmHtmlExport() override;
 
     // Calls the current exporter's Export with the host; raises "Not select an exporter
@@ -68,5 +75,11 @@ private:
 // the dialog shown modally over parent, everything freed afterwards. True when an exporter
 // ended the dialog with "OK".
 bool ExportHtml(QWidget* parent, folivo::album::TAlbumManager& album);
+
+// The full path of the language file the editor has loaded (the language system's filter), or
+// empty for English.
+QString LoadedLanguageFile();
+// The exporters' settings file that goes with a config.ini: "htmlexport.ini" beside it.
+QString ExporterSettingsFile(const QString& configFile);
 
 } // namespace folivo::editor

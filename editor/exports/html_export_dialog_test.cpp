@@ -2,9 +2,11 @@
 #include "album/album_manager.h"
 #include "editor/exports/html_export_dialog.h"
 #include "export/html_exporter.h"
+#include "lang/test_shipped_language.h"
 #include "resources/ini_file.h"
 #include "shell/messages.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QPointer>
 #include <QPushButton>
@@ -110,6 +112,38 @@ TEST_F(HtmlExportDialogTest, ExportHandsTheHostToTheSelectedExporterAndStaysOpen
     EXPECT_EQ(m_answers.LastText(shell::TMessageKind::mkError), "");
     dialog.reject();
     EXPECT_EQ(Remembered(), "Beta");
+}
+
+TEST_F(HtmlExportDialogTest, EveryExporterLearnsLanguageAndSettingsBeforeItsOptionsWindow) {
+    THtmlExporter exporter(m_album, QStringLiteral(FOLIVO_TEST_HTMLXPTS_DIR));
+    const QString language = m_dir.filePath(QStringLiteral("Folivo.DEU"));
+    TfrmHtmlExport dialog(exporter, m_config, nullptr, language);
+    dialog.List()->topLevelItem(1)->setSelected(true);
+    for (int i = 0; i < 2; ++i) {
+        QWidget* form = exporter.Exporter(i)->GetOptionsForm();
+        EXPECT_EQ(form->property("languageFile").toString(), language);
+        // Not config.ini itself, which the exporter's own settings writer would reorder.
+        EXPECT_EQ(form->property("settingsFile").toString(),
+                  m_dir.filePath(QStringLiteral("htmlexport.ini")));
+        EXPECT_EQ(form->property("settingsSection").toString(),
+                  QStringLiteral("Exporter ") + exporting::FilterName(*exporter.Exporter(i)));
+        EXPECT_FALSE(form->property("environmentLate").toBool());
+    }
+}
+
+// The shipped flip-book in the editor's German: its options speak German as well.
+TEST_F(HtmlExportDialogTest, TheFlipBooksOptionsFollowTheEditorsLanguage) {
+    lang::testing::ShippedLanguage german(QStringLiteral(FOLIVO_LANG_DIR "/Folivo.DEU"));
+    ASSERT_TRUE(german.Loaded());
+    THtmlExporter exporter(m_album, QStringLiteral(FOLIVO_HTMLXPTS_DIR));
+    Remember("Flip-book web page");
+    TfrmHtmlExport dialog(exporter, m_config);
+    ASSERT_NE(dialog.Current(), nullptr);
+    QWidget* form = dialog.Current()->GetOptionsForm();
+    auto* protect = form->findChild<QCheckBox*>(QStringLiteral("chkProtect"));
+    ASSERT_NE(protect, nullptr);
+    EXPECT_EQ(protect->text(), "Mit einem Passwort schützen");
+    EXPECT_EQ(dialog.List()->topLevelItem(0)->text(0), "Flip-book web page");
 }
 
 } // namespace

@@ -63,6 +63,10 @@ TPrintManager::TPrintManager(album::TAlbumManager& album, QWidget* owner)
 TPrintManager::~TPrintManager() = default;
 
 void TPrintManager::RenderPage(int index, QImage& bitmap, int width, int height) {
+    // The renderer looks its page-index error up in the section of the language object it is
+    // given: this one's, so the message is registered (and translated) here as well.
+    [[maybe_unused]] const lang::TxlmMessageId& indexError =
+        XLM_MSG("TPrintManager", "PageIndexErr", "Page index out of bound!");
     bitmap = exporting::RenderAlbumPage(m_album, index, QSize(width, height), m_xlm.get());
 }
 

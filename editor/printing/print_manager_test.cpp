@@ -2,6 +2,7 @@
 #include "editor/printing/print_preview_dialog.h"
 #include "editor/printing/printer_setup_dialog.h"
 #include "lang/test_filter.h"
+#include "lang/test_shipped_language.h"
 #include "pages/pages_test_support.h"
 #include "pages/photo_page.h"
 #include "resources/test_pictures.h"
@@ -152,6 +153,21 @@ TEST_F(PrintManagerTest, ErrorsAbortTheJobAndTheShownPagesComeBack) {
     EXPECT_THROW(none.PrintPages({0}, TPrintQuality::pqNormal), PrintManagerException);
     m_album.SetLeftView(nullptr);
     m_album.SetRightView(nullptr);
+}
+
+// The renderer's page-index error is looked up in the print manager's own section.
+TEST_F(PrintManagerTest, APageOutsideTheAlbumIsRefusedInTheEditorsLanguage) {
+    MakeNamedAlbum(4);
+    lang::testing::ShippedLanguage german(QStringLiteral(FOLIVO_LANG_DIR "/Folivo.DEU"));
+    ASSERT_TRUE(german.Loaded());
+    TPrintManager manager(m_album);
+    QImage bitmap;
+    try {
+        manager.RenderPage(9, bitmap, 40, 50);
+        ADD_FAILURE() << "page 9 rendered";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Die Seitennummer liegt außerhalb des Albums.");
+    }
 }
 
 TEST_F(PrintManagerTest, SetupDialogChecksTheRangeInOrder) {
