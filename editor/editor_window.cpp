@@ -406,12 +406,10 @@ void TfrmMain::CreateActions() {
                  shell::ShowError(QString::fromStdString(e.what()));
              }
          }},
+        // A protected album's web book is protected too: the exporter hears of it
+        // (THtmlAlbumInfo::Protected), and the flip-book asks for its password.
         {"Act_ExportHtml", "Export Html...", "Export web file",
          [](TfrmMain& w) {
-             if (!w.ConfirmUnprotectedCopy(XLM_MSG("TfrmMain", "UnprotectedWebPages",
-                                                   "The web pages will not be protected. "
-                                                   "Export anyway?")))
-                 return;
              try {
                  ExportHtml(&w, *w.m_album);
              } catch (const std::exception& e) {

@@ -239,8 +239,8 @@ TEST_F(MainWindowTest, CutDeleteAndNewAlbumKeepTheLeftSelectionInTheClipboard) {
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("CLASSNAME=")));
 }
 
-// A protected album is written out in the clear only after a Yes: No leaves the export
-// unstarted, for the PDF and the web pages alike.
+// A protected album is written out as a PDF in the clear only after a Yes: No leaves the
+// export unstarted. (Its web book is protected with a password instead: flipbook_options_test.)
 TEST_F(MainWindowTest, ProtectedAlbumAsksBeforeAnExportInTheClear) {
     int printManagers = 0;
     m_window->OnPrintManager = [&](TPrintManager& manager) {
@@ -258,9 +258,7 @@ TEST_F(MainWindowTest, ProtectedAlbumAsksBeforeAnExportInTheClear) {
 
     Album().Properties().SetPassword(QStringLiteral("secret"));
     Act("Act_ExportPdf")->trigger();
-    Act("Act_ExportHtml")->trigger();
-    EXPECT_EQ(asked, QStringList({QStringLiteral("The PDF file will not be protected. Export anyway?"),
-                                  QStringLiteral("The web pages will not be protected. Export anyway?")}));
+    EXPECT_EQ(asked, QStringList({QStringLiteral("The PDF file will not be protected. Export anyway?")}));
     EXPECT_EQ(printManagers, 1);
     m_answers.Question = [](const QString&) { return QMessageBox::Yes; };
     Act("Act_ExportPdf")->trigger();

@@ -478,7 +478,6 @@
     <CanNotOpenAddress _="无法打开 %s！"/>
     <HelpErr _="打开帮助文件时出错！"/>
     <UnprotectedPdf _="PDF 文件将不受保护。仍要导出吗？"/>
-    <UnprotectedWebPages _="网页将不受保护。仍要导出吗？"/>
     <About _="Folivo %s&#10;翻页电子相册编辑器。"/>
     <Act_PackAlbum Caption="打包相册..." Hint="将相册的图片和声音存入相册文件"/>
     <Act_UnpackAlbum Caption="解包..." Hint="将打包的图片和声音写入文件夹并从那里使用"/>

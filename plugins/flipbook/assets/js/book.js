@@ -371,7 +371,9 @@
       var index = pageFromHash();
       if (index >= 0) FB.goToPage(index);
     });
-    window.addEventListener("resize", FB.layout);
+    // The stage changes size with the window, full screen and the panels.
+    if (window.ResizeObserver) new ResizeObserver(function () { FB.layout(); }).observe(FB.$("stage"));
+    else window.addEventListener("resize", FB.layout);
     FB.layout();
     if (FB.book.autoflip > 0) {
       var timer = setInterval(function () {
