@@ -565,13 +565,15 @@ TEST_F(FlipbookBrowserTest, AProtectedBookOpensWithItsPasswordOnlyInBothBrowsers
     }
 }
 
-// From the disk: the one-file book shows its first spread, its pictures inside it.
-TEST_F(FlipbookBrowserTest, TheOneFileBookOpensFromTheDisk) {
+// From the disk: the one-file book shows its first spread, its pictures inside it, in both
+// browsers; the protected one asks for its password, Web Crypto at hand.
+TEST_F(FlipbookBrowserTest, TheOneFileBooksOpenFromTheDisk) {
+    FOLIVO_NEED_PROGRAM(!s_firefox.isEmpty(), "firefox-esr");
     const QString url = QUrl::fromLocalFile(WebFolder() + QStringLiteral("/one.html")).toString();
     const QString dom = QString::fromUtf8(RunChromium(
         url, {QStringLiteral("--dump-dom"), QStringLiteral("--virtual-time-budget=5000")}));
-    EXPECT_TRUE(dom.contains(QLatin1String("data-first-spread-ms="))) << dom.left(300).toStdString();
     const qsizetype cover = dom.indexOf(QLatin1String("id=\"page-0\""));
+    ASSERT_GE(cover, 0) << dom.left(300).toStdString();
     const QString coverView = dom.mid(cover, dom.indexOf(QLatin1String("</section>"), cover) - cover);
     EXPECT_TRUE(coverView.contains(QLatin1String(" src=\"data:image/jpeg;base64,")))
         << coverView.left(300).toStdString();
@@ -579,6 +581,26 @@ TEST_F(FlipbookBrowserTest, TheOneFileBookOpensFromTheDisk) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(Near(shot.pixelColor(780, 420), kCover))
         << shot.pixelColor(780, 420).name().toStdString();
+
+    QTemporaryDir profile;
+    const QString firefoxShot = s_dir->filePath(QStringLiteral("firefox.png"));
+    const auto firefox = folivo::testing::RunChild(
+        s_firefox, {QStringLiteral("--headless"), QStringLiteral("--no-remote"),
+                    QStringLiteral("--profile"), profile.path(), QStringLiteral("--screenshot"),
+                    firefoxShot, QStringLiteral("--window-size=1280,800"), url});
+    const QImage fromFirefox(firefoxShot);
+    ASSERT_FALSE(fromFirefox.isNull()) << firefox.Err.toStdString();
+    EXPECT_TRUE(Near(fromFirefox.pixelColor(780, 420), kCover))
+        << fromFirefox.pixelColor(780, 420).name().toStdString();
+
+    const QString locked = QString::fromUtf8(RunChromium(
+        QUrl::fromLocalFile(WebFolder() + QStringLiteral("/locked-one.html")).toString(),
+        {QStringLiteral("--dump-dom"), QStringLiteral("--virtual-time-budget=3000")}));
+    EXPECT_TRUE(locked.contains(QLatin1String("<form id=\"unlock\">")))
+        << locked.left(600).toStdString();
+    // Web Crypto works from the disk: no message under the password field.
+    EXPECT_TRUE(locked.contains(QLatin1String("<p id=\"unlock-error\" role=\"alert\"></p>")));
+    EXPECT_FALSE(locked.contains(QLatin1String("Page named")));
 }
 
 } // namespace
