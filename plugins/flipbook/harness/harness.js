@@ -69,6 +69,13 @@
       isPrimary: (id || 1) === 1, pointerType: "mouse" }));
   }
   function held() { return $$("#book img.pic[src]").length; }
+  // The pages whose pictures are held, all within `from`..`to`.
+  function heldWithin(from, to) {
+    return $$("#book img.pic[src]").every(function (img) {
+      var index = Number(img.closest(".page").getAttribute("data-index"));
+      return index >= from && index <= to;
+    });
+  }
 
   var suites = {};
 
@@ -226,10 +233,10 @@
     check("End reaches the back cover", await settled("999", 5000), shown());
     var endMs = Date.now() - t0;
     check("End takes one turn's time", endMs < 2500, endMs + " ms");
-    check("pictures far from the shown spread are let go", held() <= 6, held());
+    check("pictures far from the shown spread are let go", held() <= 6 && heldWithin(994, 999), held());
     key("Home");
     check("Home comes back", await settled("0", 5000), shown());
-    check("still few pictures held", held() <= 6, held());
+    check("still few pictures held", held() <= 6 && heldWithin(0, 4), held());
     key("t");
     await until(function () { return $$("#thumbs img[src]").length > 0; });
     await wait(300);
