@@ -185,6 +185,17 @@
     $("#fullscreen-button").click();
     key("f");
     check("full screen is asked for by button and key", asked === 2, asked);
+    // In full screen the controls step aside after a while without a pointer move.
+    Object.defineProperty(doc, "fullscreenElement", { configurable: true, get: function () { return doc.documentElement; } });
+    doc.activeElement.blur();
+    doc.dispatchEvent(new win.Event("fullscreenchange"));
+    check("full screen shows the book alone", doc.body.classList.contains("full"));
+    check("the controls step aside when the pointer rests", await until(function () {
+      return doc.body.classList.contains("idle"); }, 5000));
+    doc.dispatchEvent(new win.PointerEvent("pointermove", { bubbles: true, clientX: 10, clientY: 10 }));
+    check("and come back when it moves", !doc.body.classList.contains("idle"));
+    delete doc.fullscreenElement;
+    doc.dispatchEvent(new win.Event("fullscreenchange"));
 
     var copied = null;
     try {
