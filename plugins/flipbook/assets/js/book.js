@@ -263,9 +263,15 @@
     }, function () {});
   }
 
+  // The page the address names; -1 for none, or for an address that is no page at all.
   function pageFromHash() {
     var m = /^#p=([^&]+)$/.exec(location.hash);
-    return m ? FB.pageOfAddress(decodeURIComponent(m[1])) : -1;
+    if (!m) return -1;
+    try {
+      return FB.pageOfAddress(decodeURIComponent(m[1]));
+    } catch (e) {
+      return -1; // a broken escape, "#p=%E0"
+    }
   }
 
   function typing(target) {
