@@ -59,7 +59,7 @@ bool TryWriteFile(const QString& path, const QByteArray& bytes) {
 
 QString PictureName(const QString& folder, int index, int digits, const char* suffix) {
     return QStringLiteral("%1/p%2%3.jpg")
-        .arg(QLatin1String(folder.toLatin1()))
+        .arg(folder)
         .arg(index, digits, 10, QLatin1Char('0'))
         .arg(QLatin1String(suffix));
 }
