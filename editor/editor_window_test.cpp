@@ -591,6 +591,37 @@ TEST(EditorLanguage, MenuListsTheLanguagesAndSwitchesOpenWindows) {
     EXPECT_EQ(window.LanguageFilter().GetLanguageIndex(), 0);
 }
 
+// The shipped English files: the way back to English from the menu, in the English a reader
+// expects where a built-in caption reads oddly.
+TEST(EditorLanguage, TheMenuLeadsBackToEnglish) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("lang")));
+    for (const QString name : {QStringLiteral("Folivo.DEU"), QStringLiteral("Folivo.ENU")}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FOLIVO_LANG_DIR "/") + name,
+                                dir.filePath(QStringLiteral("lang/") + name)));
+    }
+    folivo::editor::TfrmMain window(dir.path(), nullptr,
+                                    {QStringLiteral("DEU"), dir.filePath(QStringLiteral("l.ini"))});
+    EXPECT_NE(window.Action("Act_NewAlbum")->text(), QStringLiteral("New Album"));
+    QAction* english = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        QAction* action = window.Action(QStringLiteral("Act_Language%1").arg(i));
+        if (action != nullptr && action->text() == QLatin1String("English")) {
+            english = action;
+        }
+    }
+    ASSERT_NE(english, nullptr);
+    english->trigger();
+    EXPECT_EQ(window.Action("Act_NewAlbum")->text(), QStringLiteral("New Album"));
+    folivo::album::TQuickWizardInfo info;
+    folivo::editor::TfrmQuickWizard wizard(&window, info);
+    QPushButton* back = wizard.findChild<QPushButton*>(QStringLiteral("btnBack"));
+    QPushButton* next = wizard.findChild<QPushButton*>(QStringLiteral("btnNext"));
+    ASSERT_TRUE(back != nullptr && next != nullptr);
+    EXPECT_EQ(back->text(), QStringLiteral("Back"));
+    EXPECT_EQ(next->text(), QStringLiteral("Next"));
+}
+
 TEST(EditorLanguage, WithoutLanguageFilesTheMenuIsHidden) {
     QTemporaryDir dir;
     folivo::editor::TfrmMain window(dir.path());
