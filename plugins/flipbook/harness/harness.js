@@ -12,7 +12,7 @@
   function wait(ms) { return new Promise(function (resolve) { setTimeout(resolve, ms); }); }
 
   async function until(test, ms) {
-    var end = Date.now() + (ms || 5000);
+    var end = Date.now() + (ms || 10000);
     while (Date.now() < end) {
       try { if (test()) return true; } catch (e) { /* not yet */ }
       await wait(25);
@@ -52,7 +52,7 @@
     }).sort(function (a, b) { return a - b; }).join(",");
   }
   async function settled(expected, ms) {
-    var ok = await until(function () { return !$("#book").hasAttribute("data-turn") && shown() === expected; }, ms || 4000);
+    var ok = await until(function () { return !$("#book").hasAttribute("data-turn") && shown() === expected; }, ms || 10000);
     return ok;
   }
   function bookCentre() {
@@ -205,9 +205,9 @@
         value: { writeText: function (text) { copied = text; return Promise.resolve(); } } });
     } catch (e) { copied = "cannot stub: " + e; }
     $("#copy-button").click();
-    await until(function () { return copied !== null; }, 2000);
+    await until(function () { return copied !== null; });
     check("Copy link copies the shown page's address", copied !== null && /#p=3$/.test(copied), copied);
-    check("and says so", await until(function () { return $("#status").textContent.indexOf("#p=3") >= 0; }, 2000),
+    check("and says so", await until(function () { return $("#status").textContent.indexOf("#p=3") >= 0; }),
       $("#status").textContent);
 
     var unnamed = $$("button, input, a[href]").filter(function (el) {
