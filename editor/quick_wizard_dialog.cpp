@@ -1,6 +1,7 @@
 #include "editor/quick_wizard_dialog.h"
 
 #include "album/album_manager.h"
+#include "album/folder_files.h"
 #include "editor/file_lists.h"
 #include "editor/properties/image_preview_dialog.h"
 #include "editor/properties/image_preview_panel.h"
@@ -240,7 +241,7 @@ void TfrmQuickWizard::AddFiles(const QStringList& names) {
 }
 
 void TfrmQuickWizard::AddFolder(const QString& folder) {
-    AddFiles(FolderFiles(folder));
+    AddFiles(album::FolderFiles(folder));
 }
 
 void TfrmQuickWizard::RemoveSelected() {

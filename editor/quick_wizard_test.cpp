@@ -1,6 +1,8 @@
 // The quick wizard: its steps, the file list's commands, drops from the file manager, and
 // the album it makes.
 #include "album/album_manager.h"
+#include "album/album_properties.h"
+#include "album/folder_files.h"
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
 #include "editor/dialogs_test_support.h"
@@ -100,9 +102,9 @@ TEST_F(QuickWizardTest, MoveUpAndDownShiftTheSelectedBlockByOneRow) {
 TEST_F(QuickWizardTest, FoldersListTheirFilesInNaturalOrderAndRemoveDropsSelectedRows) {
     const QString img10 = Jpeg("IMG_10.jpg"), img2 = Jpeg("IMG_2.jpg"), note = Text("b.txt");
     QDir(m_dir.path()).mkdir("sub");
-    EXPECT_EQ(FolderFiles(m_dir.path()).join(";").toStdString(),
+    EXPECT_EQ(album::FolderFiles(m_dir.path()).join(";").toStdString(),
               QStringList({note, img2, img10}).join(";").toStdString());
-    EXPECT_EQ(FolderFiles(m_dir.path(), {"*.jpg"}), (QStringList{img2, img10}));
+    EXPECT_EQ(album::FolderFiles(m_dir.path(), {"*.jpg"}), (QStringList{img2, img10}));
 
     album::TQuickWizardInfo info;
     TfrmQuickWizard wizard(nullptr, info);
