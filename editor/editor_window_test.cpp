@@ -527,7 +527,9 @@ TEST_F(MainWindowTest, QuickWizardMakesANewModifiedAlbumTitledWithTheName) {
         ASSERT_NE(wizard, nullptr);
         EXPECT_EQ(wizard->findChild<QLineEdit*>("edtAlbumName")->text(), "New Album");
         wizard->AddFiles({good});
-        wizard->findChild<QLineEdit*>("edtAlbumName")->setText("Trip");
+        auto* name = wizard->findChild<QLineEdit*>("edtAlbumName");
+        name->clear();
+        QTest::keyClicks(name, "Trip"); // a name of the user's own checks the title box
         wizard->findChild<QPushButton*>("btnFinish")->click();
     });
     Act("Act_QuickWizard")->trigger();
@@ -537,6 +539,7 @@ TEST_F(MainWindowTest, QuickWizardMakesANewModifiedAlbumTitledWithTheName) {
     EXPECT_TRUE(files.IsNew());
     EXPECT_TRUE(files.Modified());
     EXPECT_EQ(files.FileName(), "Trip");
+    EXPECT_EQ(Album().Properties().Name, "Trip");
 }
 
 TEST(ItemText, TokensAndRecognition) {

@@ -81,11 +81,10 @@ int RunMakeCommand(int argc, char** argv, const QStringList& args) {
         album::TQuickWizardInfo info;
         info.FileNames = pictures;
         info.ThemeId = theme;
-        info.AlbumFileName = albumFile;
+        info.AlbumFileName = name.isEmpty() ? QFileInfo(albumFile).completeBaseName() : name;
         info.GenerateContents = contents;
         manager.GenerateFromWizard(info);
         manager.SetPictureLoader(nullptr);
-        manager.Properties().Name = name.isEmpty() ? QFileInfo(albumFile).completeBaseName() : name;
         if (title)
             pages::AddCoverTitle(manager, manager.Properties().Name);
         manager.SaveToFile(QFileInfo(albumFile).absoluteFilePath());
