@@ -191,10 +191,10 @@ struct TMediaPropertiesInfo {
 struct TQuickWizardInfo {
     QStringList FileNames;
     QString ThemeId;
-    QString AlbumFileName;
+    QString AlbumFileName; // the name typed: the album's name (and the new window's title)
     bool CopyImages = false;
     bool GenerateContents = false;
-    bool TitleOnCover = false; // the album file name as a title note on the front cover
+    bool TitleOnCover = false; // the album's name as a title note on the front cover
 };
 
 // Everything that needs a window: the property dialogs and the image tools. The editor

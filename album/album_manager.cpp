@@ -268,6 +268,10 @@ void TAlbumManager::GenerateFromWizard(const TQuickWizardInfo& info) {
 
     m_properties->Reset();
     m_properties->ThemeId = info.ThemeId;
+    // The web book's and the PDF's title, the cover title's text.
+    if (const QString name = info.AlbumFileName.trimmed(); !name.isEmpty()) {
+        m_properties->Name = name;
+    }
     LoadThemeAndMusic();
     ShowPages(-1);
 }

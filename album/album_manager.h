@@ -91,6 +91,8 @@ public:
     void NewAlbum();
     // Shows nothing, frees every page and resets the properties.
     void Clear();
+    // A new album of the wizard's pictures, theme and contents, named info.AlbumFileName
+    // (trimmed; the default name when that is empty).
     void GenerateFromWizard(const TQuickWizardInfo& info);
     // Inserts contents pages after the front cover listing every page behind them, 18 to a
     // page. The wizard calls it before it appends the back cover.

@@ -312,7 +312,9 @@ QAction* TfrmMain::AddAction(const char* name, const QString& caption, const QSt
 
 void TfrmMain::CreateActions() {
     // The main window's commands: name, caption, hint, what it runs (none: disabled until
-    // its feature arrives), shortcut, and whether it is a check box.
+    // its feature arrives), shortcut, and whether it is a check box. The shortcuts are the
+    // desktop's own where it has one (Ctrl+Q quits, Ctrl+Shift+S saves as) and collide with
+    // none of its others (Ctrl+A stays "select all") nor with the keys HandleKey takes.
     using TRun = void (*)(TfrmMain&);
     struct TActionRow {
         const char* Name;
@@ -333,11 +335,11 @@ void TfrmMain::CreateActions() {
         {"Act_OpenAlbum", "Open Album...", "Open the exists album",
          [](TfrmMain& w) { w.m_fileManager->Open(); }, Qt::CTRL | Qt::Key_O},
         {"Act_QuickWizard", "Quick Wizard...", "Guid you to create an new album",
-         [](TfrmMain& w) { w.m_fileManager->QuickWizard(); }, Qt::CTRL | Qt::Key_Q},
+         [](TfrmMain& w) { w.m_fileManager->QuickWizard(); }, Qt::CTRL | Qt::SHIFT | Qt::Key_W},
         {"Act_SaveAlbum", "Save Album", "Save the album file",
          [](TfrmMain& w) { w.m_fileManager->Save(); }, Qt::CTRL | Qt::Key_S},
         {"Act_SaveAsAlbum", "S&ave As...", "Save the album file with another name",
-         [](TfrmMain& w) { w.m_fileManager->SaveAs(); }, Qt::CTRL | Qt::Key_A},
+         [](TfrmMain& w) { w.m_fileManager->SaveAs(); }, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
         {"Act_PackAlbum", "Pack Album...",
          "Store the album's pictures and sounds inside the album file",
          [](TfrmMain& w) { PackAlbum(*w.m_album, *w.m_fileManager, &w); }},
@@ -359,7 +361,8 @@ void TfrmMain::CreateActions() {
              w.RunPrintCommand([album](TPrintManager& m) { m.ExportPdf(album); });
          }},
         {"Act_Recent0", "Empty", "", nullptr},
-        {"Act_Exit", "Exit", "Exit the program", [](TfrmMain& w) { w.close(); }},
+        {"Act_Exit", "Exit", "Exit the program", [](TfrmMain& w) { w.close(); },
+         Qt::CTRL | Qt::Key_Q},
         {"Act_Selectable",
          "Selectable",
          "Toggle the item's selectable",
@@ -966,7 +969,17 @@ bool TfrmMain::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         return pages;
     };
     if (!ctrl) {
-        if (const shell::TFlipCommand flip = shell::PageKeyCommand(key)) {
+        shell::TFlipCommand flip = shell::PageKeyCommand(key);
+        // Left and Right turn pages too while no item is selected; with a selection, and in
+        // the menu bar, they do what they did before.
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) &&
+            !(modifiers & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            left->Selection().Count() == 0 && right->Selection().Count() == 0 &&
+            qobject_cast<QMenuBar*>(QApplication::focusWidget()) == nullptr) {
+            flip = key == Qt::Key_Left ? &folivo::album::TAlbumManager::FlipToPrevious
+                                       : &folivo::album::TAlbumManager::FlipToNext;
+        }
+        if (flip) {
             folivo::album::TAlbumManager* album = m_album.get();
             Guarded([album, flip] { (album->*flip)(); });
             return true;

@@ -93,7 +93,8 @@ public:
     bool OpenAlbum(const QString& fileName);
     // Applies the enabling rules and check marks to every action now.
     void UpdateActions();
-    // The page keys and the Selectable edit keys; false for keys the window leaves alone.
+    // The page keys (and Left and Right while no item is selected) and the Selectable edit
+    // keys; false for keys the window leaves alone.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
     void ShowAbout();
     folivo::lang::TxlmXmlFilter& LanguageFilter() const { return *m_filter; }

@@ -211,6 +211,84 @@ TEST_F(MainWindowTest, SelectableOffBlocksEditsButNotFlips) {
     EXPECT_EQ(Album().CurrentIndex(), -1);
 }
 
+// The desktop's keys: Ctrl+Q quits, Ctrl+Shift+S saves as, Ctrl+A is left to "select all".
+// No two commands share a key, and none takes a key the window handles itself.
+TEST_F(MainWindowTest, ShortcutsFollowTheDesktopAndCollideWithNothing) {
+    const struct {
+        const char* Name;
+        QKeyCombination Key;
+    } keys[] = {
+        {"Act_NewAlbum", Qt::CTRL | Qt::Key_N},
+        {"Act_OpenAlbum", Qt::CTRL | Qt::Key_O},
+        {"Act_SaveAlbum", Qt::CTRL | Qt::Key_S},
+        {"Act_SaveAsAlbum", Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+        {"Act_QuickWizard", Qt::CTRL | Qt::SHIFT | Qt::Key_W},
+        {"Act_Exit", Qt::CTRL | Qt::Key_Q},
+        {"Act_Print", Qt::CTRL | Qt::Key_P},
+        {"Act_HelpContents", Qt::CTRL | Qt::Key_H},
+    };
+    for (const auto& k : keys)
+        EXPECT_EQ(Act(k.Name)->shortcut(), QKeySequence(k.Key)) << k.Name;
+
+    QMap<QKeySequence, QString> taken;
+    for (const QKeyCombination key :
+         {Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_C, Qt::CTRL | Qt::Key_X, Qt::CTRL | Qt::Key_V,
+          Qt::CTRL | Qt::SHIFT | Qt::Key_V, QKeyCombination(Qt::Key_Delete),
+          QKeyCombination(Qt::Key_PageUp), QKeyCombination(Qt::Key_PageDown),
+          QKeyCombination(Qt::Key_Space), QKeyCombination(Qt::Key_Home),
+          QKeyCombination(Qt::Key_End), QKeyCombination(Qt::Key_Left),
+          QKeyCombination(Qt::Key_Right)})
+        taken.insert(QKeySequence(key), QStringLiteral("the window's own keys"));
+    for (QAction* action : m_window->findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        for (const QKeySequence& key : action->shortcuts()) {
+            if (key.isEmpty() || key[0].key() == Qt::Key_unknown) // no shortcut
+                continue;
+            EXPECT_FALSE(taken.contains(key))
+                << action->objectName().toStdString() << " takes "
+                << key.toString().toStdString() << " of " << taken.value(key).toStdString();
+            taken.insert(key, action->objectName());
+        }
+    }
+
+    // The keys reach their commands (pressed only when the table holds: a wrong key could
+    // open a dialog that waits for ever).
+    ASSERT_FALSE(HasFailure());
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    int asked = 0;
+    m_window->SaveFileDialog = [&](const QString&, const QString&) {
+        ++asked;
+        return QString();
+    };
+    QTest::keyClick(m_window->Book(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(asked, 1) << "Ctrl+Shift+S saves as";
+    QTest::keyClick(m_window->Book(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(m_window->isVisible()) << "Ctrl+Q quits";
+}
+
+// Left and Right turn pages while nothing is selected; with a selection they stay the items'.
+TEST_F(MainWindowTest, ArrowKeysTurnPagesWhileNoItemIsSelected) {
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Album().CurrentIndex(), 1);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Album().CurrentIndex(), -1);
+    Key(Qt::Key_Right);
+    QGuiApplication::clipboard()->setText(NoteItemText(QStringLiteral("x")));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(m_window->LeftPage()->Selection().Count(), 1);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(Album().CurrentIndex(), 1) << "a selected item keeps the arrows";
+    m_window->LeftPage()->Selection().Clear();
+    Key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(Album().CurrentIndex(), 1) << "Alt+Right is not the page key";
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Album().CurrentIndex(), 3);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(Album().CurrentIndex(), 1);
+}
+
 TEST_F(MainWindowTest, CutDeleteAndNewAlbumKeepTheLeftSelectionInTheClipboard) {
     Key(Qt::Key_PageDown);
     const QString item = NoteItemText(QStringLiteral("keep"));
@@ -449,7 +527,9 @@ TEST_F(MainWindowTest, QuickWizardMakesANewModifiedAlbumTitledWithTheName) {
         ASSERT_NE(wizard, nullptr);
         EXPECT_EQ(wizard->findChild<QLineEdit*>("edtAlbumName")->text(), "New Album");
         wizard->AddFiles({good});
-        wizard->findChild<QLineEdit*>("edtAlbumName")->setText("Trip");
+        auto* name = wizard->findChild<QLineEdit*>("edtAlbumName");
+        name->clear();
+        QTest::keyClicks(name, "Trip"); // a name of the user's own checks the title box
         wizard->findChild<QPushButton*>("btnFinish")->click();
     });
     Act("Act_QuickWizard")->trigger();
@@ -459,6 +539,7 @@ TEST_F(MainWindowTest, QuickWizardMakesANewModifiedAlbumTitledWithTheName) {
     EXPECT_TRUE(files.IsNew());
     EXPECT_TRUE(files.Modified());
     EXPECT_EQ(files.FileName(), "Trip");
+    EXPECT_EQ(Album().Properties().Name, "Trip");
 }
 
 TEST(ItemText, TokensAndRecognition) {

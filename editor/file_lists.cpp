@@ -1,65 +1,14 @@
 #include "editor/file_lists.h"
 
+#include "album/folder_files.h"
 #include "editor/properties/image_preview_dialog.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QUrl>
-#include <algorithm>
 
 namespace folivo::editor {
-
-namespace {
-
-// Runs of digits compare by their value (leading zeros ignored, then the shorter run first),
-// everything else case-insensitively, character by character.
-int CompareNaturally(const QString& a, const QString& b) {
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            const qsizetype si = i, sj = j;
-            while (i < a.size() && a[i].isDigit())
-                ++i;
-            while (j < b.size() && b[j].isDigit())
-                ++j;
-            QStringView x = QStringView(a).mid(si, i - si), y = QStringView(b).mid(sj, j - sj);
-            while (x.size() > 1 && x.front() == u'0')
-                x = x.mid(1);
-            while (y.size() > 1 && y.front() == u'0')
-                y = y.mid(1);
-            if (x.size() != y.size())
-                return x.size() < y.size() ? -1 : 1;
-            if (const int c = x.compare(y); c != 0)
-                return c;
-            continue;
-        }
-        const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    return (a.size() - i > 0 ? 1 : 0) - (b.size() - j > 0 ? 1 : 0);
-}
-
-} // namespace
-
-void SortNaturally(QStringList& names) {
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return CompareNaturally(QFileInfo(a).fileName(), QFileInfo(b).fileName()) < 0;
-    });
-}
-
-QStringList FolderFiles(const QString& folder, const QStringList& patterns) {
-    QStringList names;
-    const QDir dir(folder.trimmed());
-    for (const QFileInfo& file : dir.entryInfoList(patterns, QDir::Files, QDir::NoSort))
-        names << file.absoluteFilePath();
-    SortNaturally(names);
-    return names;
-}
 
 QStringList PicturePatterns() {
     // The filter's first entry lists every format: "All Images(...)|*.jpg;*.bmp|...".
@@ -90,7 +39,7 @@ QStringList ExpandFolders(const QStringList& names) {
         }
         if (patterns.isEmpty())
             patterns = PicturePatterns();
-        files << FolderFiles(name, patterns);
+        files << album::FolderFiles(name, patterns);
     }
     return files;
 }

@@ -1,6 +1,5 @@
-// Lists of files the user hands over at once: the files of a folder, and the files dragged
-// from the file manager. Folders list their files by name in natural order (IMG_2 before
-// IMG_10), the order the file manager shows them in.
+// Lists of files the user hands over at once: the files dragged from the file manager, and
+// folders of pictures (album/folder_files.h: by name in natural order, IMG_2 before IMG_10).
 #pragma once
 
 #include <QStringList>
@@ -10,11 +9,6 @@ class QTreeWidget;
 
 namespace folivo::editor {
 
-// Sorts full file names by name, case-insensitively, digits compared as numbers.
-void SortNaturally(QStringList& names);
-// The files (no folders, no hidden files) of folder matching patterns ("*.jpg"; all files
-// when empty), as full names in natural order.
-QStringList FolderFiles(const QString& folder, const QStringList& patterns = {});
 // The name patterns of the process's image source ("*.jpg", "*.bmp", ...).
 QStringList PicturePatterns();
 // The local files a drag carries (text/uri-list of file:// addresses), in the order sent.

@@ -132,8 +132,16 @@ bool TImageDropper::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         drop->acceptProposedAction();
-        const QStringList files = ExpandFolders(DroppedFiles(*drop->mimeData()));
-        shell::RunShowingErrors([this, &files] { DropFiles(files); }, m_view->window());
+        // The file manager's drag lasts until this event returns: the folders, the question
+        // and the pictures come after, so the drag ends at once and nothing waits on a
+        // dialog in the middle of it. The mime data goes with the event; its names stay.
+        QMetaObject::invokeMethod(
+            this,
+            [this, dropped = DroppedFiles(*drop->mimeData())] {
+                shell::RunShowingErrors([this, &dropped] { DropFiles(ExpandFolders(dropped)); },
+                                        m_view->window());
+            },
+            Qt::QueuedConnection);
         return true;
     }
     default:

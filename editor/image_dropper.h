@@ -2,7 +2,8 @@
 //
 // TImageDropper watches one page view (as its event filter, so the view's own handling of
 // every other event stays as it is): while a drag of local files is over a page it shows
-// the page highlighted, and on the drop it adds the pictures (folders give the pictures
+// the page highlighted; the drop is accepted at once and, once its event has returned (the
+// file manager's drag is over by then), the pictures are added (folders give the pictures
 // inside them, in natural order):
 //   one file        an image item in the default box (800, 500, 8400 x 9000), no question;
 //   several files   the "Drop Images..." dialog: each on a new page inserted right after the

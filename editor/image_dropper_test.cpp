@@ -40,6 +40,7 @@ protected:
         for (TPhotoPage* view : {m_window->LeftPage(), m_window->RightPage()})
             view->findChild<TImageDropper*>()->AskPlacement = [this](bool& each) {
                 m_asked.push_back(each);
+                m_askedInDrop = m_askedInDrop || m_inDrop;
                 each = m_each;
                 return m_confirm;
             };
@@ -51,8 +52,9 @@ protected:
         folivo::resources::SaveJpeg(photo, file, 85);
         return file;
     }
-    // Drags files over view and drops them, as the file manager does.
-    bool Drop(TPhotoPage* view, const QStringList& files) {
+    // Drags files over view and drops them, as the file manager does; then lets the window
+    // take up what the drop left for after it (itemsInDrop: the page's items right after it).
+    bool Drop(TPhotoPage* view, const QStringList& files, int* itemsInDrop = nullptr) {
         QMimeData data;
         QList<QUrl> urls;
         for (const QString& f : files)
@@ -63,7 +65,12 @@ protected:
         QApplication::sendEvent(view, &enter);
         m_highlighted = view->findChild<TImageDropper*>()->Highlighted();
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        m_inDrop = true;
         QApplication::sendEvent(view, &drop);
+        m_inDrop = false;
+        if (itemsInDrop != nullptr)
+            *itemsInDrop = view->RdPage() ? view->RdPage()->ItemCount() : -1;
+        QApplication::processEvents();
         return drop.isAccepted();
     }
     static const TImageRdItem& Image(folivo::album::TRdPage* page, int i) {
@@ -80,6 +87,8 @@ protected:
     bool m_each = true;
     bool m_confirm = true;
     bool m_highlighted = false;
+    bool m_inDrop = false;
+    bool m_askedInDrop = false;
 };
 
 TEST_F(ImageDropTest, OnePictureGetsTheDefaultBoxWithoutQuestionOrMessage) {
@@ -119,6 +128,25 @@ TEST_F(ImageDropTest, EachOnItsOwnPageInsertsAfterTheDropPageInReverseOrder) {
     const TImageRdItem& wide = Image(Album().Pages(5), 0);
     EXPECT_GT(wide.Width, wide.Height) << "fitted to the picture's shape";
     EXPECT_EQ(m_answers.LastText(TMessageKind::mkInformation), "3 images had been added!");
+}
+
+// The file manager waits for the drop event to return: the question and the pictures come
+// after it, so its drag never hangs on the dialog.
+TEST_F(ImageDropTest, TheDropReturnsBeforeTheQuestionAndThePictures) {
+    QTest::keyClick(m_window->Book(), Qt::Key_PageDown);
+    const QString a = Jpeg("a.jpg"), b = Jpeg("b.jpg");
+    m_each = false;
+    int itemsInDrop = -1;
+    ASSERT_TRUE(Drop(m_window->LeftPage(), {a, b}, &itemsInDrop));
+    EXPECT_EQ(m_asked.size(), 1u);
+    EXPECT_FALSE(m_askedInDrop) << "the question was asked inside the drop event";
+    EXPECT_EQ(itemsInDrop, 0);
+    EXPECT_EQ(m_window->LeftPage()->RdPage()->ItemCount(), 2);
+
+    // One picture needs no question: it too is read after the drop.
+    ASSERT_TRUE(Drop(m_window->RightPage(), {a}, &itemsInDrop));
+    EXPECT_EQ(itemsInDrop, 0);
+    EXPECT_EQ(m_window->RightPage()->RdPage()->ItemCount(), 1);
 }
 
 TEST_F(ImageDropTest, AllOnThisPageStacksDefaultBoxesAndFoldersGiveTheirPictures) {

@@ -1,6 +1,7 @@
 #include "editor/quick_wizard_dialog.h"
 
 #include "album/album_manager.h"
+#include "album/folder_files.h"
 #include "editor/file_lists.h"
 #include "editor/properties/image_preview_dialog.h"
 #include "editor/properties/image_preview_panel.h"
@@ -201,7 +202,15 @@ QWidget* TfrmQuickWizard::BuildMiscStep(const album::TQuickWizardInfo& info) {
     m_chkContents->setChecked(info.GenerateContents);
     m_chkTitle = new QCheckBox(QStringLiteral("Put the album name on the front cover."), group);
     m_chkTitle->setObjectName(QStringLiteral("chkTitle"));
-    m_chkTitle->setChecked(true);
+    // Unchecked while the name is the one given ("New Album"), so that never lands on a
+    // cover unasked; a name of the user's own checks it, until the user sets it by hand.
+    m_chkTitle->setChecked(false);
+    connect(m_chkTitle, &QCheckBox::clicked, this, [this] { m_titleSetByHand = true; });
+    connect(m_edtName, &QLineEdit::textEdited, this,
+            [this, given = info.AlbumFileName.trimmed()](const QString& text) {
+                if (!m_titleSetByHand)
+                    m_chkTitle->setChecked(!text.trimmed().isEmpty() && text.trimmed() != given);
+            });
     for (QWidget* w :
          std::initializer_list<QWidget*>{caption, m_edtName, m_chkContents, m_chkTitle})
         layout->addWidget(w);
@@ -240,7 +249,7 @@ void TfrmQuickWizard::AddFiles(const QStringList& names) {
 }
 
 void TfrmQuickWizard::AddFolder(const QString& folder) {
-    AddFiles(FolderFiles(folder));
+    AddFiles(album::FolderFiles(folder));
 }
 
 void TfrmQuickWizard::RemoveSelected() {
@@ -346,8 +355,8 @@ void MakeWizardAlbum(album::TAlbumManager& album, const album::TQuickWizardInfo&
         throw;
     }
     album.SetPictureLoader(fallback);
-    if (info.TitleOnCover)
-        pages::AddCoverTitle(album, info.AlbumFileName);
+    if (info.TitleOnCover && !info.AlbumFileName.trimmed().isEmpty())
+        pages::AddCoverTitle(album, album.Properties().Name);
 }
 
 XLM_REGISTER_FORM(lang::kXlmEditor, [](QWidget* parent) {

@@ -76,6 +76,7 @@ private:
     QLineEdit* m_edtName = nullptr;
     QCheckBox* m_chkContents = nullptr;
     QCheckBox* m_chkTitle = nullptr;
+    bool m_titleSetByHand = false;
     QPushButton* m_btnBack = nullptr;
     QPushButton* m_btnNext = nullptr;
 };
@@ -87,7 +88,8 @@ bool ShowQuickWizard(QWidget* parent, album::TQuickWizardInfo& info);
 // Makes the album of info in album: the pictures' sizes are read from their headers on
 // every core while the progress window shows how far that got and the window keeps
 // painting; pictures whose header says nothing are asked of fallback (a full decode). Then
-// GenerateFromWizard, and the title on the cover when info asks for it. Errors pass on.
+// GenerateFromWizard (which names the album info.AlbumFileName), and that name as the title
+// on the cover when info asks for it and the name is not blank. Errors pass on.
 void MakeWizardAlbum(album::TAlbumManager& album, const album::TQuickWizardInfo& info,
                      album::IPictureLoader* fallback, QWidget* owner);
 

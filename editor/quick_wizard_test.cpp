@@ -1,6 +1,8 @@
 // The quick wizard: its steps, the file list's commands, drops from the file manager, and
 // the album it makes.
 #include "album/album_manager.h"
+#include "album/album_properties.h"
+#include "album/folder_files.h"
 #include "album/rd_page.h"
 #include "album/text_rd_item.h"
 #include "editor/dialogs_test_support.h"
@@ -12,9 +14,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -68,7 +72,37 @@ TEST_F(QuickWizardTest, StepsEnableBackAndForwardAndPreselectTheFirstTheme) {
     wizard.ThemeList()->setCurrentRow(1);
     wizard.SaveTo(info);
     EXPECT_EQ(info.ThemeId, m_themes.Theme(1).ID.toString(QUuid::WithBraces).toUpper());
-    EXPECT_TRUE(info.TitleOnCover) << "the title box starts checked";
+}
+
+// The title box is checked by a name of the user's own, never by the one given ("New Album"),
+// and once the user sets it by hand it stays as set.
+TEST_F(QuickWizardTest, TheTitleBoxFollowsANameOfTheUsersOwnUntilSetByHand) {
+    album::TQuickWizardInfo info;
+    info.AlbumFileName = "New Album";
+    TfrmQuickWizard wizard(nullptr, info);
+    wizard.show();
+    wizard.SetStep(2);
+    auto* name = Child<QLineEdit>(&wizard, "edtAlbumName");
+    QCheckBox* title = wizard.TitleBox();
+    EXPECT_FALSE(title->isChecked()) << "the given name is not put on the cover unasked";
+    const struct {
+        const char* Typed;
+        bool Checked;
+    } steps[] = {{"Trip", true}, {"", false}, {"New Album", false}, {"  ", false}, {"Zoo", true}};
+    for (const auto& step : steps) {
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClicks(name, QString::fromLatin1(step.Typed));
+        EXPECT_EQ(title->isChecked(), step.Checked) << '"' << step.Typed << '"';
+    }
+    wizard.SaveTo(info);
+    EXPECT_TRUE(info.TitleOnCover);
+    Click(&wizard, "chkTitle");
+    QTest::keyClicks(name, "s");
+    EXPECT_FALSE(title->isChecked()) << "the user's own choice stays";
+    wizard.SaveTo(info);
+    EXPECT_EQ(info.AlbumFileName, "Zoos");
+    EXPECT_FALSE(info.TitleOnCover);
 }
 
 TEST_F(QuickWizardTest, MoveUpAndDownShiftTheSelectedBlockByOneRow) {
@@ -100,9 +134,9 @@ TEST_F(QuickWizardTest, MoveUpAndDownShiftTheSelectedBlockByOneRow) {
 TEST_F(QuickWizardTest, FoldersListTheirFilesInNaturalOrderAndRemoveDropsSelectedRows) {
     const QString img10 = Jpeg("IMG_10.jpg"), img2 = Jpeg("IMG_2.jpg"), note = Text("b.txt");
     QDir(m_dir.path()).mkdir("sub");
-    EXPECT_EQ(FolderFiles(m_dir.path()).join(";").toStdString(),
+    EXPECT_EQ(album::FolderFiles(m_dir.path()).join(";").toStdString(),
               QStringList({note, img2, img10}).join(";").toStdString());
-    EXPECT_EQ(FolderFiles(m_dir.path(), {"*.jpg"}), (QStringList{img2, img10}));
+    EXPECT_EQ(album::FolderFiles(m_dir.path(), {"*.jpg"}), (QStringList{img2, img10}));
 
     album::TQuickWizardInfo info;
     TfrmQuickWizard wizard(nullptr, info);
@@ -174,9 +208,17 @@ TEST_F(QuickWizardTest, MadeAlbumSkipsNonPicturesAndTitlesTheCover) {
     album.SetTheme(std::make_unique<resources::TTheme>());
     album::TQuickWizardInfo info;
     info.GenerateContents = true;
+    info.AlbumFileName = "  Winter  ";
     MakeWizardAlbum(album, info, nullptr, nullptr);
     EXPECT_EQ(album.PageCount(), 3) << "cover, contents, back cover";
     EXPECT_EQ(album.Pages(0)->ItemCount(), 0) << "no title unless asked";
+    EXPECT_EQ(album.Properties().Name, "Winter") << "the name typed names the album";
+    // A blank name leaves the default name and puts no title on the cover.
+    info.AlbumFileName = " ";
+    info.TitleOnCover = true;
+    MakeWizardAlbum(album, info, nullptr, nullptr);
+    EXPECT_EQ(album.Properties().Name, album::TCustomAlbumProperties::kDefaultName);
+    EXPECT_EQ(album.Pages(0)->ItemCount(), 0);
 
     info.FileNames = {Jpeg("a.jpg", {400, 300}), Text("b.txt"), Jpeg("c.jpg", {300, 400})};
     info.ThemeId = m_themes.Theme(1).ID.toString(QUuid::WithBraces).toUpper(); // blue cover
@@ -190,6 +232,7 @@ TEST_F(QuickWizardTest, MadeAlbumSkipsNonPicturesAndTitlesTheCover) {
     auto* title = dynamic_cast<album::TTextRdItem*>(album.Pages(0)->Items(0));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->Text(), "Summer by the sea");
+    EXPECT_EQ(album.Properties().Name, "Summer by the sea");
     EXPECT_EQ(title->Font.Color, album::kWhite) << "white on the dark blue cover";
     EXPECT_GT(title->Font.Size, 8);
     EXPECT_NEAR(title->Left + title->Width / 2, 5000, 1);

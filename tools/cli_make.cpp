@@ -2,13 +2,13 @@
 
 #include "album/album_manager.h"
 #include "album/album_types.h"
+#include "album/folder_files.h"
 #include "pages/cover_title.h"
 #include "resources/probed_pictures.h"
 #include "resources/theme.h"
 #include "tools/cli_session.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 #include <stdexcept>
@@ -54,9 +54,7 @@ int RunMakeCommand(int argc, char** argv, const QStringList& args) {
         } else if (albumFile.isEmpty()) {
             albumFile = a;
         } else if (QFileInfo(a).isDir()) {
-            for (const QFileInfo& f : QDir(a).entryInfoList(kPicturePatterns, QDir::Files,
-                                                            QDir::Name | QDir::IgnoreCase))
-                pictures << f.absoluteFilePath();
+            pictures << album::FolderFiles(a, kPicturePatterns);
         } else {
             pictures << QFileInfo(a).absoluteFilePath();
         }
@@ -83,11 +81,10 @@ int RunMakeCommand(int argc, char** argv, const QStringList& args) {
         album::TQuickWizardInfo info;
         info.FileNames = pictures;
         info.ThemeId = theme;
-        info.AlbumFileName = albumFile;
+        info.AlbumFileName = name.isEmpty() ? QFileInfo(albumFile).completeBaseName() : name;
         info.GenerateContents = contents;
         manager.GenerateFromWizard(info);
         manager.SetPictureLoader(nullptr);
-        manager.Properties().Name = name.isEmpty() ? QFileInfo(albumFile).completeBaseName() : name;
         if (title)
             pages::AddCoverTitle(manager, manager.Properties().Name);
         manager.SaveToFile(QFileInfo(albumFile).absoluteFilePath());
