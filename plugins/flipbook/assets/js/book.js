@@ -229,7 +229,6 @@
   FB.goToPage = function (index) {
     FB.turnTo(FB.spreadOfPage(Math.max(0, Math.min(FB.book.count - 1, index))));
   };
-  FB.isBusy = function () { return busy; };
 
   // The book fills the stage: two pages side by side, or one on a narrow (portrait) screen.
   FB.layout = function () {
